@@ -1,0 +1,52 @@
+# Tolvane: the README's two commands are `make run` and `make test`.
+SHELL := /bin/bash
+BUILD_DIR ?= build/shell
+BUILD_TYPE ?= Release
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build build-ui build-shell run test test-shell test-unit test-e2e test-desktop bench lint typecheck clean
+
+deps:
+	@scripts/deps.sh
+
+build-ui: deps
+	npm run build:ui
+
+# The shell embeds dist/spa; the test build also compiles in WebKit automation for desktop tests.
+build-shell: build-ui
+	cmake -S shell -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTOLVANE_WEBDRIVER=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+build: build-ui
+	cmake -S shell -B build/release -DCMAKE_BUILD_TYPE=Release -DTOLVANE_WEBDRIVER=OFF
+	cmake --build build/release -j $(JOBS)
+	cp build/release/tolvane ./tolvane
+
+run: build
+	scripts/run.sh
+
+test: deps typecheck test-unit test-shell test-e2e test-desktop
+
+typecheck: deps
+	npm run typecheck
+
+test-unit: deps
+	npm run test:unit
+
+test-shell: build-shell
+	scripts/test-shell.sh $(BUILD_DIR)
+
+test-e2e: build-ui
+	npm run test:e2e
+
+test-desktop: build-shell
+	scripts/test-desktop.sh $(BUILD_DIR)
+
+bench: build-shell
+	scripts/bench.sh $(BUILD_DIR)
+
+lint: deps
+	npm run lint
+
+clean:
+	rm -rf build dist tolvane
