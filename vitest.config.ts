@@ -9,7 +9,7 @@ export default defineConfig({
   plugins: [vue({ template: { transformAssetUrls } }), quasar()],
   resolve: { alias: { src: uiRoot } },
   test: {
-    include: ['ui/**/*.test.ts', 'stand-ins/**/*.test.ts', 'bench/**/*.test.ts'],
+    include: ['ui/**/*.test.ts', 'stand-ins/**/*.test.ts', 'shell/**/*.test.ts', 'bench/**/*.test.ts'],
     environment: 'node',
     testTimeout: 20000,
     passWithNoTests: true,
