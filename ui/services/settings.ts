@@ -1,0 +1,113 @@
+// Deployment settings of the web build. Every value comes from a TOLVANE_* build variable; the
+// defaults point at the local stand-ins so that development and tests need no configuration.
+// No secret belongs here: the identity API key is a public web key, provider keys live in the
+// protected key store.
+
+export interface FirebaseConfig {
+  apiKey: string;
+  authDomain: string;
+  projectId: string;
+  storageBucket: string;
+  messagingSenderId: string;
+  appId: string;
+  measurementId: string;
+}
+
+export interface TolvaneSettings {
+  /** Base URL of the maker's backend; always ends in "/". */
+  backendBaseUrl: string;
+  /** "host:port" of the identity emulator, or empty to talk to the real identity service. */
+  authEmulatorHost: string;
+  firebase: FirebaseConfig;
+  contentServerBaseUrl: string;
+  contentAssetBaseUrl: string;
+  openAiBaseUrl: string;
+  groqBaseUrl: string;
+  openRouterBaseUrl: string;
+  anthropicBaseUrl: string;
+  imageGeneratorUrl: string;
+  ollamaUrl: string;
+  lmStudioPort: number;
+  /** Addresses of outside pages and services; empty means not configured. */
+  featureBoardBaseUrl: string;
+  featureBoardKey: string;
+  communityChatUrl: string;
+  supportEmail: string;
+  desktopDownloadUrl: string;
+  demoEmbedBaseUrl: string;
+}
+
+type Env = Record<string, string | boolean | undefined>;
+
+// Values a test-hooks build may take from window.__TOLVANE_SETTINGS__.
+export type SettingsOverride = Partial<Omit<TolvaneSettings, 'firebase'>> & {
+  firebase?: Partial<FirebaseConfig>;
+};
+
+declare global {
+  interface Window {
+    __TOLVANE_SETTINGS__?: SettingsOverride;
+  }
+}
+
+function text(env: Env, name: string, fallback: string): string {
+  const value = env[name];
+  return typeof value === 'string' ? value : fallback;
+}
+
+function withTrailingSlash(url: string): string {
+  return url.endsWith('/') ? url : `${url}/`;
+}
+
+function emulatorHost(value: string): string {
+  const v = value.trim();
+  return v === 'off' || v === 'none' ? '' : v;
+}
+
+/** Builds the settings from build variables (and, in test-hooks builds only, an override). */
+export function resolveSettings(env: Env, override?: SettingsOverride | null): TolvaneSettings {
+  const base: TolvaneSettings = {
+    backendBaseUrl: text(env, 'TOLVANE_BACKEND_BASE_URL', 'http://127.0.0.1:5050/'),
+    authEmulatorHost: text(env, 'TOLVANE_AUTH_EMULATOR_HOST', '127.0.0.1:9099'),
+    firebase: {
+      apiKey: text(env, 'TOLVANE_FIREBASE_API_KEY', 'demo-api-key'),
+      authDomain: text(env, 'TOLVANE_FIREBASE_AUTH_DOMAIN', 'demo-tolvane.firebaseapp.com'),
+      projectId: text(env, 'TOLVANE_FIREBASE_PROJECT_ID', 'demo-tolvane'),
+      storageBucket: text(env, 'TOLVANE_FIREBASE_STORAGE_BUCKET', ''),
+      messagingSenderId: text(env, 'TOLVANE_FIREBASE_MESSAGING_SENDER_ID', ''),
+      appId: text(env, 'TOLVANE_FIREBASE_APP_ID', ''),
+      measurementId: text(env, 'TOLVANE_FIREBASE_MEASUREMENT_ID', ''),
+    },
+    contentServerBaseUrl: text(env, 'TOLVANE_CONTENT_SERVER_BASE_URL', 'http://127.0.0.1:8055'),
+    contentAssetBaseUrl: text(env, 'TOLVANE_CONTENT_ASSET_BASE_URL', 'http://127.0.0.1:8055/assets/'),
+    openAiBaseUrl: text(env, 'TOLVANE_OPENAI_BASE_URL', 'http://127.0.0.1:5070/openai/v1'),
+    groqBaseUrl: text(env, 'TOLVANE_GROQ_BASE_URL', 'http://127.0.0.1:5070/groq/openai/v1'),
+    openRouterBaseUrl: text(env, 'TOLVANE_OPENROUTER_BASE_URL', 'http://127.0.0.1:5070/openrouter/api/v1'),
+    anthropicBaseUrl: text(env, 'TOLVANE_ANTHROPIC_BASE_URL', 'http://127.0.0.1:5070/anthropic'),
+    imageGeneratorUrl: text(env, 'TOLVANE_IMAGE_GENERATOR_URL', 'http://127.0.0.1:5070/sd'),
+    ollamaUrl: text(env, 'TOLVANE_OLLAMA_URL', 'http://127.0.0.1:11434'),
+    lmStudioPort: Number(text(env, 'TOLVANE_LMSTUDIO_PORT', '1234')) || 1234,
+    featureBoardBaseUrl: text(env, 'TOLVANE_FEATURE_BOARD_BASE_URL', ''),
+    featureBoardKey: text(env, 'TOLVANE_FEATURE_BOARD_KEY', ''),
+    communityChatUrl: text(env, 'TOLVANE_COMMUNITY_CHAT_URL', ''),
+    supportEmail: text(env, 'TOLVANE_SUPPORT_EMAIL', ''),
+    desktopDownloadUrl: text(env, 'TOLVANE_DESKTOP_DOWNLOAD_URL', ''),
+    demoEmbedBaseUrl: text(env, 'TOLVANE_DEMO_EMBED_BASE_URL', ''),
+  };
+  const merged: TolvaneSettings = override
+    ? { ...base, ...override, firebase: { ...base.firebase, ...(override.firebase ?? {}) } }
+    : base;
+  merged.backendBaseUrl = withTrailingSlash(merged.backendBaseUrl);
+  merged.authEmulatorHost = emulatorHost(merged.authEmulatorHost);
+  return merged;
+}
+
+/** True only in bundles built with TOLVANE_TEST_HOOKS=1 (the e2e bundle); release builds drop the hooks. */
+export const testHooksEnabled: boolean = import.meta.env.TOLVANE_TEST_HOOKS === '1';
+
+function testOverride(): SettingsOverride | null {
+  if (!testHooksEnabled || typeof window === 'undefined') return null;
+  return window.__TOLVANE_SETTINGS__ ?? null;
+}
+
+export const settings: TolvaneSettings = resolveSettings(import.meta.env as Env, testOverride());

@@ -1,0 +1,343 @@
+// The page's only way into the desktop shell. Every other module calls these typed functions;
+// in a plain browser they fall back to what the browser offers (downloads, file inputs,
+// the clipboard API, new tabs) or report that the operation needs the desktop application.
+
+export interface InvokeOptions {
+  headers?: Record<string, string>;
+}
+
+/** What the shell's injected script puts on the window. */
+export interface ShellBridge {
+  invokeShell(command: string, payload?: unknown, options?: InvokeOptions): Promise<unknown>;
+  /** Registers a callback for channel messages and events; gives its id for the call payload. */
+  registerCallback(callback: (message: unknown) => void): number;
+  unregisterCallback(id: number): void;
+}
+
+declare global {
+  interface Window {
+    shellBridge?: ShellBridge;
+  }
+}
+
+// Shell operations by role ("service|operation").
+export const SHELL_COMMANDS = {
+  pickOpenPath: 'dialog|open',
+  pickSavePath: 'dialog|save',
+  readTextFileAt: 'fs|read_text_file',
+  writeTextFileAt: 'fs|write_text_file',
+  readBinaryFileAt: 'fs|read_file',
+  writeBinaryFileAt: 'fs|write_file',
+  copyTextToClipboard: 'clipboard|write_text',
+  openExternalUrl: 'shell|open',
+  getAppVersion: 'app|version',
+  checkForUpdate: 'updater|check',
+  downloadAndInstallUpdate: 'updater|download_and_install',
+  restartApp: 'process|restart',
+  listenEvent: 'event|listen',
+  unlistenEvent: 'event|unlisten',
+  closeWindow: 'window|close',
+  destroyWindow: 'window|destroy',
+  readProtectedKeys: 'keystore|read',
+  writeProtectedKeys: 'keystore|write',
+} as const;
+
+export const MAIN_WINDOW = 'main';
+export const CLOSE_REQUESTED_EVENT = 'close-requested';
+
+export class DesktopOnlyError extends Error {
+  constructor(operation: string) {
+    super(`${operation} is only available in the desktop application`);
+    this.name = 'DesktopOnlyError';
+  }
+}
+
+function bridge(): ShellBridge | null {
+  return typeof window !== 'undefined' && window.shellBridge ? window.shellBridge : null;
+}
+
+/** True when the page runs inside the desktop shell. */
+export function runsInDesktopApp(): boolean {
+  return bridge() !== null;
+}
+
+function requireBridge(operation: string): ShellBridge {
+  const b = bridge();
+  if (!b) throw new DesktopOnlyError(operation);
+  return b;
+}
+
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface OpenDialogOptions {
+  multiple?: boolean;
+  filters?: FileFilter[];
+  title?: string;
+  directory?: boolean;
+  defaultPath?: string;
+  recursive?: boolean;
+  canCreateDirectories?: boolean;
+}
+
+export interface SaveDialogOptions {
+  filters?: FileFilter[];
+  title?: string;
+  defaultPath?: string;
+}
+
+export type FileOptions = Record<string, unknown>;
+
+function asPathOrNull(value: unknown): string | null {
+  if (value === null || value === undefined) return null;
+  if (typeof value === 'string') return value;
+  // a multiple-choice open dialog answers a list; the page asks for one path
+  if (Array.isArray(value) && typeof value[0] === 'string') return value[0];
+  throw new Error('the shell answered a dialog with an unexpected value');
+}
+
+/** Asks the writer for a file to open; the path (now permitted), or null when cancelled. */
+export async function pickOpenPath(options: OpenDialogOptions = {}): Promise<string | null> {
+  const b = requireBridge('pickOpenPath');
+  const answer = await b.invokeShell(SHELL_COMMANDS.pickOpenPath, {
+    options: { multiple: false, ...options },
+  });
+  return asPathOrNull(answer);
+}
+
+/** Asks the writer where to save; the path (now permitted), or null when cancelled. */
+export async function pickSavePath(options: SaveDialogOptions = {}): Promise<string | null> {
+  const b = requireBridge('pickSavePath');
+  const answer = await b.invokeShell(SHELL_COMMANDS.pickSavePath, { options });
+  return asPathOrNull(answer);
+}
+
+/** Normalises the byte answers a bridge may give (ArrayBuffer, typed array, number list). */
+export function toBytes(value: unknown): Uint8Array {
+  if (value instanceof Uint8Array) return value;
+  if (value instanceof ArrayBuffer) return new Uint8Array(value);
+  if (ArrayBuffer.isView(value)) {
+    return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+  }
+  if (Array.isArray(value) && value.every((n) => typeof n === 'number')) {
+    return Uint8Array.from(value as number[]);
+  }
+  throw new Error('the shell answered a file read with an unexpected value');
+}
+
+function fileHeaders(path: string, options: FileOptions): InvokeOptions {
+  return { headers: { path: encodeURIComponent(path), options: JSON.stringify(options) } };
+}
+
+export async function readTextFileAt(path: string, options: FileOptions = {}): Promise<string> {
+  const b = requireBridge('readTextFileAt');
+  const answer = await b.invokeShell(SHELL_COMMANDS.readTextFileAt, { path, options });
+  return new TextDecoder('utf-8').decode(toBytes(answer));
+}
+
+export async function writeTextFileAt(
+  path: string,
+  text: string,
+  options: FileOptions = {},
+): Promise<void> {
+  const b = requireBridge('writeTextFileAt');
+  const bytes = new TextEncoder().encode(text);
+  await b.invokeShell(SHELL_COMMANDS.writeTextFileAt, bytes, fileHeaders(path, options));
+}
+
+export async function readBinaryFileAt(path: string, options: FileOptions = {}): Promise<Uint8Array> {
+  const b = requireBridge('readBinaryFileAt');
+  const answer = await b.invokeShell(SHELL_COMMANDS.readBinaryFileAt, { path, options });
+  return toBytes(answer);
+}
+
+export async function writeBinaryFileAt(
+  path: string,
+  data: Uint8Array | ArrayBuffer,
+  options: FileOptions = {},
+): Promise<void> {
+  const b = requireBridge('writeBinaryFileAt');
+  const bytes = data instanceof Uint8Array ? data : new Uint8Array(data);
+  await b.invokeShell(SHELL_COMMANDS.writeBinaryFileAt, bytes, fileHeaders(path, options));
+}
+
+/** Puts text on the clipboard: the system clipboard on the desktop, the clipboard API in a browser. */
+export async function copyTextToClipboard(text: string, label?: string): Promise<void> {
+  const b = bridge();
+  if (b) {
+    await b.invokeShell(SHELL_COMMANDS.copyTextToClipboard, label ? { text, label } : { text });
+    return;
+  }
+  await navigator.clipboard.writeText(text);
+}
+
+/** Opens a link in the system browser (desktop) or a new tab (browser). */
+export async function openExternalUrl(url: string): Promise<void> {
+  const b = bridge();
+  if (b) {
+    await b.invokeShell(SHELL_COMMANDS.openExternalUrl, { path: url });
+    return;
+  }
+  window.open(url, '_blank', 'noopener');
+}
+
+/** The application version from the shell; null in a browser. */
+export async function getAppVersion(): Promise<string | null> {
+  const b = bridge();
+  if (!b) return null;
+  const answer = await b.invokeShell(SHELL_COMMANDS.getAppVersion);
+  return typeof answer === 'string' ? answer : null;
+}
+
+export interface AvailableUpdate {
+  available: boolean;
+  currentVersion: string;
+  version: string;
+  date?: string | null;
+  body?: string | null;
+  /** Opaque handle the shell needs to download this update. */
+  rid: number;
+}
+
+export type UpdateProgress =
+  | { event: 'Started'; data: { contentLength?: number | null } }
+  | { event: 'Progress'; data: { chunkLength: number } }
+  | { event: 'Finished'; data?: unknown };
+
+function isUpdate(value: unknown): value is AvailableUpdate {
+  if (typeof value !== 'object' || value === null) return false;
+  const v = value as Record<string, unknown>;
+  return typeof v.version === 'string' && typeof v.rid === 'number';
+}
+
+/** Asks the shell's updater for a newer version; null when there is none (and always in a browser). */
+export async function checkForUpdate(
+  requestOptions: Record<string, unknown> = {},
+): Promise<AvailableUpdate | null> {
+  const b = bridge();
+  if (!b) return null;
+  const answer = await b.invokeShell(SHELL_COMMANDS.checkForUpdate, requestOptions);
+  if (answer === null || answer === undefined) return null;
+  if (!isUpdate(answer)) throw new Error('the shell answered the update check with an unexpected value');
+  return answer;
+}
+
+/** Downloads, verifies and starts the installer; the shell normally ends the application. */
+export async function downloadAndInstallUpdate(
+  update: AvailableUpdate,
+  onProgress: (progress: UpdateProgress) => void = () => {},
+): Promise<void> {
+  const b = requireBridge('downloadAndInstallUpdate');
+  const channel = b.registerCallback((message) => onProgress(message as UpdateProgress));
+  try {
+    await b.invokeShell(SHELL_COMMANDS.downloadAndInstallUpdate, { rid: update.rid, onEvent: channel });
+  } finally {
+    b.unregisterCallback(channel);
+  }
+}
+
+/** Restarts the application (desktop) or reloads the page (browser). */
+export async function restartApp(): Promise<void> {
+  const b = bridge();
+  if (b) {
+    await b.invokeShell(SHELL_COMMANDS.restartApp);
+    return;
+  }
+  window.location.reload();
+}
+
+/**
+ * Runs the callback on every close request of the main window. Gives a function that stops
+ * listening. In a browser there is no such request: nothing is registered.
+ */
+export async function onWindowCloseRequested(callback: () => void): Promise<() => Promise<void>> {
+  const b = bridge();
+  if (!b) return async () => {};
+  const handler = b.registerCallback(() => callback());
+  let eventId: unknown;
+  try {
+    eventId = await b.invokeShell(SHELL_COMMANDS.listenEvent, {
+      event: CLOSE_REQUESTED_EVENT,
+      target: { kind: 'Window', label: MAIN_WINDOW },
+      handler,
+    });
+  } catch (error) {
+    b.unregisterCallback(handler);
+    throw error;
+  }
+  return async () => {
+    b.unregisterCallback(handler);
+    await b.invokeShell(SHELL_COMMANDS.unlistenEvent, { event: CLOSE_REQUESTED_EVENT, eventId });
+  };
+}
+
+/** Asks the main window to close (a new close request); in a browser tries to close the tab. */
+export async function closeWindow(): Promise<void> {
+  const b = bridge();
+  if (b) {
+    await b.invokeShell(SHELL_COMMANDS.closeWindow, { label: MAIN_WINDOW });
+    return;
+  }
+  window.close();
+}
+
+/** Closes the main window without a close request. */
+export async function destroyWindow(): Promise<void> {
+  const b = bridge();
+  if (b) {
+    await b.invokeShell(SHELL_COMMANDS.destroyWindow, { label: MAIN_WINDOW });
+    return;
+  }
+  window.close();
+}
+
+/** The text in the shell's protected per-user key store, or null when nothing is stored. */
+export async function readProtectedKeys(): Promise<string | null> {
+  const b = requireBridge('readProtectedKeys');
+  const answer = await b.invokeShell(SHELL_COMMANDS.readProtectedKeys);
+  if (answer === null || answer === undefined) return null;
+  if (typeof answer !== 'string') throw new Error('the shell answered the key store with an unexpected value');
+  return answer;
+}
+
+/** Replaces the text in the shell's protected per-user key store. */
+export async function writeProtectedKeys(text: string): Promise<void> {
+  const b = requireBridge('writeProtectedKeys');
+  await b.invokeShell(SHELL_COMMANDS.writeProtectedKeys, { text });
+}
+
+// Browser fallbacks for file work: a download of a blob, and the browser's file chooser.
+
+/** Offers content as a download named fileName. */
+export function downloadBlob(content: BlobPart, fileName: string, type: string): void {
+  const blob = new Blob([content], { type });
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = fileName;
+  link.style.display = 'none';
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  URL.revokeObjectURL(url);
+}
+
+/** Opens the browser's file chooser; the picked file, or null when the writer picks nothing. */
+export function pickBrowserFile(accept: string): Promise<File | null> {
+  return new Promise((resolve) => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.accept = accept;
+    input.style.display = 'none';
+    const finish = (file: File | null) => {
+      input.remove();
+      resolve(file);
+    };
+    input.addEventListener('change', () => finish(input.files?.[0] ?? null), { once: true });
+    input.addEventListener('cancel', () => finish(null), { once: true });
+    document.body.appendChild(input);
+    input.click();
+  });
+}
