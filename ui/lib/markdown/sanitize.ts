@@ -1,0 +1,34 @@
+import DOMPurify from 'dompurify';
+
+type Purifier = ReturnType<typeof DOMPurify>;
+
+let purifier: Purifier | null = null;
+
+function getPurifier(): Purifier | null {
+  if (purifier) return purifier;
+  const win = (globalThis as { window?: Window }).window;
+  if (!win) return null;
+  const instance = DOMPurify(win as unknown as Parameters<typeof DOMPurify>[0]);
+  if (!instance.isSupported) return null;
+  purifier = instance;
+  return purifier;
+}
+
+function escapeAll(html: string): string {
+  return html.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+}
+
+/**
+ * Cleans markup before it reaches `v-html` or the editor. Our own buttons, SVG icons
+ * and data attributes survive; scripts, event handlers and script URLs do not.
+ * Without a DOM to parse with, nothing is trusted and the markup is shown as text.
+ */
+export function sanitizeHtml(html: string): string {
+  const p = getPurifier();
+  if (!p) return escapeAll(html);
+  return p.sanitize(html, {
+    ADD_TAGS: ['button'],
+    ADD_ATTR: ['data-file-id', 'data-paragraph-id', 'title', 'viewBox', 'fill', 'style'],
+    FORBID_TAGS: ['style', 'form', 'input'],
+  }) as string;
+}

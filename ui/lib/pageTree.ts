@@ -1,0 +1,171 @@
+// The page tree: page records, the trash bin, and the rebuild and serialisation of the tree.
+import type { ProjectFile } from './types';
+
+export const TRASH_BIN_ID = '__trash_bin__';
+export const TRASH_BIN_TITLE = 'Trash Bin';
+export const TRASH_BIN_ORDER = 99999;
+
+const RUNTIME_KEYS = new Set(['parent', 'children', 'dirty']);
+
+/** A random id in UUID version-4 text form (not cryptographic; ids only need to be unique). */
+export function generateId(): string {
+  return 'xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx'.replace(/[xy]/g, (c) => {
+    const r = (Math.random() * 16) | 0;
+    return (c === 'x' ? r : (r & 0x3) | 0x8).toString(16);
+  });
+}
+
+export function createDocumentNode(title: string): ProjectFile {
+  return {
+    id: generateId(),
+    title,
+    content: '',
+    order: -1,
+    icon: 'mdi-file-outline',
+    expanded: false,
+    synopsis: '',
+    note: '',
+    state: '',
+    labels: [],
+    view: 'text',
+    children: [],
+    parentId: null,
+    deletedAt: null,
+    previousParentId: null,
+    isStatic: false,
+  };
+}
+
+export function createTrashBinNode(): ProjectFile {
+  const bin = createDocumentNode(TRASH_BIN_TITLE);
+  bin.id = TRASH_BIN_ID;
+  bin.order = TRASH_BIN_ORDER;
+  bin.icon = 'mdi-delete';
+  bin.isStatic = true;
+  bin.isTrashBin = true;
+  return bin;
+}
+
+/** The page with the id at any depth; null for a missing or empty list, undefined when absent. */
+export function findNodeById(list: ProjectFile[] | null | undefined, id: string): ProjectFile | null | undefined {
+  if (!list || list.length === 0) return null;
+  const direct = list.find((page) => page.id === id);
+  if (direct) return direct;
+  for (const page of list) {
+    const found = findNodeById(page.children, id);
+    if (found) return found;
+  }
+  return undefined;
+}
+
+/** All pages of the list and below, in pre-order. */
+export function flattenNodes(list: ProjectFile[] | null | undefined): ProjectFile[] {
+  const out: ProjectFile[] = [];
+  const walk = (pages: ProjectFile[] | null | undefined) => {
+    if (!pages) return;
+    for (const page of pages) {
+      out.push(page);
+      walk(page.children);
+    }
+  };
+  walk(list);
+  return out;
+}
+
+function sortByOrder(list: ProjectFile[]): void {
+  list.sort((a, b) => (a.order ?? 0) - (b.order ?? 0));
+}
+
+function moveToTrash(page: ProjectFile, bin: ProjectFile, now: number): void {
+  page.previousParentId = page.parentId || null;
+  page.parentId = bin.id;
+  page.deletedAt ??= now;
+  bin.children.push(page);
+}
+
+/**
+ * Rebuilds the tree from a flat record list in linear time. Records whose parent
+ * cannot be found, and records caught in a parent cycle, are put in the trash bin
+ * (made when the list has none) instead of being dropped: the next save would
+ * otherwise erase them for good. Parent links are not set here.
+ */
+export function buildNodeTree(records: ProjectFile[]): ProjectFile[] {
+  const byId = new Map<string, ProjectFile>();
+  for (const record of records) {
+    record.children = [];
+    if (!byId.has(record.id)) byId.set(record.id, record);
+  }
+
+  const roots: ProjectFile[] = [];
+  const orphans: ProjectFile[] = [];
+  const parentOf = new Map<ProjectFile, ProjectFile>();
+  for (const record of records) {
+    if (!record.parentId) {
+      roots.push(record);
+      continue;
+    }
+    const parent = byId.get(record.parentId);
+    if (parent) {
+      parent.children.push(record);
+      parentOf.set(record, parent);
+    } else {
+      orphans.push(record);
+    }
+  }
+
+  // Whatever a root does not reach is part of a parent cycle (or hangs below one).
+  const reached = new Set<ProjectFile>();
+  const markReached = (page: ProjectFile) => {
+    const stack = [page];
+    while (stack.length) {
+      const next = stack.pop()!;
+      if (reached.has(next)) continue;
+      reached.add(next);
+      for (const child of next.children) stack.push(child);
+    }
+  };
+  for (const root of roots) markReached(root);
+  for (const orphan of orphans) markReached(orphan);
+  for (const record of records) {
+    if (reached.has(record)) continue;
+    const parent = parentOf.get(record)!;
+    parent.children.splice(parent.children.indexOf(record), 1);
+    orphans.push(record);
+    markReached(record);
+  }
+
+  if (orphans.length > 0) {
+    let bin = roots.find((page) => page.id === TRASH_BIN_ID);
+    if (!bin) {
+      bin = createTrashBinNode();
+      roots.push(bin);
+    }
+    const now = Date.now();
+    for (const orphan of orphans) {
+      if (orphan === bin) continue;
+      console.warn('[FileStore] Page without a reachable parent moved to the trash bin:', orphan.id, orphan.title);
+      moveToTrash(orphan, bin, now);
+    }
+  }
+
+  sortByOrder(roots);
+  const stack = [...roots];
+  const sorted = new Set<ProjectFile>();
+  while (stack.length) {
+    const page = stack.pop()!;
+    if (sorted.has(page)) continue;
+    sorted.add(page);
+    if (page.children.length > 1) sortByOrder(page.children);
+    for (const child of page.children) stack.push(child);
+  }
+  return roots;
+}
+
+export function parseNodes(text: string): unknown {
+  return JSON.parse(text);
+}
+
+/** JSON with two-space indent, leaving out "parent", "children" and "dirty" at every depth. */
+export function serializeNodes(value: unknown): string {
+  return JSON.stringify(value, (key, v) => (RUNTIME_KEYS.has(key) ? undefined : v), 2);
+}
