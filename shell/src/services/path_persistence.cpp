@@ -1,0 +1,63 @@
+#include "path_persistence.hpp"
+
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "atomic_write.hpp"
+
+namespace tolvane {
+
+namespace fs = std::filesystem;
+
+fs::path path_persistence::state_file_in(const fs::path& local_data_folder) {
+    return local_data_folder / "permitted-paths.json";
+}
+
+path_persistence::path_persistence(file_scope& scope, fs::path state_file)
+    : m_scope(scope), m_state_file(std::move(state_file)) {}
+
+result<void> path_persistence::start() {
+    if (auto normal = normalize_path(m_state_file.string())) m_state_file = normal.value();
+    m_scope.add_excluded_file(m_state_file);
+
+    std::error_code ec;
+    if (fs::exists(m_state_file, ec)) {
+        auto bytes = read_whole_file(m_state_file);
+        if (!bytes) return fail("cannot restore the permitted paths: " + bytes.message());
+        auto state = nlohmann::json::parse(bytes.value().begin(), bytes.value().end(), nullptr, false);
+        if (state.is_discarded() || !state.is_object()) {
+            return fail("cannot restore the permitted paths: " + m_state_file.string() + " is not valid JSON");
+        }
+        for (const char* key : {"allowed", "excluded"}) {
+            if (state.contains(key) && !state[key].is_array()) {
+                return fail("cannot restore the permitted paths: \"" + std::string(key) + "\" is not a list");
+            }
+        }
+        for (const auto& path : state.value("excluded", nlohmann::json::array())) {
+            if (path.is_string()) m_scope.add_excluded_file(path.get<std::string>());
+        }
+        for (const auto& path : state.value("allowed", nlohmann::json::array())) {
+            if (path.is_string()) m_scope.add_allowed_file(path.get<std::string>());
+        }
+    }
+    m_scope.on_allowed_file_added([this](const scope_snapshot& snapshot) { write(snapshot); });
+    return {};
+}
+
+void path_persistence::write(const scope_snapshot& snapshot) {
+    const nlohmann::json state = {{"allowed", snapshot.allowed_files}, {"excluded", snapshot.excluded_files}};
+    std::error_code ec;
+    fs::create_directories(m_state_file.parent_path(), ec);
+    auto written = write_file_atomically(m_state_file, state.dump(2) + "\n");
+    std::lock_guard lock(m_mutex);
+    m_last_write_error = written ? std::string() : written.message();
+    // A lost rewrite only costs a dialog after the next start; say so, never silently.
+    if (!written) std::cerr << "[PathPersistence] " << written.message() << '\n';
+}
+
+std::string path_persistence::last_write_error() const {
+    std::lock_guard lock(m_mutex);
+    return m_last_write_error;
+}
+
+}  // namespace tolvane

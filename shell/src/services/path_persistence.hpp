@@ -1,0 +1,36 @@
+#pragma once
+// Keeps the paths permitted at run time (those picked in dialogs) across restarts.
+// Must start after the file-system scope exists; restore runs once at start, on any thread.
+#include <filesystem>
+
+#include "path_scope.hpp"
+#include "result.hpp"
+
+namespace tolvane {
+
+class path_persistence {
+public:
+    // The state file lives directly in the local data folder, which the page may otherwise
+    // reach, so it is excluded from the scope explicitly.
+    static std::filesystem::path state_file_in(const std::filesystem::path& local_data_folder);
+
+    path_persistence(file_scope& scope, std::filesystem::path state_file);
+
+    // Excludes the state file, restores what it holds, then rewrites it whole on every
+    // addition. A missing state file is a first start; an unreadable one is an error.
+    result<void> start();
+
+    const std::filesystem::path& state_file() const { return m_state_file; }
+    // The error of the last failed rewrite, empty when the last one succeeded.
+    std::string last_write_error() const;
+
+private:
+    void write(const scope_snapshot& snapshot);
+
+    file_scope& m_scope;
+    std::filesystem::path m_state_file;
+    mutable std::mutex m_mutex;
+    std::string m_last_write_error;
+};
+
+}  // namespace tolvane
