@@ -1,9 +1,12 @@
-import { createApp } from 'vue';
-import { Quasar, Dialog, Notify } from 'quasar';
-import '@quasar/extras/material-icons/material-icons.css';
 import 'quasar/src/css/index.sass';
 import App from './App.vue';
+import { createAppInstance, loadBootSteps, quasarOptions, runBootModules } from './boot/appInstance';
+import { bootImports } from './boot/steps';
 
-const app = createApp(App);
-app.use(Quasar, { config: { dark: true, notify: {} }, plugins: { Dialog, Notify } });
-app.mount('#q-app');
+async function start() {
+  const instance = createAppInstance(App, quasarOptions);
+  const steps = await loadBootSteps(bootImports);
+  await runBootModules(instance, steps);
+}
+
+void start();

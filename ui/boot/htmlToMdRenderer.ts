@@ -1,0 +1,5 @@
+import { setupHtmlToMarkdown } from '../lib/conversions';
+
+export default () => {
+  setupHtmlToMarkdown();
+};

@@ -1,0 +1,5 @@
+import { setupMarkdownRenderer } from '../lib/conversions';
+
+export default () => {
+  setupMarkdownRenderer();
+};
