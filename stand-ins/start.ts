@@ -1,0 +1,137 @@
+// Starts every stand-in: on the fixed default ports (`npx tsx stand-ins/start.ts`, used by make run)
+// or on free ports (`--free-ports`, printing a JSON of the addresses). Stops them on SIGINT/SIGTERM.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { startBackend, type Backend } from './backend/index.ts';
+import { IDENTITY_PROJECT_ID, startIdentity, type IdentityStandIn } from './identity/index.ts';
+import { startProviders, type Providers } from './providers/index.ts';
+
+export const DEFAULT_PORTS = { backend: 5050, identity: 9099, content: 8055, providers: 5070, ollama: 11434, lmStudio: 1234 };
+export const IDENTITY_API_KEY = 'demo-api-key';
+
+/** The values a test-hooks web build takes from window.__TOLVANE_SETTINGS__. */
+export interface StandInSettings {
+  backendBaseUrl: string;
+  authEmulatorHost: string;
+  firebase: { apiKey: string; projectId: string; authDomain: string };
+  contentServerBaseUrl: string;
+  contentAssetBaseUrl: string;
+  openAiBaseUrl: string;
+  groqBaseUrl: string;
+  openRouterBaseUrl: string;
+  anthropicBaseUrl: string;
+  imageGeneratorUrl: string;
+  ollamaUrl: string;
+  lmStudioPort: number;
+}
+
+interface ContentServer {
+  baseUrl?: string;
+  url?: string;
+  assetBaseUrl?: string;
+  close?: () => Promise<void>;
+  stop?: () => Promise<void>;
+}
+
+export interface StandIns {
+  backend: Backend;
+  identity: IdentityStandIn;
+  providers: Providers;
+  content: ContentServer | null;
+  settings: StandInSettings;
+  stop(): Promise<void>;
+}
+
+export interface StartOptions {
+  freePorts?: boolean;
+  /** The backend's data folder; a fresh temporary one with free ports, a per-user one otherwise. */
+  dataDir?: string;
+  /** Where the Auth emulator writes its output. */
+  identityLog?: string;
+}
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+async function startContent(port: number): Promise<ContentServer | null> {
+  const entry = path.join(here, 'content', 'index.ts');
+  if (!fs.existsSync(entry)) return null;
+  const module = (await import(pathToFileURL(entry).href)) as {
+    startContentServer?: (opts: { port: number }) => Promise<ContentServer>;
+  };
+  return module.startContentServer ? module.startContentServer({ port }) : null;
+}
+
+function defaultDataDir(): string {
+  const base = process.env.XDG_DATA_HOME || path.join(os.homedir(), '.local', 'share');
+  return path.join(base, 'tolvane-stand-ins', 'backend');
+}
+
+export async function startStandIns(options: StartOptions = {}): Promise<StandIns> {
+  const free = options.freePorts ?? false;
+  const port = (name: keyof typeof DEFAULT_PORTS) => (free ? 0 : DEFAULT_PORTS[name]);
+  const stops: (() => Promise<void>)[] = [];
+  const stopAll = async () => {
+    for (const stop of stops.reverse()) await stop().catch((error: unknown) => console.error('[stand-ins] stop failed:', error));
+    stops.length = 0;
+  };
+  try {
+    const identity = await startIdentity({ port: port('identity'), logFile: options.identityLog });
+    stops.push(() => identity.stop());
+    const backend = await startBackend({
+      port: port('backend'),
+      dataDir: options.dataDir ?? (free ? undefined : defaultDataDir()),
+      identity: { url: identity.url, projectId: identity.projectId, apiKey: IDENTITY_API_KEY },
+    });
+    stops.push(() => backend.stop());
+    const providers = await startProviders({ port: port('providers'), ollamaPort: port('ollama'), lmStudioPort: port('lmStudio') });
+    stops.push(() => providers.close());
+    const content = await startContent(port('content'));
+    if (content) stops.push(async () => (content.close ?? content.stop)?.call(content));
+    const contentBase = (content?.baseUrl ?? content?.url ?? `http://127.0.0.1:${DEFAULT_PORTS.content}`).replace(/\/+$/, '');
+    const settings: StandInSettings = {
+      backendBaseUrl: backend.url,
+      authEmulatorHost: identity.host,
+      firebase: { apiKey: IDENTITY_API_KEY, projectId: IDENTITY_PROJECT_ID, authDomain: `${IDENTITY_PROJECT_ID}.firebaseapp.com` },
+      contentServerBaseUrl: contentBase,
+      contentAssetBaseUrl: content?.assetBaseUrl ?? `${contentBase}/assets/`,
+      openAiBaseUrl: providers.openAiBaseUrl,
+      groqBaseUrl: providers.groqBaseUrl,
+      openRouterBaseUrl: providers.openRouterBaseUrl,
+      anthropicBaseUrl: providers.anthropicBaseUrl,
+      imageGeneratorUrl: providers.sdUrl,
+      ollamaUrl: providers.ollamaUrl,
+      lmStudioPort: providers.lmStudioPort,
+    };
+    return { backend, identity, providers, content, settings, stop: stopAll };
+  } catch (error) {
+    await stopAll();
+    throw error;
+  }
+}
+
+async function main(): Promise<void> {
+  const freePorts = process.argv.includes('--free-ports');
+  const standIns = await startStandIns({ freePorts });
+  if (freePorts) console.log(JSON.stringify(standIns.settings));
+  else console.log('[stand-ins] running:', JSON.stringify(standIns.settings, null, 2));
+  let stopping = false;
+  const stop = () => {
+    if (stopping) return;
+    stopping = true;
+    standIns.stop().then(
+      () => process.exit(0),
+      () => process.exit(1),
+    );
+  };
+  process.on('SIGINT', stop);
+  process.on('SIGTERM', stop);
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  main().catch((error: unknown) => {
+    console.error('[stand-ins] failed to start:', error);
+    process.exit(1);
+  });
+}
