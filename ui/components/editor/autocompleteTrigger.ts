@@ -1,0 +1,84 @@
+// Asks for a ghost-text suggestion 400 ms after the writer stops moving the cursor or typing.
+// Where the suggestion comes from is injected, so the prompt engine or a test can answer.
+import type { Editor } from '@tiptap/core';
+import {
+  getDocumentText,
+  getSelectedText,
+  sameAutocompleteInput,
+  useEditorStore,
+  type AutocompleteInput,
+} from '../../stores/editor';
+import { isInsideWord } from '../../lib/editorText';
+
+export type SuggestionSource = (input: AutocompleteInput) => Promise<string | null | undefined>;
+
+let suggestionSource: SuggestionSource | null = null;
+
+/** Installs the one function that produces suggestions; null switches suggestions off. */
+export function setSuggestionSource(source: SuggestionSource | null) {
+  suggestionSource = source;
+}
+
+export const AUTOCOMPLETE_DELAY_MS = 400;
+
+export interface AutocompleteTrigger {
+  onSelectionChange(): void;
+  dispose(): void;
+}
+
+export function createAutocompleteTrigger(editor: Editor, enabled: () => boolean): AutocompleteTrigger {
+  const store = useEditorStore();
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  let requesting = false;
+
+  const currentInput = (): AutocompleteInput => ({
+    position: editor.state.selection.head,
+    text: getDocumentText() ?? '',
+  });
+
+  async function ask() {
+    timer = null;
+    const source = suggestionSource;
+    if (!source || editor.isDestroyed || store.editor !== editor || !enabled()) return;
+    if (!editor.isFocused) {
+      console.log('Autocomplete not triggered: editor not focused');
+      return;
+    }
+    const selected = getSelectedText();
+    if (selected) return;
+    const input = currentInput();
+    if (requesting && sameAutocompleteInput(store.pendingAutocompleteTextInput, input)) return;
+    if (sameAutocompleteInput(store.autoCompleteTextInput, input)) return;
+    const { $head } = editor.state.selection;
+    const before = $head.parent.textBetween(0, $head.parentOffset, '\n', '\n');
+    const after = $head.parent.textBetween($head.parentOffset, $head.parent.content.size, '\n', '\n');
+    if (isInsideWord(before, after)) return;
+
+    store.setPendingAutocompleteTextInput(input);
+    requesting = true;
+    try {
+      const answer = await source(input);
+      if (answer == null || editor.isDestroyed) return;
+      // an answer for an older cursor or text is dropped
+      if (!sameAutocompleteInput(currentInput(), input)) return;
+      store.setAutoCompleteText(answer, input);
+    } catch (error) {
+      console.error('[Autocomplete]', error);
+    } finally {
+      store.setPendingAutocompleteTextInput(null);
+      requesting = false;
+    }
+  }
+
+  return {
+    onSelectionChange() {
+      store.setAutoCompleteText('');
+      if (timer) clearTimeout(timer);
+      timer = setTimeout(() => void ask(), AUTOCOMPLETE_DELAY_MS);
+    },
+    dispose() {
+      if (timer) clearTimeout(timer);
+      timer = null;
+    },
+  };
+}
