@@ -5,7 +5,7 @@ export interface TextTools {
   htmlToPromptText(html: string): string;
   takeTextTail(text: string, maxChars: number): string;
   takeTextHead(text: string, maxChars: number): string;
-  expandFileMentions(text: string): string;
+  expandFileMentions(text: string, keepHtml?: boolean): string;
 }
 
 /** Identity conversions: for callers whose texts are already plain. */
