@@ -3,7 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
-namespace tolvane {
+namespace tolvane::update {
 
 namespace {
 
@@ -200,4 +200,4 @@ result<std::optional<update_offer>> read_update_manifest(std::string_view json_t
     return std::optional<update_offer>(std::move(offer));
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::update

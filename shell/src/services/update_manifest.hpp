@@ -8,7 +8,7 @@
 
 #include "result.hpp"
 
-namespace tolvane {
+namespace tolvane::update {
 
 struct semantic_version {
     std::uint64_t major = 0;
@@ -44,4 +44,4 @@ result<std::optional<update_offer>> read_update_manifest(std::string_view json_t
                                                          const semantic_version& current,
                                                          std::string_view platform);
 
-}  // namespace tolvane
+}  // namespace tolvane::update

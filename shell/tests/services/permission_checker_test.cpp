@@ -19,6 +19,8 @@ struct call_case {
     const char* error;  // nullptr when allowed
 };
 
+void PrintTo(const call_case& c, std::ostream* os) { *os << c.name; }
+
 class CallCheck : public ::testing::TestWithParam<call_case> {};
 
 TEST_P(CallCheck, DeniesByDefaultAndNamesTheOperation) {

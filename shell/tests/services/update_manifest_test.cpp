@@ -2,7 +2,7 @@
 
 #include "services/update_manifest.hpp"
 
-namespace tolvane {
+namespace tolvane::update {
 namespace {
 
 semantic_version v(const char* text) { return semantic_version::parse(text).value(); }
@@ -106,4 +106,4 @@ TEST(UpdateManifest, FailsOnEveryManifestItCannotTrust) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tolvane::update

@@ -1,0 +1,58 @@
+// The credential store on the Secret Service (libsecret). The entry is one password item whose
+// schema and label are the entry name (the application identifier).
+#include <libsecret/secret.h>
+
+#include "platform/credential_store.hpp"
+
+namespace tolvane::platform {
+
+namespace {
+
+struct gerror_holder {
+    GError* error = nullptr;
+    ~gerror_holder() {
+        if (error != nullptr) g_error_free(error);
+    }
+    std::string text(const char* fallback) const { return error != nullptr ? error->message : fallback; }
+};
+
+struct schema_holder {
+    SecretSchema* schema;
+    explicit schema_holder(const std::string& entry)
+        : schema(secret_schema_new(entry.c_str(), SECRET_SCHEMA_NONE, "application", SECRET_SCHEMA_ATTRIBUTE_STRING,
+                                   nullptr)) {}
+    ~schema_holder() { secret_schema_unref(schema); }
+    schema_holder(const schema_holder&) = delete;
+    schema_holder& operator=(const schema_holder&) = delete;
+};
+
+class secret_service_store final : public credential_store {
+public:
+    result<std::optional<std::string>> read(const std::string& entry) override {
+        schema_holder schema(entry);
+        gerror_holder failure;
+        gchar* secret = secret_password_lookup_sync(schema.schema, nullptr, &failure.error, "application",
+                                                    entry.c_str(), nullptr);
+        if (failure.error != nullptr) return fail(failure.text("the key store could not be read"));
+        if (secret == nullptr) return std::optional<std::string>();
+        std::string text(secret);
+        secret_password_free(secret);  // wipes the memory before freeing it
+        return std::optional<std::string>(std::move(text));
+    }
+
+    result<void> write(const std::string& entry, const std::string& text) override {
+        schema_holder schema(entry);
+        gerror_holder failure;
+        const gboolean stored =
+            secret_password_store_sync(schema.schema, SECRET_COLLECTION_DEFAULT, entry.c_str(), text.c_str(), nullptr,
+                                       &failure.error, "application", entry.c_str(), nullptr);
+        if (!stored || failure.error != nullptr) return fail(failure.text("the key store could not be written"));
+        return {};
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<credential_store> make_secret_service_store() { return std::make_unique<secret_service_store>(); }
+
+}  // namespace tolvane::platform
