@@ -1,0 +1,106 @@
+// The browser end-to-end harness: stand-ins on free ports, the test-hooks bundle on a free loopback
+// port, and Chromium pages that get the stand-ins' addresses through window.__TOLVANE_SETTINGS__.
+import type { Page } from 'playwright-core';
+import { startStandIns, type StandInSettings, type StandIns } from '../../stand-ins/start.ts';
+import { bundleDir } from './bundle.ts';
+import { launchChromium, type LaunchedBrowser } from './browser.ts';
+import { ControlClient } from './control.ts';
+import { serveStatic, type StaticServer } from './staticServer.ts';
+
+export interface AppPage {
+  page: Page;
+  /** Console lines of the page, as "type: text". */
+  console: string[];
+  /** Uncaught page errors. */
+  errors: string[];
+  /** Waits until a console line containing the text appears. */
+  waitForConsole(text: string, timeoutMs?: number): Promise<string>;
+}
+
+export interface Harness {
+  standIns: StandIns;
+  settings: StandInSettings;
+  /** The bundle's address, ending in "/". */
+  appUrl: string;
+  appOrigin: string;
+  backend: ControlClient;
+  /** A browser with a fresh profile (another device); closed by stop(). */
+  openBrowser(): Promise<LaunchedBrowser>;
+  /** Opens the app in a new page of the given browser (default: the harness's first browser). */
+  openApp(options?: { browser?: LaunchedBrowser; hash?: string }): Promise<AppPage>;
+  stop(): Promise<void>;
+}
+
+export function settingsScript(settings: StandInSettings): string {
+  return `window.__TOLVANE_SETTINGS__ = ${JSON.stringify(settings)};`;
+}
+
+export async function startHarness(): Promise<Harness> {
+  const standIns = await startStandIns({ freePorts: true });
+  let app: StaticServer | undefined;
+  const browsers: LaunchedBrowser[] = [];
+  const stop = async () => {
+    for (const browser of browsers.splice(0)) await browser.close().catch(() => undefined);
+    await app?.stop();
+    await standIns.stop();
+  };
+  try {
+    app = await serveStatic(bundleDir);
+    const script = settingsScript(standIns.settings);
+    const openBrowser = async () => {
+      const browser = await launchChromium(script);
+      browsers.push(browser);
+      return browser;
+    };
+    const openApp = async (options: { browser?: LaunchedBrowser; hash?: string } = {}): Promise<AppPage> => {
+      const browser = options.browser ?? browsers[0] ?? (await openBrowser());
+      const page = await browser.context.newPage();
+      const lines: string[] = [];
+      const errors: string[] = [];
+      const waiters: { text: string; resolve: (line: string) => void }[] = [];
+      page.on('console', (message) => {
+        const line = `${message.type()}: ${message.text()}`;
+        lines.push(line);
+        for (const waiter of waiters.filter((w) => line.includes(w.text))) {
+          waiters.splice(waiters.indexOf(waiter), 1);
+          waiter.resolve(line);
+        }
+      });
+      page.on('pageerror', (error) => errors.push(String(error)));
+      await page.goto(app!.url + (options.hash ? `#${options.hash.replace(/^#/, '')}` : ''));
+      return {
+        page,
+        console: lines,
+        errors,
+        waitForConsole(text, timeoutMs = 15_000) {
+          const seen = lines.find((line) => line.includes(text));
+          if (seen) return Promise.resolve(seen);
+          return new Promise((resolve, reject) => {
+            const waiter = { text, resolve };
+            waiters.push(waiter);
+            setTimeout(() => {
+              const index = waiters.indexOf(waiter);
+              if (index >= 0) {
+                waiters.splice(index, 1);
+                reject(new Error(`No console line with "${text}" within ${timeoutMs} ms`));
+              }
+            }, timeoutMs);
+          });
+        },
+      };
+    };
+    return {
+      standIns,
+      settings: standIns.settings,
+      appUrl: app.url,
+      appOrigin: app.origin,
+      backend: new ControlClient(standIns.backend.url),
+      openBrowser,
+      openApp,
+      stop,
+    };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}

@@ -1,0 +1,42 @@
+// The chain works: Chromium loads the test-hooks bundle, the page gets the stand-ins' addresses,
+// and requests from the page's origin reach the backend and the identity stand-in through CORS.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startHarness, type Harness } from './lib/harness.ts';
+
+describe('browser harness', () => {
+  let harness: Harness;
+  beforeAll(async () => {
+    harness = await startHarness();
+  });
+  afterAll(async () => {
+    await harness?.stop();
+  });
+
+  it('loads the app with the stand-ins settings and reaches the backend from the page', async () => {
+    const { page, errors } = await harness.openApp();
+    await page.waitForSelector('#q-app > *', { timeout: 30_000 });
+    const injected = await page.evaluate(() => window.__TOLVANE_SETTINGS__?.backendBaseUrl);
+    expect(injected).toBe(harness.settings.backendBaseUrl);
+
+    // a guest sign-in at the identity stand-in, then a user call to the backend, both from the page
+    const result = await page.evaluate(async (s) => {
+      const signUp = await fetch(`http://${s.authEmulatorHost}/identitytoolkit.googleapis.com/v1/accounts:signUp?key=${s.firebase.apiKey}`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ returnSecureToken: true }),
+      });
+      const { idToken } = (await signUp.json()) as { idToken: string };
+      const headers = { Accept: 'text/plain', 'Content-Type': 'application/json', Authorization: idToken };
+      const login = await fetch(`${s.backendBaseUrl}User/OnLogin`, { method: 'POST', headers });
+      const info = await fetch(`${s.backendBaseUrl}User/UserInfo`, { headers });
+      return { login: login.status, info: JSON.parse(await info.text()) as { state: number } };
+    }, harness.settings);
+    expect(result.login).toBe(200);
+    expect(result.info.state).toBe(0);
+
+    const log = await harness.backend.log('User/OnLogin');
+    expect(log).toHaveLength(1);
+    expect(log[0].headers.origin).toBe(harness.appOrigin);
+    expect(errors).toEqual([]);
+  });
+});
