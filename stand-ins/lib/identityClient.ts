@@ -1,0 +1,30 @@
+// Makes users at the Auth emulator through its REST interface, for tests that need ID tokens
+// without a browser.
+export interface TestUser {
+  uid: string;
+  idToken: string;
+  email: string | null;
+}
+
+async function identityPost(identityUrl: string, action: string, body: unknown, apiKey: string): Promise<Record<string, unknown>> {
+  const answer = await fetch(`${identityUrl}/identitytoolkit.googleapis.com/v1/accounts:${action}?key=${encodeURIComponent(apiKey)}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+  const value = (await answer.json()) as Record<string, unknown>;
+  if (!answer.ok) throw new Error(`identity ${action}: ${answer.status} ${JSON.stringify(value)}`);
+  return value;
+}
+
+/** A new guest (anonymous) user. */
+export async function signUpGuest(identityUrl: string, apiKey = 'demo-api-key'): Promise<TestUser> {
+  const value = await identityPost(identityUrl, 'signUp', { returnSecureToken: true }, apiKey);
+  return { uid: String(value.localId), idToken: String(value.idToken), email: null };
+}
+
+/** A new e-mail user (address not verified). */
+export async function signUpEmail(identityUrl: string, email: string, password: string, apiKey = 'demo-api-key'): Promise<TestUser> {
+  const value = await identityPost(identityUrl, 'signUp', { email, password, returnSecureToken: true }, apiKey);
+  return { uid: String(value.localId), idToken: String(value.idToken), email };
+}
