@@ -1,4 +1,4 @@
-#include "permission_set.hpp"
+#include "services/permission_set.hpp"
 
 #include <algorithm>
 
@@ -31,7 +31,7 @@ permission_set permission_set::compiled(const fs::path& local_data_folder) {
 #define TOLVANE_FS_ALLOW(pattern) \
     set.m_child_folders.push_back(resolve_pattern_folder(pattern, local_data_folder));
 #define TOLVANE_OPEN_URL_PREFIX(prefix) set.m_open_url_prefixes.emplace_back(prefix);
-#define TOLVANE_GRANT(service, operation) set.m_operations.emplace(#service "." #operation);
+#define TOLVANE_GRANT(service, operation) set.m_operations.emplace(#service "|" #operation);
 #include "../../capabilities/permissions.inc"
 #undef TOLVANE_GRANT
 #undef TOLVANE_OPEN_URL_PREFIX
@@ -56,36 +56,36 @@ std::string not_implemented_message(std::string_view operation) {
     return "operation not implemented: " + std::string(operation);
 }
 
-permission_checker::permission_checker(permission_set set) : m_set(std::move(set)) {
+permission_authority::permission_authority(permission_set set) : m_set(std::move(set)) {
     for (const auto& folder : m_set.child_folders()) m_files.allow_children_of(folder);
 }
 
-result<void> permission_checker::check_call(const caller& from, std::string_view operation) const {
+result<void> permission_authority::check(std::string_view operation, const call_origin& origin) const {
     if (!m_set.knows(operation)) return fail(not_found_message(operation));
     const auto& labels = m_set.window_labels();
-    const bool window_ok = std::find(labels.begin(), labels.end(), from.window_label) != labels.end();
-    if (from.kind != page_kind::local || !window_ok) return fail(not_allowed_message(operation));
+    const bool window_ok = std::find(labels.begin(), labels.end(), origin.window_label) != labels.end();
+    if (origin.kind != page_kind::local || !window_ok) return fail(not_allowed_message(operation));
     return {};
 }
 
-result<fs::path> permission_checker::check_path(std::string_view path) const {
+result<fs::path> permission_authority::check_path(std::string_view path) const {
     auto normal = normalize_path(path);
     if (!normal || !m_files.permits(normal.value())) return fail(forbidden_path_message(path));
     return normal;
 }
 
-result<void> permission_checker::check_open_url(std::string_view url) const {
+result<void> permission_authority::check_open_url(std::string_view url) const {
     if (matches_open_url_rule(url, m_set.open_url_prefixes())) return {};
     return fail("url does not match the allowed pattern ^(mailto:|tel:|http://|https://)\\w.+ : " +
                 std::string(url));
 }
 
-result<void> permission_checker::check_http_url(std::string_view url) const {
+result<void> permission_authority::check_http_url(std::string_view url) const {
     // The HTTP client has no address pattern: every address is refused.
     return fail("url not allowed on the configured scope: " + std::string(url));
 }
 
-result<void> permission_checker::check_program(std::string_view program) const {
+result<void> permission_authority::check_program(std::string_view program) const {
     // Program execution has no program list: every program is refused.
     return fail("program not allowed on the configured shell scope: " + std::string(program));
 }

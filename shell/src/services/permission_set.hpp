@@ -9,23 +9,16 @@
 #include <string_view>
 #include <vector>
 
-#include "path_scope.hpp"
-#include "result.hpp"
+#include "bridge/permission_checker.hpp"
+#include "services/path_scope.hpp"
+#include "services/result.hpp"
 
 namespace tolvane {
 
-enum class page_kind {
-    local,   // served from the shell's own asset table
-    remote,  // any other origin: has no grants
-};
+using bridge::call_origin;
+using bridge::page_kind;
 
-struct caller {
-    std::string window_label;
-    std::string webview_label;
-    page_kind kind = page_kind::remote;
-};
-
-// Operations are named "<service>.<operation>", for example "dialog.open".
+// Operations are named "<service>|<operation>", for example "dialog|open".
 class permission_set {
 public:
     // The set written in capabilities/permissions.inc, with "$LOCALDATA" resolved.
@@ -48,13 +41,13 @@ std::string not_found_message(std::string_view operation);
 std::string not_allowed_message(std::string_view operation);
 std::string not_implemented_message(std::string_view operation);
 
-class permission_checker {
+class permission_authority final : public bridge::permission_checker {
 public:
-    explicit permission_checker(permission_set set);
+    explicit permission_authority(permission_set set);
 
     // Deny by default: unknown operations are "not found", known ones from a page without a
     // matching grant are "not allowed".
-    result<void> check_call(const caller& from, std::string_view operation) const;
+    [[nodiscard]] result<void> check(std::string_view operation, const call_origin& origin) const override;
 
     // Gives the normalised path to use when the path is permitted.
     result<std::filesystem::path> check_path(std::string_view path) const;
@@ -62,13 +55,13 @@ public:
     result<void> check_http_url(std::string_view url) const;
     result<void> check_program(std::string_view program) const;
 
-    file_scope& files() { return m_files; }
-    const file_scope& files() const { return m_files; }
+    // The file scope grows at run time (dialogs, path persistence); it guards itself.
+    file_scope& files() const { return m_files; }
     const permission_set& set() const { return m_set; }
 
 private:
     permission_set m_set;
-    file_scope m_files;
+    mutable file_scope m_files;
 };
 
 // The URL rule of shell-open: one of the prefixes, then a word character, then at least one

@@ -22,12 +22,12 @@ struct shell_run {
         ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         folders = user_folders_for(k_identifier);
-        checker = std::make_unique<permission_checker>(permission_set::compiled(folders.local_data));
+        checker = std::make_unique<permission_authority>(permission_set::compiled(folders.local_data));
         persistence = std::make_unique<path_persistence>(
             checker->files(), path_persistence::state_file_in(folders.local_data));
     }
     user_folders folders;
-    std::unique_ptr<permission_checker> checker;
+    std::unique_ptr<permission_authority> checker;
     std::unique_ptr<path_persistence> persistence;
 };
 

@@ -10,11 +10,11 @@ namespace fs = std::filesystem;
 using testing::temp_folder;
 using testing::write_text;
 
-const caller k_main_local{"main", "main", page_kind::local};
+const call_origin k_main_local{"main", "main", page_kind::local};
 
 struct call_case {
     const char* name;
-    caller from;
+    call_origin from;
     const char* operation;
     const char* error;  // nullptr when allowed
 };
@@ -25,8 +25,8 @@ class CallCheck : public ::testing::TestWithParam<call_case> {};
 
 TEST_P(CallCheck, DeniesByDefaultAndNamesTheOperation) {
     const auto& c = GetParam();
-    permission_checker checker(permission_set::compiled("/nonexistent/local-data"));
-    const auto checked = checker.check_call(c.from, c.operation);
+    permission_authority checker(permission_set::compiled("/nonexistent/local-data"));
+    const auto checked = checker.check(c.operation, c.from);
     if (c.error == nullptr) {
         EXPECT_TRUE(checked.ok()) << checked.message();
     } else {
@@ -38,24 +38,24 @@ TEST_P(CallCheck, DeniesByDefaultAndNamesTheOperation) {
 INSTANTIATE_TEST_SUITE_P(
     OperationOriginWindow, CallCheck,
     ::testing::Values(
-        call_case{"open_dialog_from_app_page", k_main_local, "dialog.open", nullptr},
-        call_case{"save_dialog_from_app_page", k_main_local, "dialog.save", nullptr},
-        call_case{"text_read_from_app_page", k_main_local, "fs.read_text_file", nullptr},
-        call_case{"binary_write_from_app_page", k_main_local, "fs.write_file", nullptr},
-        call_case{"key_store_write_from_app_page", k_main_local, "key_store.write", nullptr},
-        call_case{"update_install_from_app_page", k_main_local, "updater.download_and_install", nullptr},
-        call_case{"never_called_but_granted", k_main_local, "tray.set_tooltip", nullptr},
-        call_case{"remote_page_in_main_window", {"main", "main", page_kind::remote}, "fs.read_text_file",
-                  "operation not allowed on this page: fs.read_text_file"},
-        call_case{"remote_page_key_store", {"main", "main", page_kind::remote}, "key_store.read",
-                  "operation not allowed on this page: key_store.read"},
-        call_case{"other_window", {"settings", "settings", page_kind::local}, "dialog.open",
-                  "operation not allowed on this page: dialog.open"},
-        call_case{"unknown_operation", k_main_local, "fs.format_disk", "operation not found: fs.format_disk"},
-        call_case{"path_set_entry_is_not_callable", k_main_local, "fs.scope", "operation not found: fs.scope"},
+        call_case{"open_dialog_from_app_page", k_main_local, "dialog|open", nullptr},
+        call_case{"save_dialog_from_app_page", k_main_local, "dialog|save", nullptr},
+        call_case{"text_read_from_app_page", k_main_local, "fs|read_text_file", nullptr},
+        call_case{"binary_write_from_app_page", k_main_local, "fs|write_file", nullptr},
+        call_case{"key_store_write_from_app_page", k_main_local, "keystore|write", nullptr},
+        call_case{"update_install_from_app_page", k_main_local, "updater|download_and_install", nullptr},
+        call_case{"never_called_but_granted", k_main_local, "tray|set_tooltip", nullptr},
+        call_case{"remote_page_in_main_window", {"main", "main", page_kind::remote}, "fs|read_text_file",
+                  "operation not allowed on this page: fs|read_text_file"},
+        call_case{"remote_page_key_store", {"main", "main", page_kind::remote}, "keystore|read",
+                  "operation not allowed on this page: keystore|read"},
+        call_case{"other_window", {"settings", "settings", page_kind::local}, "dialog|open",
+                  "operation not allowed on this page: dialog|open"},
+        call_case{"unknown_operation", k_main_local, "fs|format_disk", "operation not found: fs|format_disk"},
+        call_case{"path_set_entry_is_not_callable", k_main_local, "fs|scope", "operation not found: fs|scope"},
         call_case{"service_name_alone", k_main_local, "fs", "operation not found: fs"},
-        call_case{"unknown_from_remote_is_not_found", {"main", "main", page_kind::remote}, "x.y",
-                  "operation not found: x.y"}),
+        call_case{"unknown_from_remote_is_not_found", {"main", "main", page_kind::remote}, "x|y",
+                  "operation not found: x|y"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct path_case {
@@ -79,7 +79,7 @@ protected:
     }
 
     temp_folder m_folder;
-    permission_checker m_checker{permission_set::compiled(m_folder / "local")};
+    permission_authority m_checker{permission_set::compiled(m_folder / "local")};
 };
 
 TEST_F(PathScope, PermitsOnlyPickedFilesAndDirectChildrenOfLocalData) {
@@ -155,7 +155,7 @@ TEST(OpenUrlScope, AcceptsTheFourSchemesFollowedByAWordCharacterAndMore) {
         {" https://example.org", false},
         {"", false},
     };
-    permission_checker checker(permission_set::compiled("/nonexistent"));
+    permission_authority checker(permission_set::compiled("/nonexistent"));
     for (const auto& c : cases) {
         const auto checked = checker.check_open_url(c.url);
         EXPECT_EQ(checked.ok(), c.allowed) << c.url;
@@ -166,7 +166,7 @@ TEST(OpenUrlScope, AcceptsTheFourSchemesFollowedByAWordCharacterAndMore) {
 }
 
 TEST(ClosedScopes, RefuseEveryAddressAndEveryProgramWithTheirTexts) {
-    permission_checker checker(permission_set::compiled("/nonexistent"));
+    permission_authority checker(permission_set::compiled("/nonexistent"));
     for (const char* url : {"https://example.org/", "http://127.0.0.1:5050/", "file:///etc/hostname"}) {
         EXPECT_EQ(checker.check_http_url(url).message(), std::string("url not allowed on the configured scope: ") + url);
     }
