@@ -1,0 +1,463 @@
+// Lifecycle actions of the store "files": loading a project (from a local file, the backend or a
+// template), writing the local project file, the recent-files list, and the open page with its
+// browser history entry.
+import type { ProjectFile, ProjectRecord, ProjectVariable, UserProjectSettings } from '../../lib/types';
+import { buildNodeTree, flattenNodes, parseNodes, serializeNodes } from '../../lib/pageTree';
+import {
+  buildProjectData,
+  buildProjectRecord,
+  checkProjectRecord,
+  PROJECT_FILE_FILTER,
+  toSafeFileName,
+} from '../../lib/projectFile';
+import { getProjectTemplate } from '../../lib/templates';
+import { clearUnchanged, snapshotDirty } from './changes';
+import type { FilesState } from './state';
+import type { NotifyKind } from './operations';
+
+export const RECENT_FILES_KEY = 'recent-project-data-files';
+const RECENT_FILES_LIMIT = 10;
+
+export interface PromptSettingsPort {
+  restoreDefaultSettings(): void;
+  applySettings(blob: UserProjectSettings): Promise<unknown> | unknown;
+  getUserProjectSettings(withoutEtag?: boolean): UserProjectSettings;
+  addContextType(label: string, color: string): void;
+}
+
+export interface LifecyclePorts {
+  prompts: PromptSettingsPort;
+  notify(kind: NotifyKind, message: string): void;
+  /** True inside the desktop shell; a plain browser downloads and uploads the project file. */
+  desktop(): boolean;
+  pickOpenPath(options: { multiple: false; filters: (typeof PROJECT_FILE_FILTER)[] }): Promise<string | null>;
+  pickSavePath(options: { filters: (typeof PROJECT_FILE_FILTER)[] }): Promise<string | null>;
+  readTextFileAt(path: string): Promise<string>;
+  writeTextFileAt(path: string, text: string): Promise<void>;
+  /** Browser mode: offers the text as a download. */
+  downloadText(text: string, fileName: string, type: string): void;
+  /** Browser mode: the file the writer picks in a file input, or null. */
+  pickTextFile(accept: string): Promise<{ name: string; text: string } | null>;
+  storage: { get(key: string): string | null; set(key: string, value: string): void };
+  history: { replace(state: { fileId: string }): void; push(state: { fileId: string }): void };
+  signedIn(): boolean;
+  /** The backend's record of a cloud project (shows the failure notification itself). */
+  fetchCloudProject(projectId: string): Promise<ProjectRecord>;
+  /** Pieces owned by other parts of the application; absent ones are skipped. */
+  cleanupOldDeletedFiles(): Promise<void>;
+  ensureTrashBinExists(): ProjectFile;
+  initialiseParents(list: ProjectFile[], parent: ProjectFile | null): void;
+  getDirtyFiles(): ProjectFile[];
+  getFile(id: string): ProjectFile | null | undefined;
+  hub?: { connect(projectId: string): unknown; disconnect(projectId: string): unknown };
+  importPacks?(packIds: number[]): Promise<unknown>;
+  computeHashes?(): void;
+  loadFileFromCloud?(fileId: string): Promise<unknown>;
+  syncProjectToCloud?(force: boolean): Promise<unknown>;
+  editor?: { selectTitle(): void; clearAutoComplete(): void };
+  projectSelectionDialogOpen?(): boolean;
+}
+
+interface Written {
+  data: string;
+  settings: string;
+}
+
+interface PendingWrite {
+  path: string;
+  promise: Promise<string>;
+  start(): void;
+}
+
+export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
+  /** Loads running; while above 0 the quick save keeps out. */
+  let loading = 0;
+  /** Bumped by every project switch, so that a write queued for the old project never runs for the new one. */
+  let generation = 0;
+  /** What the last successful write put into the file (project data and settings, without pages). */
+  let lastWritten: Written | null = null;
+  let writing: Promise<string> | null = null;
+  let pending: PendingWrite | null = null;
+
+  // ---------------------------------------------------------------------------
+  // Records
+
+  function getProjectData(short = false) {
+    return buildProjectData(state, short ? [] : flattenNodes(state.files), short);
+  }
+
+  function getProject(): ProjectRecord {
+    return buildProjectRecord(state.projectName, state.projectId, getProjectData(), ports.prompts.getUserProjectSettings());
+  }
+
+  function currentTexts(): Written {
+    return {
+      data: JSON.stringify(getProjectData(true)),
+      settings: JSON.stringify(ports.prompts.getUserProjectSettings(true)),
+    };
+  }
+
+  /** Whether anything differs from what the last successful write stored. */
+  function hasUnsavedChanges(): boolean {
+    if (ports.getDirtyFiles().length > 0 || lastWritten === null) return true;
+    const now = currentTexts();
+    return now.data !== lastWritten.data || now.settings !== lastWritten.settings;
+  }
+
+  // ---------------------------------------------------------------------------
+  // Loading
+
+  function buildPages(record: ProjectRecord, fromTemplate: boolean) {
+    const data = record.data;
+    if (fromTemplate) {
+      const template = data.projectType ? getProjectTemplate(data.projectType) : null;
+      if (!template) return { roots: [] as ProjectFile[], variables: [] as ProjectVariable[], template: null };
+      return { roots: buildNodeTree(template.files), variables: template.variables, template };
+    }
+    const records = (data.files ?? []) as ProjectFile[];
+    const variables = Array.isArray(data.variables) ? data.variables : [];
+    return { roots: records.length ? buildNodeTree(records) : [], variables, template: null };
+  }
+
+  async function applyUserSettings(record: ProjectRecord): Promise<void> {
+    const previous = state.projectId ? ports.prompts.getUserProjectSettings() : null;
+    ports.prompts.restoreDefaultSettings();
+    if (!record.userSettings) return;
+    try {
+      await ports.prompts.applySettings(record.userSettings);
+    } catch (error) {
+      // put the open project's settings back before reporting the failed load
+      ports.prompts.restoreDefaultSettings();
+      if (previous) await Promise.resolve(ports.prompts.applySettings(previous)).catch(() => {});
+      throw error;
+    }
+  }
+
+  /**
+   * Replaces the open project by the record. Everything that can fail (the record's form, the
+   * tree, the settings) is done before the switch; after it, only logged steps follow.
+   */
+  async function loadProject(
+    input: ProjectRecord,
+    fromTemplate = false,
+    syncOverride: boolean | null = null,
+    importPacks = false,
+    writingStyle = false,
+  ): Promise<void> {
+    const record = checkProjectRecord(input);
+    loading++;
+    try {
+      const { roots, variables, template } = buildPages(record, fromTemplate);
+      await applyUserSettings(record);
+
+      const data = record.data;
+      const previousId = state.projectId;
+      generation++;
+      lastWritten = null;
+      if (previousId && ports.hub) {
+        try {
+          ports.hub.disconnect(previousId);
+        } catch (error) {
+          console.error('[FileStore] Leaving the project hub failed:', error);
+        }
+      }
+      state.etag = data.etag ?? null;
+      state.projectType = data.projectType ?? null;
+      state.projectId = record.projectId;
+      state.projectName = record.projectName;
+      state.projectSettings = {
+        syncToCloud: syncOverride !== null ? syncOverride : (data.projectSettings?.syncToCloud ?? false),
+      };
+      state.loadedUserSettings = !!record.userSettings;
+      if (!record.userSettings) ports.notify('negative', 'User Settings load problem. Please restart the application.');
+
+      state.files.splice(0, state.files.length, ...roots);
+      ports.initialiseParents(state.files, null);
+      state.variables = variables;
+      if (template) {
+        for (const type of template.contextTypes) ports.prompts.addContextType(type.label, type.color);
+      }
+      state.selectedFile = state.files[0] ?? null;
+
+      if (writingStyle) {
+        const style = state.variables.find((v) => v.title === 'WritingStyle');
+        const text = data.projectSettings?.initialWritingStyle;
+        if (style && text) style.value = text;
+      }
+
+      ports.ensureTrashBinExists();
+      ports.computeHashes?.();
+
+      // the switch has happened: what follows is logged, never a failed load
+      await ports.cleanupOldDeletedFiles().catch((error: unknown) => {
+        console.error('[FileStore] Trash clean-up failed:', error);
+      });
+      if (template && importPacks && ports.importPacks) {
+        await ports.importPacks(template.importPromptPackIds).catch((error: unknown) => {
+          console.error('[FileStore] Importing the template packs failed:', error);
+        });
+      }
+      if (state.selectedFile) {
+        try {
+          ports.history.replace({ fileId: state.selectedFile.id });
+        } catch (error) {
+          console.error('Failed to initialize history in loadProject:', error);
+        }
+      }
+      if (state.projectSettings.syncToCloud && state.projectId && ports.hub) {
+        try {
+          ports.hub.connect(state.projectId);
+        } catch (error) {
+          console.error('[FileStore] Joining the project hub failed:', error);
+        }
+      }
+    } finally {
+      loading--;
+    }
+  }
+
+  async function readProjectFile(path?: string | null): Promise<{ name: string; record: ProjectRecord } | null> {
+    if (ports.desktop()) {
+      const chosen = path ?? (await ports.pickOpenPath({ multiple: false, filters: [PROJECT_FILE_FILTER] }));
+      if (typeof chosen !== 'string' || chosen === '') return null;
+      const text = await ports.readTextFileAt(chosen);
+      return { name: chosen, record: checkProjectRecord(parseNodes(text)) };
+    }
+    const picked = await ports.pickTextFile('.tolva,.json,application/json');
+    if (!picked) return null;
+    return { name: picked.name, record: checkProjectRecord(parseNodes(picked.text)) };
+  }
+
+  async function loadPagesFromFile(path?: string | null): Promise<string | null> {
+    const read = await readProjectFile(path);
+    if (!read) return null;
+    // a project read from a file is always local
+    await loadProject(read.record, false, false);
+    lastWritten = ports.getDirtyFiles().length === 0 ? currentTexts() : null;
+    return read.name;
+  }
+
+  async function loadDataFile(path?: string | null): Promise<string | null> {
+    const opened = await loadPagesFromFile(path);
+    if (!opened) return null;
+    // in a browser the name is not a path the page can write to again
+    if (ports.desktop()) {
+      state.currentLocalProjectDataFile = opened;
+      addRecentProjectDataFile(opened);
+    } else {
+      state.currentLocalProjectDataFile = null;
+    }
+    return opened;
+  }
+
+  async function loadCloudProject(projectId: string): Promise<void> {
+    if (!ports.signedIn()) return;
+    const record = await ports.fetchCloudProject(projectId);
+    const data = record.data;
+    if (!data.projectSettings) data.projectSettings = { syncToCloud: true };
+    data.projectSettings.syncToCloud = true;
+    await loadProject(record);
+    state.currentLocalProjectDataFile = null;
+    ports.computeHashes?.();
+  }
+
+  // ---------------------------------------------------------------------------
+  // Saving
+
+  /** One write runs at a time; at most one waits after it, and later requests for its path join it. */
+  function queueWrite(path: string): Promise<string> {
+    if (!writing) {
+      writing = runWrite(path, generation).finally(() => {
+        writing = null;
+        const next = pending;
+        pending = null;
+        next?.start();
+      });
+      return writing;
+    }
+    if (pending) {
+      if (pending.path === path) return pending.promise;
+      return pending.promise.catch(() => null).then(() => queueWrite(path));
+    }
+    const queuedFor = generation;
+    let start!: () => void;
+    const promise = new Promise<string>((resolve, reject) => {
+      start = () => {
+        writing = runWrite(path, queuedFor).finally(() => {
+          writing = null;
+          const next = pending;
+          pending = null;
+          next?.start();
+        });
+        writing.then(resolve, reject);
+      };
+    });
+    pending = { path, promise, start };
+    return promise;
+  }
+
+  async function runWrite(path: string, forGeneration: number): Promise<string> {
+    if (forGeneration !== generation) return path; // the project it was meant for is gone
+    const snapshot = snapshotDirty(ports.getDirtyFiles());
+    const texts = currentTexts();
+    const text = serializeNodes(getProject());
+    await ports.writeTextFileAt(path, text);
+    clearUnchanged(snapshot);
+    if (forGeneration === generation) lastWritten = texts;
+    return path;
+  }
+
+  async function saveProjectDataToFile(path?: string | null): Promise<string | null> {
+    if (!ports.desktop()) {
+      const snapshot = snapshotDirty(ports.getDirtyFiles());
+      const texts = currentTexts();
+      const name = `${toSafeFileName(state.projectName ?? 'project')}.tolva`;
+      ports.downloadText(serializeNodes(getProject()), name, 'application/json');
+      clearUnchanged(snapshot);
+      lastWritten = texts;
+      return name;
+    }
+    let target = path ?? null;
+    if (!target) {
+      target = await ports.pickSavePath({ filters: [PROJECT_FILE_FILTER] });
+      if (!target) return null;
+      state.currentLocalProjectDataFile = target;
+    }
+    return queueWrite(target);
+  }
+
+  function saveProjectDataToLocalFile(): Promise<string | null> {
+    return saveProjectDataToFile(state.currentLocalProjectDataFile);
+  }
+
+  /**
+   * The quick save of a local project: never asks for a path (a project without a file waits
+   * for an explicit save or the close), and writes only when something changed since the last
+   * successful write.
+   */
+  async function quickSaveLocalProject(): Promise<string | null> {
+    if (!canSave() || !canQuickSave() || !state.projectId) return null;
+    if (state.projectSettings.syncToCloud) return null;
+    if (ports.projectSelectionDialogOpen?.()) return null;
+    const path = state.currentLocalProjectDataFile;
+    if (!path || !ports.desktop()) return null;
+    // a write in flight already carries the latest changes or the next tick will
+    if (writing || !hasUnsavedChanges()) return null;
+    return queueWrite(path);
+  }
+
+  /** Saves the open project before another one is opened or created. */
+  async function saveOpenProjectBeforeSwitch(): Promise<void> {
+    if (!state.projectId || !canSave()) return;
+    if (!state.projectSettings.syncToCloud) await saveProjectDataToLocalFile();
+    else await ports.syncProjectToCloud?.(true);
+  }
+
+  /** "Open Local Project": the open project is saved first, then the writer picks a file. */
+  async function openLocalProject(): Promise<string | null> {
+    await saveOpenProjectBeforeSwitch();
+    return loadDataFile();
+  }
+
+  // ---------------------------------------------------------------------------
+  // Recent files, open page
+
+  function writeRecent(): void {
+    ports.storage.set(RECENT_FILES_KEY, JSON.stringify(state.recentProjectDataFiles));
+  }
+
+  function loadLocalSettings(): void {
+    try {
+      const raw = ports.storage.get(RECENT_FILES_KEY);
+      const list: unknown = raw ? JSON.parse(raw) : [];
+      if (!Array.isArray(list) || !list.every((p) => typeof p === 'string')) throw new Error('not a list of paths');
+      state.recentProjectDataFiles = list.slice(0, RECENT_FILES_LIMIT);
+    } catch (error) {
+      console.error('Failed to load previous state', error);
+    }
+  }
+
+  function addRecentProjectDataFile(path: string): void {
+    const list = state.recentProjectDataFiles;
+    const index = list.indexOf(path);
+    if (index >= 0) list.splice(index, 1);
+    while (list.length >= RECENT_FILES_LIMIT) list.pop();
+    list.unshift(path);
+    writeRecent();
+  }
+
+  function removeRecentProjectDataFile(path: string): void {
+    const index = state.recentProjectDataFiles.indexOf(path);
+    if (index < 0) return;
+    state.recentProjectDataFiles.splice(index, 1);
+    writeRecent();
+  }
+
+  function selectFile(page: ProjectFile | null, focusTitle = false, fromHistory = false): void {
+    const previous = state.selectedFile;
+    state.selectedFile = page ?? null;
+    if (focusTitle) setTimeout(() => ports.editor?.selectTitle(), 100);
+    ports.editor?.clearAutoComplete();
+    if (page && !page.dirty && ports.loadFileFromCloud) {
+      ports.loadFileFromCloud(page.id).catch((error: unknown) => console.error('[FileStore] Page reload failed:', error));
+    }
+    if (page && !fromHistory && page !== previous) {
+      try {
+        ports.history.push({ fileId: page.id });
+      } catch (error) {
+        console.error('Failed to push history state:', error);
+      }
+    }
+  }
+
+  function selectFileFromHistory(fileId: string | null | undefined): void {
+    if (!fileId) return;
+    const page = ports.getFile(fileId);
+    if (!page) {
+      console.warn('File not found in history:', fileId);
+      return;
+    }
+    selectFile(page, false, true);
+  }
+
+  function removeFiles(): void {
+    state.files.splice(0, state.files.length);
+  }
+
+  function canSave(): boolean {
+    return !state.exiting;
+  }
+
+  function canQuickSave(): boolean {
+    return !state.saving && !state.creatingNewProject && loading === 0;
+  }
+
+  return {
+    loadProject,
+    loadPagesFromFile,
+    loadDataFile,
+    loadCloudProject,
+    saveProjectDataToFile,
+    saveProjectDataToLocalFile,
+    quickSaveLocalProject,
+    saveOpenProjectBeforeSwitch,
+    openLocalProject,
+    hasUnsavedChanges,
+    getProjectData,
+    getProject,
+    removeFiles,
+    loadLocalSettings,
+    addRecentProjectDataFile,
+    removeRecentProjectDataFile,
+    selectFile,
+    selectFileFromHistory,
+    canSave,
+    canQuickSave,
+    setSaving(flag: boolean) {
+      state.saving = flag;
+    },
+    setCreatingNewProject(flag: boolean) {
+      state.creatingNewProject = flag;
+    },
+  };
+}
