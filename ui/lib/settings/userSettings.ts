@@ -112,7 +112,7 @@ export interface SettingsTarget extends Omit<UserProjectSettings, 'etag'> {
 }
 
 /** The blob with exactly its 34 keys in order; no model key ever goes into it. */
-export function buildUserProjectSettings(source: SettingsTarget, withoutEtag = false): Partial<UserProjectSettings> {
+export function buildUserProjectSettings(source: SettingsTarget, withoutEtag = false): UserProjectSettings {
   const promptIds = new Set(source.prompts.map((p) => p.id));
   const out: Record<string, unknown> = {};
   for (const key of USER_PROJECT_SETTINGS_KEYS) {
@@ -126,7 +126,7 @@ export function buildUserProjectSettings(source: SettingsTarget, withoutEtag = f
       out[key] = source[key];
     }
   }
-  return out as Partial<UserProjectSettings>;
+  return out as unknown as UserProjectSettings;
 }
 
 /** A shallow copy of the model whose `auth` object (when present) has no `apiKey`. */

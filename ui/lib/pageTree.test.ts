@@ -1,0 +1,175 @@
+import { describe, expect, it, vi } from 'vitest';
+import {
+  TRASH_BIN_ID,
+  buildNodeTree,
+  createDocumentNode,
+  createTrashBinNode,
+  findNodeById,
+  flattenNodes,
+  generateId,
+  parseNodes,
+  serializeNodes,
+} from './pageTree';
+import type { ProjectFile } from './types';
+
+type Spec = { id: string; parentId?: string | null; order?: number | null };
+
+function records(specs: Spec[]): ProjectFile[] {
+  return specs.map((s) => ({ ...createDocumentNode(s.id), id: s.id, parentId: s.parentId ?? null, order: s.order as number }));
+}
+
+/** "Root(Child, Child(Grandchild))" form of a tree, by id. */
+function shape(list: ProjectFile[]): string {
+  return list.map((p) => (p.children.length ? `${p.id}(${shape(p.children)})` : p.id)).join(', ');
+}
+
+describe('generateId', () => {
+  it('has the version-4 text form', () => {
+    for (let i = 0; i < 200; i++) {
+      const id = generateId();
+      expect(id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+      expect([id[8], id[13], id[18], id[23], id[14]]).toEqual(['-', '-', '-', '-', '4']);
+    }
+    expect(new Set(Array.from({ length: 100 }, generateId)).size).toBe(100);
+  });
+});
+
+describe('page records', () => {
+  it('a new page has the documented defaults in order', () => {
+    const page = createDocumentNode('Chapter 1');
+    expect(Object.keys(page)).toEqual([
+      'id', 'title', 'content', 'order', 'icon', 'expanded', 'synopsis', 'note', 'state', 'labels', 'view',
+      'children', 'parentId', 'deletedAt', 'previousParentId', 'isStatic',
+    ]);
+    expect(page).toMatchObject({
+      title: 'Chapter 1', content: '', order: -1, icon: 'mdi-file-outline', expanded: false, synopsis: '', note: '',
+      state: '', labels: [], view: 'text', children: [], parentId: null, deletedAt: null, previousParentId: null,
+      isStatic: false,
+    });
+    expect(page.settings).toBeUndefined();
+  });
+
+  it('the trash bin is a static page with the reserved id', () => {
+    expect(createTrashBinNode()).toMatchObject({
+      id: '__trash_bin__', title: 'Trash Bin', order: 99999, icon: 'mdi-delete', isStatic: true, isTrashBin: true,
+    });
+  });
+});
+
+describe('findNodeById and flattenNodes', () => {
+  const tree = buildNodeTree(records([{ id: 'a' }, { id: 'b', parentId: 'a' }, { id: 'c', parentId: 'b' }, { id: 'd' }]));
+  it.each([
+    ['a root', tree, 'd', 'd'],
+    ['a deep page', tree, 'c', 'c'],
+    ['an absent id', tree, 'zz', undefined],
+    ['an empty list', [], 'a', null],
+    ['a missing list', null, 'a', null],
+  ])('%s', (_name, list, id, expected) => {
+    const found = findNodeById(list as ProjectFile[] | null, id);
+    expect(found === null || found === undefined ? found : found.id).toBe(expected);
+  });
+
+  it('flattens in pre-order', () => {
+    expect(flattenNodes(tree).map((p) => p.id)).toEqual(['a', 'b', 'c', 'd']);
+  });
+});
+
+describe('buildNodeTree', () => {
+  it.each<[string, Spec[], string]>([
+    [
+      'sorts roots and children by order, stably, missing order as 0',
+      [
+        { id: 'Alpha', order: 2 },
+        { id: 'Bravo' },
+        { id: 'Charlie', parentId: 'Alpha', order: 1 },
+        { id: 'Delta', parentId: 'Alpha', order: 1 },
+      ],
+      'Bravo, Alpha(Charlie, Delta)',
+    ],
+    ['empty-text parent id is a root', [{ id: 'a', parentId: '' }, { id: 'b', parentId: 'a' }], 'a(b)'],
+    ['a child listed before its parent', [{ id: 'c', parentId: 'p' }, { id: 'p' }], 'p(c)'],
+    ['null order counts as 0', [{ id: 'x', order: 1 }, { id: 'y', order: null }], 'y, x'],
+  ])('%s', (_name, specs, expected) => {
+    expect(shape(buildNodeTree(records(specs)))).toBe(expected);
+  });
+
+  it('discards stale children lists', () => {
+    const list = records([{ id: 'a' }]);
+    list[0].children = [createDocumentNode('ghost')];
+    expect(shape(buildNodeTree(list))).toBe('a');
+  });
+
+  it.each<[string, Spec[], string, string[]]>([
+    [
+      'a page whose parent is missing goes to the existing trash bin with its children',
+      [{ id: TRASH_BIN_ID, order: 99999 }, { id: 'root' }, { id: 'Echo', parentId: 'gone' }, { id: 'EchoKid', parentId: 'Echo' }],
+      `root, ${TRASH_BIN_ID}(Echo(EchoKid))`,
+      ['Echo'],
+    ],
+    [
+      'a page that names itself as parent is rescued, no endless loop',
+      [{ id: 'root' }, { id: 'self', parentId: 'self' }],
+      `root, ${TRASH_BIN_ID}(self)`,
+      ['self'],
+    ],
+    [
+      'a parent cycle is broken at its first listed page',
+      [{ id: 'root' }, { id: 'x', parentId: 'y' }, { id: 'y', parentId: 'x' }, { id: 'z', parentId: 'y' }],
+      `root, ${TRASH_BIN_ID}(x(y(z)))`,
+      ['x'],
+    ],
+  ])('%s', (_name, specs, expected, rescued) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const list = records(specs);
+    const tree = buildNodeTree(list);
+    expect(shape(tree)).toBe(expected);
+    for (const id of rescued) {
+      const page = list.find((p) => p.id === id)!;
+      expect(page.parentId).toBe(TRASH_BIN_ID);
+      expect(page.deletedAt).toEqual(expect.any(Number));
+    }
+    expect(flattenNodes(tree)).toHaveLength(new Set([...list.map((p) => p.id), TRASH_BIN_ID]).size);
+    expect(warn).toHaveBeenCalledTimes(rescued.length);
+    expect(String(warn.mock.calls[0][0])).toContain('[FileStore]');
+    warn.mockRestore();
+  });
+
+  it('keeps where a rescued page came from and makes a trash bin when there is none', () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const list = records([{ id: 'root' }, { id: 'lost', parentId: 'gone' }]);
+    const tree = buildNodeTree(list);
+    expect(tree.map((p) => p.id)).toEqual(['root', TRASH_BIN_ID]);
+    expect(tree[1].isTrashBin).toBe(true);
+    expect(list[1].previousParentId).toBe('gone');
+    vi.restoreAllMocks();
+  });
+
+  it('stays linear on a deep chain', () => {
+    const n = 20000;
+    const list = records(Array.from({ length: n }, (_, i) => ({ id: `p${i}`, parentId: i ? `p${i - 1}` : null })));
+    const tree = buildNodeTree(list);
+    expect(tree).toHaveLength(1);
+    expect(flattenNodes([list[n - 2]]).map((p) => p.id)).toEqual([`p${n - 2}`, `p${n - 1}`]);
+  });
+});
+
+describe('serializeNodes and parseNodes', () => {
+  it('drops parent, children and dirty at every depth with a two-space indent', () => {
+    const page = { ...createDocumentNode('A'), dirty: true };
+    const child = { ...createDocumentNode('B'), parent: page };
+    page.children = [child];
+    const record = {
+      projectName: 'P',
+      data: { files: [page, child], note: undefined, empty: null },
+      userSettings: { tabs: [], children: ['not a page, still left out'], nested: { dirty: 1, keep: 2 } },
+    };
+    const text = serializeNodes(record);
+    expect(text).not.toMatch(/"(parent|children|dirty)"/);
+    expect(text.split('\n')[1]).toBe('  "projectName": "P",');
+    const back = parseNodes(text) as typeof record;
+    expect(back.data.files.map((f) => f.title)).toEqual(['A', 'B']);
+    expect(back.data).toEqual({ files: expect.any(Array), empty: null });
+    expect(back.userSettings).toEqual({ tabs: [], nested: { keep: 2 } });
+    expect(Object.keys(back.data.files[0])).toEqual(Object.keys(page).filter((k) => !['children', 'dirty'].includes(k)));
+  });
+});
