@@ -86,6 +86,12 @@ export interface RecordHooks {
   writeModelKey: (modelId: string, key: string | null | undefined) => Promise<void>;
 }
 
+/** Appends and answers the list's own (reactive) element, so later edits are seen. */
+function pushed<T>(list: T[], item: T): T {
+  list.push(item);
+  return list[list.length - 1];
+}
+
 export function createPromptRecordActions(state: PromptsState, hooks: RecordHooks) {
   // --- prompts -------------------------------------------------------------
 
@@ -105,8 +111,7 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
   }
 
   function addNewPrompt(modelId: string, options?: NewPromptOptions): PromptDefinition {
-    const prompt = createPrompt(modelId, options);
-    state.prompts.push(prompt);
+    const prompt = pushed(state.prompts, createPrompt(modelId, options));
     onUpdatePrompt(prompt);
     return prompt;
   }
@@ -134,9 +139,10 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
     const clone = deepCopy(prompt);
     clone.id = generateId();
     clone.title = `${prompt.title} (clone)`;
-    state.prompts.splice(at < 0 ? state.prompts.length : at, 0, clone);
+    const index = at < 0 ? state.prompts.length : at;
+    state.prompts.splice(index, 0, clone);
     state.lastPromptUpdate = Date.now();
-    return clone;
+    return state.prompts[index];
   }
 
   const removePrompt = (prompt: PromptDefinition) => removeFromList(state.prompts, prompt);
@@ -146,8 +152,7 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
   // --- parameters ----------------------------------------------------------
 
   function addPromptParameter(prompt: PromptDefinition): PromptParameter {
-    const parameter = createPromptParameter();
-    (prompt.parameters ??= []).push(parameter);
+    const parameter = pushed((prompt.parameters ??= []), createPromptParameter());
     onUpdatePrompt(prompt);
     return parameter;
   }
@@ -185,8 +190,7 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
   // --- result actions ------------------------------------------------------
 
   function addPromptAction(prompt: PromptDefinition): PromptAction {
-    const action = createPromptAction();
-    (prompt.actions ??= []).push(action);
+    const action = pushed((prompt.actions ??= []), createPromptAction());
     onUpdatePrompt(prompt);
     return action;
   }
@@ -204,8 +208,7 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
   // --- prompt agent links --------------------------------------------------
 
   function addPromptPromptAgent(prompt: PromptDefinition): PromptAgentLink {
-    const link = createPromptAgentLink();
-    (prompt.agents ??= []).push(link);
+    const link = pushed((prompt.agents ??= []), createPromptAgentLink());
     onUpdatePrompt(prompt);
     return link;
   }
@@ -235,13 +238,12 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
   function addPromptRun(prompt: PromptDefinition): PromptRun {
     onEnablePromptRuns(prompt);
     const runs = (prompt.runs ??= []);
-    const run: PromptRun = {
+    const run = pushed(runs, {
       ...createDefaultRun(prompt),
       name: `Run ${runs.length + 1}`,
       systemPrompt: prompt.systemPrompt,
       userPrompt: '$output.Run 1',
-    };
-    runs.push(run);
+    } as PromptRun);
     onUpdatePrompt(prompt);
     return run;
   }
@@ -290,15 +292,11 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
   // --- agents --------------------------------------------------------------
 
   function addPromptAgent(agent?: PromptAgent): PromptAgent {
-    const record = agent ?? createPromptAgent();
-    (state.promptAgents ??= []).push(record);
-    return record;
+    return pushed((state.promptAgents ??= []), agent ?? createPromptAgent());
   }
 
   function addProjectAgent(agent?: ProjectAgent): ProjectAgent {
-    const record = agent ?? createProjectAgent();
-    (state.projectAgents ??= []).push(record);
-    return record;
+    return pushed((state.projectAgents ??= []), agent ?? createProjectAgent());
   }
 
   const updatePromptAgent = (agent: PromptAgent, changes: Changes) =>
@@ -316,9 +314,8 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
   function findOrAppend(list: ColoredLabel[], label: string, color = ''): ColoredLabel {
     const existing = list.find((entry) => entry.label === label);
     if (existing) return existing;
-    const entry = { label, color };
-    list.push(entry);
-    return entry;
+    list.push({ label, color });
+    return list[list.length - 1];
   }
 
   function getCategories(): string[] {
@@ -355,8 +352,7 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
 
   function addAnalysisPrompt(choice: PromptChoice): AnalysisPromptEntry {
     const entry: AnalysisPromptEntry = { promptId: choice.value, enabled: true, runOnSelection: true };
-    (state.analysisPromptsSettings.prompts ??= []).push(entry);
-    return entry;
+    return pushed((state.analysisPromptsSettings.prompts ??= []), entry);
   }
 
   function updateAnalysisPrompt(entry: AnalysisPromptEntry, changes: Changes): void {

@@ -111,9 +111,9 @@ export function createPromptSettingsActions(state: PromptsState, hooks: Settings
   }
 
   function setFileTemplate(page: ProjectFile, name: string): ProjectFile {
-    const template = createFileTemplate(page, name);
-    (state.fileTemplates ??= []).push(template);
-    return template;
+    const templates = (state.fileTemplates ??= []);
+    templates.push(createFileTemplate(page, name));
+    return templates[templates.length - 1];
   }
 
   function removeFileTemplate(template: ProjectFile): void {
