@@ -92,6 +92,12 @@ function pushed<T>(list: T[], item: T): T {
   return list[list.length - 1];
 }
 
+/** The list under the key, made when missing, read back through the owner (so reactive too). */
+function listOf<O extends object, K extends keyof O>(owner: O, key: K): NonNullable<O[K]> {
+  owner[key] ??= [] as O[K];
+  return owner[key] as NonNullable<O[K]>;
+}
+
 export function createPromptRecordActions(state: PromptsState, hooks: RecordHooks) {
   // --- prompts -------------------------------------------------------------
 
@@ -152,7 +158,7 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
   // --- parameters ----------------------------------------------------------
 
   function addPromptParameter(prompt: PromptDefinition): PromptParameter {
-    const parameter = pushed((prompt.parameters ??= []), createPromptParameter());
+    const parameter = pushed(listOf(prompt, 'parameters'), createPromptParameter());
     onUpdatePrompt(prompt);
     return parameter;
   }
@@ -173,7 +179,7 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
   }
 
   function addPromptParameterValue(prompt: PromptDefinition, parameter: PromptParameter): void {
-    (parameter.values ??= []).push('');
+    listOf(parameter, 'values').push('');
     onUpdatePrompt(prompt);
   }
 
@@ -190,7 +196,7 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
   // --- result actions ------------------------------------------------------
 
   function addPromptAction(prompt: PromptDefinition): PromptAction {
-    const action = pushed((prompt.actions ??= []), createPromptAction());
+    const action = pushed(listOf(prompt, 'actions'), createPromptAction());
     onUpdatePrompt(prompt);
     return action;
   }
@@ -208,7 +214,7 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
   // --- prompt agent links --------------------------------------------------
 
   function addPromptPromptAgent(prompt: PromptDefinition): PromptAgentLink {
-    const link = pushed((prompt.agents ??= []), createPromptAgentLink());
+    const link = pushed(listOf(prompt, 'agents'), createPromptAgentLink());
     onUpdatePrompt(prompt);
     return link;
   }
@@ -237,7 +243,7 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
 
   function addPromptRun(prompt: PromptDefinition): PromptRun {
     onEnablePromptRuns(prompt);
-    const runs = (prompt.runs ??= []);
+    const runs = listOf(prompt, 'runs');
     const run = pushed(runs, {
       ...createDefaultRun(prompt),
       name: `Run ${runs.length + 1}`,
@@ -292,11 +298,11 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
   // --- agents --------------------------------------------------------------
 
   function addPromptAgent(agent?: PromptAgent): PromptAgent {
-    return pushed((state.promptAgents ??= []), agent ?? createPromptAgent());
+    return pushed(listOf(state, 'promptAgents'), agent ?? createPromptAgent());
   }
 
   function addProjectAgent(agent?: ProjectAgent): ProjectAgent {
-    return pushed((state.projectAgents ??= []), agent ?? createProjectAgent());
+    return pushed(listOf(state, 'projectAgents'), agent ?? createProjectAgent());
   }
 
   const updatePromptAgent = (agent: PromptAgent, changes: Changes) =>
@@ -352,7 +358,7 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
 
   function addAnalysisPrompt(choice: PromptChoice): AnalysisPromptEntry {
     const entry: AnalysisPromptEntry = { promptId: choice.value, enabled: true, runOnSelection: true };
-    return pushed((state.analysisPromptsSettings.prompts ??= []), entry);
+    return pushed(listOf(state.analysisPromptsSettings, 'prompts'), entry);
   }
 
   function updateAnalysisPrompt(entry: AnalysisPromptEntry, changes: Changes): void {

@@ -111,7 +111,8 @@ export function createPromptSettingsActions(state: PromptsState, hooks: Settings
   }
 
   function setFileTemplate(page: ProjectFile, name: string): ProjectFile {
-    const templates = (state.fileTemplates ??= []);
+    state.fileTemplates ??= [];
+    const templates = state.fileTemplates;
     templates.push(createFileTemplate(page, name));
     return templates[templates.length - 1];
   }
