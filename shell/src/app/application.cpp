@@ -1,0 +1,83 @@
+#include "app/application.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "app/core_operations.hpp"
+#include "bridge/event_hub.hpp"
+#include "bridge/operation_registry.hpp"
+#include "bridge/router.hpp"
+#include "bridge/worker_pool.hpp"
+
+namespace tolvane {
+
+namespace embedded {
+extern const unsigned char shell_bridge_js[];
+extern const std::size_t shell_bridge_js_size;
+}  // namespace embedded
+
+std::string page_bridge_script(const app_context& ctx) {
+    const nlohmann::json config{{"windowLabel", ctx.config.window.label},
+                                {"webviewLabel", ctx.config.window.label},
+                                {"ipcBase", "tolvane-ipc://localhost/"}};
+    std::string script = "(function () {\n";
+    script.append(reinterpret_cast<const char*>(embedded::shell_bridge_js), embedded::shell_bridge_js_size);
+    script += "\ninstallShellBridge(window, " + config.dump() + ");\n})();\n";
+    return script;
+}
+
+namespace {
+
+constexpr unsigned worker_threads = 4;
+
+}  // namespace
+
+result<void> app_builder::build_and_run(const app_context& ctx, platform::platform_host& host) {
+    // Core first: the message channel and the shell's own operations.
+    bridge::operation_registry registry;
+    bridge::event_hub events;
+    bridge::worker_pool workers(worker_threads);
+    std::shared_ptr<const bridge::permission_checker> checker = ctx.permissions;
+    if (!checker) {
+        checker = std::make_shared<bridge::fixed_list_checker>(core_operation_names(), registry);
+    }
+    bridge::router router(registry, checker, workers, host.dispatcher());
+
+    std::unique_ptr<platform::window_host> window;
+    const auto find_window = [&window](const std::string& label) -> platform::window_host* {
+        return window && window->label() == label ? window.get() : nullptr;
+    };
+    register_core_operations(registry, {ctx.config.version, host.dispatcher(), events, find_window});
+
+    // Then the registered services, in list order; the first failure stops the build.
+    service_context sctx{ctx, registry, m_services, host.dispatcher(),
+                         [&window] { return window.get(); }};
+    if (auto r = m_services.initialise_all(sctx); !r) {
+        return r;
+    }
+    m_services.fix();
+
+    auto created = host.create_window({ctx, router, page_bridge_script(ctx)});
+    if (!created) {
+        return fail("the window could not be created: " + created.message());
+    }
+    window = std::move(created.value());
+    window->set_close_request_handler([&events, &router, label = window->label()] {
+        const auto subscribed = events.listeners(bridge::close_requested_event, label);
+        for (const auto& s : subscribed) {
+            router.emit(s.callback_id, {{"event", s.event}, {"id", s.id}, {"payload", nullptr}});
+        }
+        return !subscribed.empty();
+    });
+    router.set_page_sink([&window](const std::string& script) {
+        if (window) {
+            window->run_page_script(script);
+        }
+    });
+
+    auto ran = host.run_event_loop();
+    router.set_page_sink({});
+    window.reset();
+    return ran;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,33 @@
+// A few threads that run the page's operations off the UI thread.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tolvane::bridge {
+
+class worker_pool {
+public:
+    explicit worker_pool(unsigned threads);
+    ~worker_pool();  // finishes queued work, then joins
+    worker_pool(const worker_pool&) = delete;
+    worker_pool& operator=(const worker_pool&) = delete;
+
+    // Anywhere.
+    void submit(std::function<void()> task);
+
+private:
+    void run();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_queue;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
+}  // namespace tolvane::bridge

@@ -1,0 +1,398 @@
+#include "platform/gtk/gtk_window.hpp"
+
+#include <libsoup/soup.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <sstream>
+
+#include "assets/asset_table.hpp"
+#include "platform/gtk/webkit_compat.hpp"
+
+namespace tolvane::platform::gtk {
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool starts_with(const char* text, std::string_view prefix) {
+    return text != nullptr && std::string_view(text).starts_with(prefix);
+}
+
+// Hands bytes to WebKit without another copy.
+WebKitURISchemeResponse* make_response(std::vector<std::uint8_t> body, guint status, const char* content_type) {
+    auto* owned = new std::vector<std::uint8_t>(std::move(body));
+    g_bytes_ptr bytes(g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, owned));
+    const auto size = static_cast<gint64>(g_bytes_get_size(bytes.get()));
+    g_object_ptr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream.get(), size);
+    webkit_uri_scheme_response_set_status(response, status, nullptr);
+    webkit_uri_scheme_response_set_content_type(response, content_type);
+    return response;
+}
+
+void finish(WebKitURISchemeRequest* request, WebKitURISchemeResponse* response, SoupMessageHeaders* headers) {
+    if (headers != nullptr) {
+        webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+    }
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+}
+
+std::vector<std::uint8_t> text_bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::vector<std::uint8_t> read_all(GInputStream* stream) {
+    std::vector<std::uint8_t> out;
+    if (stream == nullptr) {
+        return out;
+    }
+    std::uint8_t buffer[64 * 1024];
+    for (;;) {
+        GError* raw_error = nullptr;
+        const gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, &raw_error);
+        g_error_ptr error(raw_error);
+        if (n <= 0) {
+            break;
+        }
+        out.insert(out.end(), buffer, buffer + n);
+    }
+    return out;
+}
+
+SoupMessageHeaders* cors_headers(const char* origin) {
+    SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(h, "Access-Control-Allow-Origin", origin != nullptr ? origin : page_origin);
+    soup_message_headers_replace(h, "Access-Control-Expose-Headers", "Tolvane-Channels");
+    soup_message_headers_replace(h, "Vary", "Origin");
+    return h;
+}
+
+}  // namespace
+
+gtk_window::gtk_window(const window_request& request, std::function<void()> on_closed)
+    : window_host(request.context.config.window.label),
+      m_context(request.context),
+      m_router(request.router),
+      m_bridge_script(request.bridge_script),
+      m_on_closed(std::move(on_closed)) {}
+
+gtk_window::~gtk_window() {
+    m_signals.clear();
+    if (m_window != nullptr && !m_destroyed) {
+        m_on_closed = nullptr;
+        gtk_widget_destroy(m_window);
+    }
+}
+
+result<std::unique_ptr<gtk_window>> gtk_window::create(const window_request& request, std::function<void()> on_closed) {
+    std::unique_ptr<gtk_window> w(new gtk_window(request, std::move(on_closed)));
+    if (auto built = w->build(); !built) {
+        return fail(built.message());
+    }
+    return w;
+}
+
+result<void> gtk_window::build() {
+    const auto& cfg = m_context.config;
+    // the web view's profile: its own subfolder of the per-user folders named by the identifier
+    const g_char_ptr data_dir(g_build_filename(g_get_user_data_dir(), cfg.identifier.c_str(), "webview", nullptr));
+    const g_char_ptr cache_dir(g_build_filename(g_get_user_cache_dir(), cfg.identifier.c_str(), "webview", nullptr));
+    g_object_ptr<WebKitWebsiteDataManager> data_manager(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+        WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.get(), "base-cache-directory",
+        cache_dir.get(), nullptr)));
+    m_web_context.reset(WEBKIT_WEB_CONTEXT(
+        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(), nullptr)));
+    if (!m_web_context) {
+        return fail("the web context could not be created");
+    }
+
+    webkit_web_context_register_uri_scheme(m_web_context.get(), page_scheme, &gtk_window::on_page_request, this,
+                                           nullptr);
+    webkit_web_context_register_uri_scheme(m_web_context.get(), ipc_scheme, &gtk_window::on_ipc_request, this,
+                                           nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_web_context.get());
+    webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);
+    webkit_security_manager_register_uri_scheme_as_secure(security, ipc_scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, ipc_scheme);
+
+    bool automation = false;
+#ifdef TOLVANE_WEBDRIVER
+    automation = true;
+    webkit_web_context_set_automation_allowed(m_web_context.get(), TRUE);
+    m_signals.emplace_back(m_web_context.get(),
+                           g_signal_connect(m_web_context.get(), "automation-started",
+                                            G_CALLBACK(&gtk_window::on_automation_started), this));
+#endif
+
+    m_content_manager.reset(webkit_user_content_manager_new());
+    WebKitUserScript* script = webkit_user_script_new(m_bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(m_content_manager.get(), script);
+    webkit_user_script_unref(script);
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(settings, automation ? TRUE : FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation ? TRUE : FALSE);
+
+    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context.get(),
+                                          "user-content-manager", m_content_manager.get(), "settings", settings,
+                                          "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+    g_object_unref(settings);
+    if (m_view == nullptr) {
+        return fail("the web view could not be created");
+    }
+
+    m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* win = GTK_WINDOW(m_window);
+    gtk_window_set_title(win, cfg.window.title.c_str());
+    gtk_window_set_default_size(win, cfg.window.width, cfg.window.height);
+    gtk_window_set_resizable(win, cfg.window.resizable ? TRUE : FALSE);
+    gtk_window_set_decorated(win, cfg.window.decorations ? TRUE : FALSE);
+    gtk_window_set_deletable(win, cfg.window.closable ? TRUE : FALSE);
+    if (m_context.window_icon_png != nullptr) {
+        g_object_ptr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+        if (loader && gdk_pixbuf_loader_write(loader.get(), m_context.window_icon_png, m_context.window_icon_png_size,
+                                              nullptr) &&
+            gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+            gtk_window_set_icon(win, gdk_pixbuf_loader_get_pixbuf(loader.get()));
+        }
+    }
+    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+
+    m_signals.emplace_back(m_window, g_signal_connect(m_window, "delete-event", G_CALLBACK(&gtk_window::on_delete), this));
+    m_signals.emplace_back(m_window, g_signal_connect(m_window, "destroy", G_CALLBACK(&gtk_window::on_destroy), this));
+    m_signals.emplace_back(m_view, g_signal_connect(m_view, "button-press-event",
+                                                    G_CALLBACK(&gtk_window::on_button_press), this));
+    m_signals.emplace_back(m_view,
+                           g_signal_connect(m_view, "load-changed", G_CALLBACK(&gtk_window::on_load_changed), this));
+    m_signals.emplace_back(m_view, g_signal_connect(m_view, "permission-request",
+                                                    G_CALLBACK(&gtk_window::on_permission_request), this));
+    m_signals.emplace_back(m_view, g_signal_connect(m_view, "create", G_CALLBACK(&gtk_window::on_create), this));
+
+    if (cfg.window.visible) {
+        gtk_widget_show_all(m_window);
+        if (cfg.window.focus) {
+            gtk_window_present(win);
+        }
+    }
+    const std::string start = std::string(page_origin) + "/" + cfg.window.url;
+    webkit_web_view_load_uri(m_view, start.c_str());
+    return {};
+}
+
+void gtk_window::on_page_request(WebKitURISchemeRequest* request, gpointer self) {
+    static_cast<gtk_window*>(self)->serve_page(request);
+}
+
+void gtk_window::on_ipc_request(WebKitURISchemeRequest* request, gpointer self) {
+    static_cast<gtk_window*>(self)->serve_ipc(request);
+}
+
+void gtk_window::serve_page(WebKitURISchemeRequest* request) {
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const std::string root = std::string(page_origin) + "/";
+    std::optional<assets::served_asset> asset;
+    if (starts_with(uri, root) || (uri != nullptr && std::string_view(uri) == page_origin)) {
+        const char* path = webkit_uri_scheme_request_get_path(request);
+        asset = assets::serve_asset(m_context.assets, path != nullptr ? path : "");
+    }
+    if (!asset) {
+        finish(request, make_response(text_bytes("not found"), 404, "text/plain"), nullptr);
+        return;
+    }
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    if (asset->content_type == "text/html") {
+        soup_message_headers_replace(headers, "Content-Security-Policy", m_context.content_security_policy.c_str());
+    }
+    soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
+    const std::string type = asset->content_type;
+    finish(request, make_response(std::move(asset->body), 200, type.c_str()), headers);
+}
+
+bool gtk_window::top_document_is_local() const {
+    return m_view != nullptr && starts_with(webkit_web_view_get_uri(m_view), std::string(page_origin) + "/");
+}
+
+void gtk_window::serve_ipc(WebKitURISchemeRequest* request) {
+    SoupMessageHeaders* in_headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* origin = in_headers != nullptr ? soup_message_headers_get_one(in_headers, "Origin") : nullptr;
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    if (method != nullptr && std::strcmp(method, "OPTIONS") == 0) {
+        SoupMessageHeaders* h = cors_headers(origin);
+        soup_message_headers_replace(h, "Access-Control-Allow-Methods", "POST");
+        soup_message_headers_replace(h, "Access-Control-Allow-Headers", "*");
+        finish(request, make_response({}, 204, "text/plain"), h);
+        return;
+    }
+    if (method == nullptr || std::strcmp(method, "POST") != 0) {
+        finish(request, make_response(text_bytes("the bridge takes POST requests only"), 405, "text/plain"),
+               cors_headers(origin));
+        return;
+    }
+
+    bridge::call c;
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    const g_char_ptr op(g_uri_unescape_string(path != nullptr && path[0] == '/' ? path + 1 : "", nullptr));
+    c.operation = op ? op.get() : "";
+    // Only the top document of the app's own origin speaks for the app; a frame or a page of any
+    // other origin sends another Origin (or none) and has no grants.
+    const bool local = origin != nullptr && std::string_view(origin) == page_origin && top_document_is_local();
+    c.origin = {label(), label(), local ? bridge::page_kind::local : bridge::page_kind::remote};
+
+    g_object_ptr<GInputStream> body_stream(webkit_uri_scheme_request_get_http_body(request));
+    auto body = read_all(body_stream.get());
+    const char* content_type = in_headers != nullptr ? soup_message_headers_get_content_type(in_headers, nullptr) : nullptr;
+    std::string parse_error;
+    if (content_type != nullptr && std::strcmp(content_type, "application/json") == 0) {
+        c.args = body.empty() ? nlohmann::json::object() : nlohmann::json::parse(body, nullptr, false);
+        if (c.args.is_discarded()) {
+            parse_error = "the arguments of " + c.operation + " are not valid JSON";
+        }
+    } else {
+        c.raw = true;
+        c.body = std::move(body);
+        if (in_headers != nullptr) {
+            soup_message_headers_foreach(
+                in_headers,
+                [](const char* name, const char* value, gpointer data) {
+                    (*static_cast<std::map<std::string, std::string>*>(data))[lower(name)] = value;
+                },
+                &c.headers);
+        }
+    }
+
+    const std::string allow_origin = origin != nullptr ? origin : page_origin;
+    auto held = g_object_ref_ptr(request);
+    auto done = [held = std::shared_ptr<WebKitURISchemeRequest>(held.release(), g_object_deleter{}),
+                 allow_origin](bridge::reply r) {
+        SoupMessageHeaders* h = cors_headers(allow_origin.c_str());
+        if (!r.channel_marks.empty()) {
+            std::ostringstream marks;
+            for (const auto& [id, seq] : r.channel_marks) {
+                marks << (marks.tellp() > 0 ? "," : "") << id << ':' << seq;
+            }
+            soup_message_headers_replace(h, "Tolvane-Channels", marks.str().c_str());
+        }
+        if (!r.ok) {
+            finish(held.get(), make_response(text_bytes(r.error), 400, "text/plain; charset=utf-8"), h);
+        } else if (auto* raw = std::get_if<bridge::bytes>(&r.value)) {
+            finish(held.get(), make_response(std::move(*raw), 200, "application/octet-stream"), h);
+        } else {
+            const auto& json = std::get<nlohmann::json>(r.value);
+            finish(held.get(),
+                   make_response(text_bytes(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)), 200,
+                                 "application/json"),
+                   h);
+        }
+    };
+    if (!parse_error.empty()) {
+        bridge::reply r;
+        r.error = parse_error;
+        done(std::move(r));
+        return;
+    }
+    m_router.dispatch(std::move(c), std::move(done));
+}
+
+gboolean gtk_window::on_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
+    // TRUE keeps the window: the page was told and decides
+    return static_cast<gtk_window*>(self)->close_request_allowed() ? FALSE : TRUE;
+}
+
+void gtk_window::on_destroy(GtkWidget* /*widget*/, gpointer self_ptr) {
+    auto* self = static_cast<gtk_window*>(self_ptr);
+    self->m_destroyed = true;
+    self->m_signals.clear();
+    self->m_window = nullptr;
+    self->m_view = nullptr;
+    if (self->m_on_closed) {
+        self->m_on_closed();
+    }
+}
+
+gboolean gtk_window::on_button_press(GtkWidget* /*widget*/, GdkEventButton* event, gpointer self_ptr) {
+    auto* self = static_cast<gtk_window*>(self_ptr);
+    self->m_press_button = event->button;
+    self->m_press_x = static_cast<gint>(event->x_root);
+    self->m_press_y = static_cast<gint>(event->y_root);
+    self->m_press_time = event->time;
+    return FALSE;
+}
+
+void gtk_window::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        static_cast<gtk_window*>(self)->notify_page_changed();
+    }
+}
+
+gboolean gtk_window::on_permission_request(WebKitWebView* /*view*/, WebKitPermissionRequest* request, gpointer) {
+    // nothing the page does needs a browser permission
+    webkit_permission_request_deny(request);
+    return TRUE;
+}
+
+GtkWidget* gtk_window::on_create(WebKitWebView* /*view*/, WebKitNavigationAction* /*action*/, gpointer) {
+    // one window only; links that open new windows go to the system browser through the link hook
+    return nullptr;
+}
+
+#ifdef TOLVANE_WEBDRIVER
+void gtk_window::on_automation_started(WebKitWebContext* /*context*/, WebKitAutomationSession* session, gpointer self) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "Tolvane");
+    webkit_application_info_set_version(info, 1, 0, 0);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&gtk_window::on_automation_create_web_view), self);
+}
+
+WebKitWebView* gtk_window::on_automation_create_web_view(WebKitAutomationSession* /*session*/, gpointer self) {
+    return static_cast<gtk_window*>(self)->m_view;
+}
+#endif
+
+void gtk_window::do_start_drag() {
+    if (m_window == nullptr || m_press_button == 0) {
+        return;
+    }
+    gtk_window_begin_move_drag(GTK_WINDOW(m_window), static_cast<gint>(m_press_button), m_press_x, m_press_y,
+                               m_press_time);
+}
+
+void gtk_window::do_toggle_maximize() {
+    if (m_window == nullptr) {
+        return;
+    }
+    if (gtk_window_is_maximized(GTK_WINDOW(m_window))) {
+        gtk_window_unmaximize(GTK_WINDOW(m_window));
+    } else {
+        gtk_window_maximize(GTK_WINDOW(m_window));
+    }
+}
+
+void gtk_window::do_request_close() {
+    if (m_window != nullptr) {
+        gtk_window_close(GTK_WINDOW(m_window));
+    }
+}
+
+void gtk_window::do_destroy() {
+    if (m_window != nullptr) {
+        gtk_widget_destroy(m_window);
+    }
+}
+
+void gtk_window::do_run_page_script(const std::string& script) {
+    if (m_view != nullptr) {
+        run_script(m_view, script);
+    }
+}
+
+}  // namespace tolvane::platform::gtk

@@ -1,0 +1,77 @@
+// The main window on GTK 3 with its WebKitGTK web view, the page scheme and the bridge transport.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/result.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
+#include "platform/platform_host.hpp"
+
+namespace tolvane::platform::gtk {
+
+// The pages' fixed origin; local storage is keyed by it, so it never changes.
+inline constexpr const char* page_scheme = "tolvane";
+inline constexpr const char* page_origin = "tolvane://localhost";
+inline constexpr const char* ipc_scheme = "tolvane-ipc";
+
+class gtk_window final : public window_host {
+public:
+    // UI thread. The window is shown and its start page requested before this returns.
+    static result<std::unique_ptr<gtk_window>> create(const window_request& request, std::function<void()> on_closed);
+    ~gtk_window() override;
+    gtk_window(const gtk_window&) = delete;
+    gtk_window& operator=(const gtk_window&) = delete;
+
+protected:
+    void do_start_drag() override;
+    void do_toggle_maximize() override;
+    void do_request_close() override;
+    void do_destroy() override;
+    void do_run_page_script(const std::string& script) override;
+
+private:
+    gtk_window(const window_request& request, std::function<void()> on_closed);
+    result<void> build();
+
+    static void on_page_request(WebKitURISchemeRequest* request, gpointer self);
+    static void on_ipc_request(WebKitURISchemeRequest* request, gpointer self);
+    static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+    static void on_destroy(GtkWidget* widget, gpointer self);
+    static gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer self);
+    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
+    static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+#ifdef TOLVANE_WEBDRIVER
+    static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
+    static WebKitWebView* on_automation_create_web_view(WebKitAutomationSession* session, gpointer self);
+#endif
+
+    void serve_page(WebKitURISchemeRequest* request);
+    void serve_ipc(WebKitURISchemeRequest* request);
+    [[nodiscard]] bool top_document_is_local() const;
+
+    const app_context& m_context;
+    bridge::router& m_router;
+    std::string m_bridge_script;
+    std::function<void()> m_on_closed;
+
+    g_object_ptr<WebKitWebContext> m_web_context;
+    g_object_ptr<WebKitUserContentManager> m_content_manager;
+    GtkWidget* m_window = nullptr;  // owned by GTK's toplevel list until destroyed
+    WebKitWebView* m_view = nullptr;  // owned by m_window
+    std::vector<signal_connection> m_signals;
+
+    // the last mouse press on the page, which a drag starts from
+    guint m_press_button = 0;
+    gint m_press_x = 0;
+    gint m_press_y = 0;
+    guint32 m_press_time = 0;
+    bool m_destroyed = false;
+};
+
+}  // namespace tolvane::platform::gtk
