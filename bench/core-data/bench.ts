@@ -1,6 +1,9 @@
 // Page tree and Markdown throughput, each printed against a plain JSON round trip of the same data.
-import { JSDOM } from 'jsdom';
 import { performance } from 'node:perf_hooks';
+
+// jsdom ships no type declarations; only its constructor is used.
+const jsdomModule = 'jsdom';
+const { JSDOM } = (await import(jsdomModule)) as { JSDOM: new (html: string) => { window: unknown } };
 
 // The sanitiser needs a DOM, as in the browser.
 (globalThis as { window?: unknown }).window = new JSDOM('').window;
