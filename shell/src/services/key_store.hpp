@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "bridge/operation_registry.hpp"
 #include "platform/credential_store.hpp"
 #include "services/result.hpp"
 #include "services/serial_worker.hpp"
@@ -26,5 +27,12 @@ private:
     std::string m_entry;
     serial_worker m_worker;  // last: joined before the store goes away
 };
+
+inline constexpr const char* op_keystore_read = "keystore|read";
+inline constexpr const char* op_keystore_write = "keystore|write";
+
+// The shell's own two operations: "keystore|read" answers the text or null, "keystore|write"
+// takes {"text"}. Each handler waits on its worker thread for the store's queue.
+void register_key_store_operations(bridge::operation_registry& registry, std::shared_ptr<protected_key_store> store);
 
 }  // namespace tolvane

@@ -19,28 +19,34 @@ path_persistence::path_persistence(file_scope& scope, fs::path state_file)
 result<void> path_persistence::start() {
     if (auto normal = normalize_path(m_state_file.string())) m_state_file = normal.value();
     m_scope.add_excluded_file(m_state_file);
+    auto restored = restore();
+    // Even after a failed restore, new paths are recorded (and replace the unreadable file).
+    m_scope.on_allowed_file_added([this](const scope_snapshot& snapshot) { write(snapshot); });
+    return restored;
+}
 
+result<void> path_persistence::restore() {
     std::error_code ec;
-    if (fs::exists(m_state_file, ec)) {
-        auto bytes = read_whole_file(m_state_file);
-        if (!bytes) return fail("cannot restore the permitted paths: " + bytes.message());
-        auto state = nlohmann::json::parse(bytes.value().begin(), bytes.value().end(), nullptr, false);
-        if (state.is_discarded() || !state.is_object()) {
-            return fail("cannot restore the permitted paths: " + m_state_file.string() + " is not valid JSON");
-        }
-        for (const char* key : {"allowed", "excluded"}) {
-            if (state.contains(key) && !state[key].is_array()) {
-                return fail("cannot restore the permitted paths: \"" + std::string(key) + "\" is not a list");
-            }
-        }
-        for (const auto& path : state.value("excluded", nlohmann::json::array())) {
-            if (path.is_string()) m_scope.add_excluded_file(path.get<std::string>());
-        }
-        for (const auto& path : state.value("allowed", nlohmann::json::array())) {
-            if (path.is_string()) m_scope.add_allowed_file(path.get<std::string>());
+    if (!fs::exists(m_state_file, ec)) return {};
+    auto bytes = read_whole_file(m_state_file);
+    if (!bytes) return fail("cannot restore the permitted paths: " + bytes.message());
+    auto state = nlohmann::json::parse(bytes.value().begin(), bytes.value().end(), nullptr, false);
+    if (state.is_discarded() || !state.is_object()) {
+        return fail("cannot restore the permitted paths: " + m_state_file.string() + " is not valid JSON");
+    }
+    for (const char* key : {"allowed", "excluded"}) {
+        if (state.contains(key) && !state[key].is_array()) {
+            return fail("cannot restore the permitted paths: \"" + std::string(key) + "\" is not a list");
         }
     }
-    m_scope.on_allowed_file_added([this](const scope_snapshot& snapshot) { write(snapshot); });
+    // Saved paths were normalised when granted; they are taken as they are, so a path that has
+    // since become a link grants nothing new.
+    for (const auto& path : state.value("excluded", nlohmann::json::array())) {
+        if (path.is_string()) m_scope.add_excluded_file(path.get<std::string>());
+    }
+    for (const auto& path : state.value("allowed", nlohmann::json::array())) {
+        if (path.is_string()) m_scope.add_allowed_file(path.get<std::string>());
+    }
     return {};
 }
 

@@ -2,9 +2,11 @@
 // Keeps the paths permitted at run time (those picked in dialogs) across restarts.
 // Must start after the file-system scope exists; restore runs once at start, on any thread.
 #include <filesystem>
+#include <mutex>
+#include <string>
 
-#include "path_scope.hpp"
-#include "result.hpp"
+#include "services/path_scope.hpp"
+#include "services/result.hpp"
 
 namespace tolvane {
 
@@ -25,6 +27,7 @@ public:
     std::string last_write_error() const;
 
 private:
+    result<void> restore();
     void write(const scope_snapshot& snapshot);
 
     file_scope& m_scope;

@@ -96,6 +96,12 @@ TEST_F(PathPersistence, AMissingStateFileIsAFirstStartAndACorruptOneIsReported) 
     const auto started = run.persistence->start();
     ASSERT_FALSE(started.ok());
     EXPECT_NE(started.message().find("permitted-paths.json is not valid JSON"), std::string::npos);
+    // The next pick is still recorded, replacing the unreadable file.
+    const auto novel = normalize_path((m_home / "work/novel.json").string()).value();
+    run.checker->files().add_allowed_file(novel);
+    shell_run later(m_home.path());
+    ASSERT_TRUE(later.persistence->start().ok());
+    EXPECT_TRUE(later.checker->check_path(novel.string()).ok());
 }
 
 TEST_F(PathPersistence, ARestoredPathThatBecameALinkDoesNotLeadElsewhere) {

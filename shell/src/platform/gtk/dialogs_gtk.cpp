@@ -1,0 +1,145 @@
+// Open and save dialogs on GtkFileChooserNative. UI thread.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/dialogs.hpp"
+
+namespace tolvane::platform {
+
+namespace {
+
+// The window the dialog belongs to: the visible toplevel that has the focus, else any visible one.
+GtkWindow* parent_window() {
+    GList* toplevels = gtk_window_list_toplevels();
+    GtkWindow* found = nullptr;
+    for (GList* item = toplevels; item != nullptr; item = item->next) {
+        auto* window = GTK_WINDOW(item->data);
+        if (!gtk_widget_get_visible(GTK_WIDGET(window)) || gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL) {
+            continue;
+        }
+        if (found == nullptr || gtk_window_is_active(window)) found = window;
+    }
+    g_list_free(toplevels);
+    return found;
+}
+
+// Case-insensitive patterns, since GTK 3 patterns match case-sensitively.
+std::string any_case_pattern(const std::string& extension) {
+    std::string pattern = "*.";
+    for (const unsigned char c : extension) {
+        if (g_ascii_isalpha(c)) {
+            pattern += '[';
+            pattern += static_cast<char>(g_ascii_tolower(c));
+            pattern += static_cast<char>(g_ascii_toupper(c));
+            pattern += ']';
+        } else if (c == '[' || c == ']' || c == '*' || c == '?') {
+            pattern += '[';
+            pattern += static_cast<char>(c);
+            pattern += ']';
+        } else {
+            pattern += static_cast<char>(c);
+        }
+    }
+    return pattern;
+}
+
+void add_filters(GtkFileChooser* chooser, const std::vector<file_filter>& filters) {
+    for (const auto& filter : filters) {
+        GtkFileFilter* gtk_filter = gtk_file_filter_new();  // floating; the chooser takes it
+        gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
+        for (const auto& extension : filter.extensions) {
+            gtk_file_filter_add_pattern(gtk_filter, extension == "*" ? "*" : any_case_pattern(extension).c_str());
+        }
+        gtk_file_chooser_add_filter(chooser, gtk_filter);
+    }
+}
+
+void apply_default_path(GtkFileChooser* chooser, const std::string& default_path, bool saving) {
+    if (default_path.empty()) return;
+    if (g_file_test(default_path.c_str(), G_FILE_TEST_IS_DIR)) {
+        gtk_file_chooser_set_current_folder(chooser, default_path.c_str());
+        return;
+    }
+    gchar* folder = g_path_get_dirname(default_path.c_str());
+    gchar* name = g_path_get_basename(default_path.c_str());
+    if (g_path_is_absolute(default_path.c_str())) gtk_file_chooser_set_current_folder(chooser, folder);
+    if (saving) gtk_file_chooser_set_current_name(chooser, name);
+    g_free(folder);
+    g_free(name);
+}
+
+std::vector<std::string> chosen_paths(GtkFileChooser* chooser) {
+    std::vector<std::string> paths;
+    GSList* files = gtk_file_chooser_get_filenames(chooser);
+    for (GSList* item = files; item != nullptr; item = item->next) {
+        paths.emplace_back(static_cast<const char*>(item->data));
+    }
+    g_slist_free_full(files, g_free);
+    return paths;
+}
+
+// One running dialog; owns itself until its response arrives.
+struct pending_dialog {
+    GtkFileChooserNative* native = nullptr;
+    std::function<void(std::optional<std::vector<std::string>>)> done;
+
+    static void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+        std::unique_ptr<pending_dialog> self(static_cast<pending_dialog*>(data));
+        std::optional<std::vector<std::string>> answer;
+        if (response == GTK_RESPONSE_ACCEPT) {
+            auto paths = chosen_paths(GTK_FILE_CHOOSER(dialog));
+            if (!paths.empty()) answer = std::move(paths);
+        }
+        g_signal_handlers_disconnect_by_data(dialog, data);
+        gtk_native_dialog_destroy(dialog);
+        g_object_unref(dialog);
+        self->done(std::move(answer));
+    }
+
+    static void show(GtkFileChooserNative* native, std::function<void(std::optional<std::vector<std::string>>)> done) {
+        auto* self = new pending_dialog{native, std::move(done)};
+        gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
+        g_signal_connect(native, "response", G_CALLBACK(on_response), self);
+        gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+    }
+};
+
+class native_dialogs final : public dialogs {
+public:
+    void pick_open(const open_dialog_options& options,
+                   std::function<void(std::optional<std::vector<std::string>>)> done) override {
+        const auto action = options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+        GtkFileChooserNative* native = gtk_file_chooser_native_new(
+            options.title.empty() ? nullptr : options.title.c_str(), parent_window(), action, nullptr, nullptr);
+        auto* chooser = GTK_FILE_CHOOSER(native);
+        gtk_file_chooser_set_select_multiple(chooser, options.multiple);
+        gtk_file_chooser_set_create_folders(chooser, options.can_create_directories);
+        gtk_file_chooser_set_local_only(chooser, TRUE);
+        add_filters(chooser, options.filters);
+        apply_default_path(chooser, options.default_path, false);
+        pending_dialog::show(native, std::move(done));
+    }
+
+    void pick_save(const save_dialog_options& options, std::function<void(std::optional<std::string>)> done) override {
+        GtkFileChooserNative* native =
+            gtk_file_chooser_native_new(options.title.empty() ? nullptr : options.title.c_str(), parent_window(),
+                                        GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+        auto* chooser = GTK_FILE_CHOOSER(native);
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        gtk_file_chooser_set_local_only(chooser, TRUE);
+        add_filters(chooser, options.filters);
+        apply_default_path(chooser, options.default_path, true);
+        pending_dialog::show(native, [done = std::move(done)](std::optional<std::vector<std::string>> paths) {
+            if (!paths) return done(std::nullopt);
+            done(paths->front());
+        });
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<dialogs> make_native_dialogs() { return std::make_unique<native_dialogs>(); }
+
+}  // namespace tolvane::platform
