@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include "bridge_fakes.hpp"
+#include "services/call_args.hpp"
+#include "services/dialogs_service.hpp"
+#include "services/file_system_service.hpp"
+#include "services/http_client_service.hpp"
+#include "services/shell_open_service.hpp"
+#include "test_folder.hpp"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::inline_dispatcher;
+using testing::json_call;
+using testing::raw_call;
+using testing::read_text;
+using testing::run;
+using testing::temp_folder;
+using testing::write_text;
+
+std::string encode_path(const std::string& path) {
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            out += static_cast<char>(c);
+        } else {
+            char buffer[4];
+            std::snprintf(buffer, sizeof buffer, "%%%02X", c);
+            out += buffer;
+        }
+    }
+    return out;
+}
+
+// Answers each dialog with the next scripted choice (nullopt = cancelled), and records options.
+class scripted_dialogs final : public platform::dialogs {
+public:
+    std::vector<std::optional<std::string>> choices;
+    std::vector<platform::save_dialog_options> save_requests;
+    std::vector<platform::open_dialog_options> open_requests;
+
+    void pick_open(const platform::open_dialog_options& options,
+                   std::function<void(std::optional<std::vector<std::string>>)> done) override {
+        open_requests.push_back(options);
+        auto next = take();
+        done(next ? std::optional(std::vector<std::string>{*next}) : std::nullopt);
+    }
+    void pick_save(const platform::save_dialog_options& options,
+                   std::function<void(std::optional<std::string>)> done) override {
+        save_requests.push_back(options);
+        done(take());
+    }
+
+private:
+    std::optional<std::string> take() {
+        auto next = choices.front();
+        choices.erase(choices.begin());
+        return next;
+    }
+};
+
+class FileAndDialogOperations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        services::register_file_operations(m_registry, m_authority);
+        services::register_dialog_operations(m_registry, m_dialogs, m_ui, m_authority);
+        fs::create_directories(m_folder / "work");
+    }
+
+    temp_folder m_folder;
+    std::shared_ptr<permission_authority> m_authority =
+        std::make_shared<permission_authority>(permission_set::compiled(m_folder / "local"));
+    std::shared_ptr<scripted_dialogs> m_dialogs = std::make_shared<scripted_dialogs>();
+    inline_dispatcher m_ui;
+    bridge::operation_registry m_registry;
+};
+
+TEST_F(FileAndDialogOperations, AFileNeverPickedIsRefusedEvenWhenItExists) {
+    for (const char* op : {services::op_read_text_file, services::op_read_file}) {
+        const auto read = run(m_registry, json_call(op, {{"path", "/etc/hostname"}, {"options", {}}}));
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.message(), "forbidden path: /etc/hostname");
+    }
+}
+
+TEST_F(FileAndDialogOperations, ASavePickedPathCanBeWrittenAndReadButItsSiblingCannot) {
+    const std::string picked = (m_folder / "work/my novel").string();
+    m_dialogs->choices = {picked};
+    const auto chosen = run(m_registry, json_call(services::op_dialog_save,
+                                                  {{"options", {{"filters", {{{"name", "Project"}, {"extensions", {"json"}}}}}}}}));
+    ASSERT_TRUE(chosen.ok()) << chosen.message();
+    const std::string with_extension = picked + ".json";
+    EXPECT_EQ(std::get<nlohmann::json>(chosen.value()), with_extension);
+    ASSERT_EQ(m_dialogs->save_requests.size(), 1u);
+    EXPECT_EQ(m_dialogs->save_requests[0].filters[0].extensions, std::vector<std::string>{"json"});
+
+    const std::vector<std::uint8_t> bytes = {'{', 0xc3, 0xa9, '}', 0x00, 0xff};
+    const auto written = run(m_registry, raw_call(services::op_write_text_file, bytes,
+                                                  {{"path", encode_path(with_extension)}, {"options", "{}"}}));
+    ASSERT_TRUE(written.ok()) << written.message();
+    const auto read = run(m_registry, json_call(services::op_read_file, {{"path", with_extension}}));
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_EQ(std::get<bridge::bytes>(read.value()), bytes);
+
+    const std::string sibling = (m_folder / "work/other.json").string();
+    const auto refused = run(m_registry, raw_call(services::op_write_file, bytes, {{"path", encode_path(sibling)}}));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.message(), "forbidden path: " + sibling);
+    EXPECT_FALSE(fs::exists(sibling));
+}
+
+TEST_F(FileAndDialogOperations, ACancelledDialogGivesNullAndGrantsNothing) {
+    m_dialogs->choices = {std::nullopt, std::nullopt};
+    for (const char* op : {services::op_dialog_open, services::op_dialog_save}) {
+        const auto answer = run(m_registry, json_call(op, {{"options", {{"multiple", false}}}}));
+        ASSERT_TRUE(answer.ok());
+        EXPECT_TRUE(std::get<nlohmann::json>(answer.value()).is_null());
+    }
+    EXPECT_TRUE(m_authority->files().snapshot().allowed_files.empty());
+}
+
+TEST_F(FileAndDialogOperations, AnOpenPickedFileIsReadableAsIs) {
+    const fs::path picked = m_folder / "work/story.JSON";
+    write_text(picked, "chapter one");
+    m_dialogs->choices = {picked.string()};
+    const auto answer = run(m_registry, json_call(services::op_dialog_open,
+                                                  {{"options", {{"multiple", false}, {"filters", {{{"name", "P"}, {"extensions", {"json"}}}}}}}}));
+    ASSERT_TRUE(answer.ok());
+    EXPECT_EQ(std::get<nlohmann::json>(answer.value()), picked.string());
+    const auto read = run(m_registry, json_call(services::op_read_text_file, {{"path", picked.string()}}));
+    ASSERT_TRUE(read.ok()) << read.message();
+    const auto& bytes = std::get<bridge::bytes>(read.value());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "chapter one");
+}
+
+TEST_F(FileAndDialogOperations, WritesMustComeAsRawBytesWithAPathHeader) {
+    const auto json_write = run(m_registry, json_call(services::op_write_text_file, {{"path", "/tmp/x"}}));
+    EXPECT_FALSE(json_write.ok());
+    const auto no_header = run(m_registry, raw_call(services::op_write_file, {1, 2}, {}));
+    ASSERT_FALSE(no_header.ok());
+    EXPECT_NE(no_header.message().find("\"path\" header"), std::string::npos);
+}
+
+TEST(SaveExtension, AddsTheFirstFiltersExtensionOnlyWhenTheNameLacksIt) {
+    const std::vector<platform::file_filter> json_first = {{"Project", {"json", "txt"}}, {"All", {"*"}}};
+    const std::vector<std::tuple<std::string, std::vector<platform::file_filter>, std::string>> cases = {
+        {"/w/novel", json_first, "/w/novel.json"},
+        {"/w/novel.json", json_first, "/w/novel.json"},
+        {"/w/novel.JSON", json_first, "/w/novel.JSON"},
+        {"/w/novel.txt", json_first, "/w/novel.txt.json"},
+        {"/w/json", json_first, "/w/json.json"},
+        {"/w.json/novel", json_first, "/w.json/novel.json"},
+        {"/w/novel", {{"All", {"*"}}}, "/w/novel"},
+        {"/w/novel", {}, "/w/novel"},
+        {"/w/novel", {{"Empty", {}}}, "/w/novel"},
+    };
+    for (const auto& [path, filters, expected] : cases) {
+        EXPECT_EQ(services::with_first_filter_extension(path, filters), expected) << path;
+    }
+}
+
+TEST(PathHeader, DecodesPercentEscapes) {
+    EXPECT_EQ(percent_decode("/home/w/My%20Novel%C3%A9.json").value(), "/home/w/My Novelé.json");
+    EXPECT_EQ(percent_decode("/a%2Fb").value(), "/a/b");
+    for (const char* broken : {"/a%", "/a%2", "/a%zz", "%G0"}) EXPECT_FALSE(percent_decode(broken).ok()) << broken;
+}
+
+class recording_opener final : public platform::url_opener {
+public:
+    result<void> open(const std::string& url) override {
+        opened.push_back(url);
+        return {};
+    }
+    std::vector<std::string> opened;
+};
+
+TEST(ShellOpen, OpensOnlyMatchingUrlsAndNeverRunsAProgram) {
+    auto authority = std::make_shared<permission_authority>(permission_set::compiled("/nonexistent"));
+    auto opener = std::make_shared<recording_opener>();
+    bridge::operation_registry registry;
+    services::register_shell_open_operations(registry, opener, authority);
+
+    EXPECT_TRUE(run(registry, json_call(services::op_shell_open, {{"path", "mailto:writer@example.org"}})).ok());
+    EXPECT_TRUE(run(registry, json_call(services::op_shell_open, {{"path", "https://example.org/help"}})).ok());
+    const auto file_url = run(registry, json_call(services::op_shell_open, {{"path", "file:///etc/passwd"}}));
+    ASSERT_FALSE(file_url.ok());
+    EXPECT_NE(file_url.message().find("file:///etc/passwd"), std::string::npos);
+    const auto with = run(registry, json_call(services::op_shell_open, {{"path", "https://example.org"}, {"with", "firefox"}}));
+    EXPECT_EQ(with.message(), "program not allowed on the configured shell scope: firefox");
+    const auto execute = run(registry, json_call(services::op_shell_execute, {{"program", "sh"}, {"args", {"-c", "id"}}}));
+    EXPECT_EQ(execute.message(), "program not allowed on the configured shell scope: sh");
+
+    EXPECT_EQ(opener->opened, (std::vector<std::string>{"mailto:writer@example.org", "https://example.org/help"}));
+}
+
+TEST(HttpClient, RefusesEveryAddress) {
+    auto authority = std::make_shared<permission_authority>(permission_set::compiled("/nonexistent"));
+    bridge::operation_registry registry;
+    services::register_http_client_operations(registry, authority);
+    const auto plain = run(registry, json_call(services::op_http_fetch, {{"url", "http://127.0.0.1:5050/x"}}));
+    EXPECT_EQ(plain.message(), "url not allowed on the configured scope: http://127.0.0.1:5050/x");
+    const auto nested = run(registry, json_call(services::op_http_fetch, {{"clientConfig", {{"url", "https://e.org/"}}}}));
+    EXPECT_EQ(nested.message(), "url not allowed on the configured scope: https://e.org/");
+}
+
+}  // namespace
+}  // namespace tolvane
