@@ -45,6 +45,8 @@ beforeEach(() => {
   t.backend.control.log.length = 0;
 });
 
+/** Notifications are shown once the component pack has loaded: let that happen first. */
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 const messages = () => notify.mock.calls.map((c) => (c[0] as { message: string }).message);
 const lastRequest = () => t.backend.control.log[t.backend.control.log.length - 1];
 
@@ -113,6 +115,7 @@ describe('project calls', () => {
     await api.apiDeleteProject(signedIn, 'alpha');
     expect(lastRequest()).toMatchObject({ method: 'DELETE', path: 'Project/Projects/alpha' });
     expect((await api.apiListProjects(signedIn)).map((p) => p.projectId)).not.toContain('alpha');
+    await settle();
     expect(notify).not.toHaveBeenCalled();
   });
 
@@ -129,12 +132,14 @@ describe('project calls', () => {
     expect(error).toBeInstanceOf(api.BackendStatusError);
     expect((error as InstanceType<BackendModule['BackendStatusError']>).status).toBe(412);
     expect((error as Error).message).toBe('Upload failed');
+    await settle();
     expect(notify.mock.calls.map((c) => c[0])).toEqual([CONFLICT, { color: 'negative', message: UPLOAD_FAILED, position: 'top' }]);
   });
 
   it('answers a scripted 412 to the project data save the same way', async () => {
     t.backend.control.script('Project/Projects/beta/ProjectData', [{ status: 412, body: 'stale' }]);
     await expect(api.apiSaveProjectData(signedIn, 'beta', { projectId: 'beta' })).rejects.toThrow('Upload failed');
+    await settle();
     expect(messages()).toEqual([CONFLICT.message, UPLOAD_FAILED]);
   });
 
@@ -158,12 +163,14 @@ describe('project calls', () => {
   ])('a failed %s call shows its notification and passes the error on', async (_name, call, message, path, errorText) => {
     t.backend.control.script(path, [{ status: 500, body: 'boom' }]);
     await expect(call()).rejects.toThrow(errorText);
+    await settle();
     expect(notify.mock.calls.map((c) => c[0])).toEqual([{ color: 'negative', message, position: 'top' }]);
   });
 
   it('fails before sending when nobody is signed in, with the notification', async () => {
     await expect(api.apiListProjects(null)).rejects.toThrow();
     expect(t.backend.control.log).toEqual([]);
+    await settle();
     expect(messages()).toEqual(['Project list failed. Please try again.']);
   });
 
@@ -173,12 +180,14 @@ describe('project calls', () => {
   ])('fails at parsing a project download on %s', async (_name, answer) => {
     t.backend.control.script('Project/Projects/gamma', [answer]);
     await expect(api.apiGetProject(signedIn, 'gamma')).rejects.toBeInstanceOf(SyntaxError);
+    await settle();
     expect(messages()).toEqual(['Project download failed. Please try again.']);
   });
 
   it('shows the notification on a network failure', async () => {
     t.backend.control.script('Project/Projects', [{ chunks: ['['], breakAfterChunks: 0 }]);
     await expect(api.apiListProjects(signedIn)).rejects.toThrow();
+    await settle();
     expect(messages()).toEqual(['Project list failed. Please try again.']);
   });
 
@@ -208,6 +217,7 @@ describe('ids in paths', () => {
   it.each(['', '.', '..'])('refuses the id %j before sending, with the notification', async (id) => {
     await expect(api.apiDeleteProject(signedIn, id)).rejects.toThrow('Invalid id');
     expect(t.backend.control.log).toEqual([]);
+    await settle();
     expect(messages()).toEqual(['Project delete failed. Please try again.']);
   });
 });

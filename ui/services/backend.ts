@@ -1,7 +1,7 @@
 // Every call of the web application to the backend's REST API (except feedback, the prompt
 // streams and the server-side agent). Each call builds its request, sends it with fetch, turns
 // the answer into a value, and on any failure shows its fixed notification and re-throws.
-import { Notify } from 'quasar';
+import type { QNotifyCreateOptions } from 'quasar';
 import { cloudApiBaseUrl } from './cloudApi';
 import { serializeNodes } from '../lib/pageTree';
 import type { ProjectData, ProjectFile, ProjectRecord, UserProjectSettings } from '../lib/types';
@@ -92,12 +92,25 @@ export function pathId(id: string): string {
   return encodeURIComponent(text);
 }
 
+let quasar: Promise<typeof import('quasar')> | null = null;
+
+/**
+ * Shows a notification through the component pack's plug-in. The pack is loaded on first use,
+ * so that modules calling the backend load without a window; notifications keep their order.
+ */
+export function showNotification(options: QNotifyCreateOptions): void {
+  quasar ??= import('quasar');
+  quasar
+    .then(({ Notify }) => Notify.create(options))
+    .catch((error: unknown) => console.error('[Backend] Notification failed:', options.message, error));
+}
+
 function notifyFailure(message: string): void {
-  Notify.create({ color: 'negative', message, position: 'top' });
+  showNotification({ color: 'negative', message, position: 'top' });
 }
 
 function notifyConflict(): void {
-  Notify.create({
+  showNotification({
     color: 'negative',
     message: 'Save failed due to a conflict. Please reload the browser.',
     caption: 'Have you opened the project in another tab or device?',
