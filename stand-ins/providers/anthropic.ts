@@ -1,5 +1,5 @@
 // Anthropic messages: named server-sent events (message_start ... message_stop, error) or one JSON
-// message; checks the headers the client sends (x-api-key, anthropic-version, the browser flag).
+// message; checks the headers the client sends (the key, anthropic-version, the browser flag).
 import type http from 'node:http';
 import { sendJson } from '../lib/http.ts';
 import { argumentPieces, argumentText, makeId, textPieces, waitBeforeAnswer, writeStream, type Script, type ScriptedAnswer } from './script.ts';
@@ -25,7 +25,8 @@ export function anthropicErrorBody(status: number, message: string, type?: strin
 
 /** The refusal for a request whose headers the real service would refuse, or null. */
 export function checkAnthropicHeaders(headers: http.IncomingHttpHeaders): { status: number; body: unknown } | null {
-  const key = headers['x-api-key'];
+  // Current clients send the key as a bearer token, older ones in x-api-key; the service takes both.
+  const key = headers['x-api-key'] || /^Bearer (.+)$/.exec(headers.authorization ?? '')?.[1];
   if (typeof key !== 'string' || key === '') return { status: 401, body: anthropicErrorBody(401, 'x-api-key header is required') };
   if (!keyFormat.test(key)) return { status: 401, body: anthropicErrorBody(401, 'invalid x-api-key') };
   if (!headers['anthropic-version']) return { status: 400, body: anthropicErrorBody(400, 'anthropic-version: header is required') };
