@@ -19,7 +19,7 @@ std::string build_content_security_policy(const std::vector<std::string>& script
            "; style-src 'self' 'unsafe-inline' https://fonts.googleapis.com"
            "; font-src 'self' data: https://fonts.gstatic.com"
            "; img-src * data: blob:; media-src * data: blob:"
-           "; connect-src * data: blob:"
+           "; connect-src * data: blob: tolvane-ipc:"
            "; frame-src 'self' https:; worker-src 'self' blob:";
 }
 

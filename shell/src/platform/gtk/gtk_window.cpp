@@ -36,10 +36,14 @@ WebKitURISchemeResponse* make_response(std::vector<std::uint8_t> body, guint sta
     return response;
 }
 
-void finish(WebKitURISchemeRequest* request, WebKitURISchemeResponse* response, SoupMessageHeaders* headers) {
-    if (headers != nullptr) {
-        webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+void finish(WebKitURISchemeRequest* request, WebKitURISchemeResponse* response, SoupMessageHeaders* headers,
+            const char* content_type) {
+    if (headers == nullptr) {
+        headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     }
+    // the header set replaces what the response had, so it carries the content type too
+    soup_message_headers_replace(headers, "Content-Type", content_type);
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
 }
@@ -204,7 +208,7 @@ void gtk_window::serve_page(WebKitURISchemeRequest* request) {
         asset = assets::serve_asset(m_context.assets, path != nullptr ? path : "");
     }
     if (!asset) {
-        finish(request, make_response(text_bytes("not found"), 404, "text/plain"), nullptr);
+        finish(request, make_response(text_bytes("not found"), 404, "text/plain"), nullptr, "text/plain");
         return;
     }
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -213,7 +217,7 @@ void gtk_window::serve_page(WebKitURISchemeRequest* request) {
     }
     soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
     const std::string type = asset->content_type;
-    finish(request, make_response(std::move(asset->body), 200, type.c_str()), headers);
+    finish(request, make_response(std::move(asset->body), 200, type.c_str()), headers, type.c_str());
 }
 
 bool gtk_window::top_document_is_local() const {
@@ -228,12 +232,12 @@ void gtk_window::serve_ipc(WebKitURISchemeRequest* request) {
         SoupMessageHeaders* h = cors_headers(origin);
         soup_message_headers_replace(h, "Access-Control-Allow-Methods", "POST");
         soup_message_headers_replace(h, "Access-Control-Allow-Headers", "*");
-        finish(request, make_response({}, 204, "text/plain"), h);
+        finish(request, make_response({}, 204, "text/plain"), h, "text/plain");
         return;
     }
     if (method == nullptr || std::strcmp(method, "POST") != 0) {
         finish(request, make_response(text_bytes("the bridge takes POST requests only"), 405, "text/plain"),
-               cors_headers(origin));
+               cors_headers(origin), "text/plain");
         return;
     }
 
@@ -281,15 +285,16 @@ void gtk_window::serve_ipc(WebKitURISchemeRequest* request) {
             soup_message_headers_replace(h, "Tolvane-Channels", marks.str().c_str());
         }
         if (!r.ok) {
-            finish(held.get(), make_response(text_bytes(r.error), 400, "text/plain; charset=utf-8"), h);
+            finish(held.get(), make_response(text_bytes(r.error), 400, "text/plain"), h, "text/plain; charset=utf-8");
         } else if (auto* raw = std::get_if<bridge::bytes>(&r.value)) {
-            finish(held.get(), make_response(std::move(*raw), 200, "application/octet-stream"), h);
+            finish(held.get(), make_response(std::move(*raw), 200, "application/octet-stream"), h,
+                   "application/octet-stream");
         } else {
             const auto& json = std::get<nlohmann::json>(r.value);
             finish(held.get(),
                    make_response(text_bytes(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)), 200,
                                  "application/json"),
-                   h);
+                   h, "application/json");
         }
     };
     if (!parse_error.empty()) {

@@ -1,0 +1,149 @@
+// The real shell under Xvfb: start page from the asset table, the bridge, the close request.
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { after, before, describe, it } from 'node:test';
+
+import { startShell, sleep } from './lib/shell-session.mjs';
+
+describe('the shell window', () => {
+  let shell;
+  before(async () => {
+    shell = await startShell();
+  });
+  after(async () => {
+    await shell?.close();
+  });
+
+  it('loads the start page from the asset table under the fixed secure origin', async () => {
+    const page = await shell.execute(`return {
+      path: location.pathname, origin: location.origin, secure: window.isSecureContext,
+      app: !!document.getElementById('q-app'), title: document.title,
+      bridge: typeof window.shellBridge, invoke: typeof window.shellBridge?.invokeShell,
+      labels: window.shellBridge?.labels, width: window.innerWidth, height: window.innerHeight };`);
+    assert.equal(page.path, '/index.html');
+    assert.equal(page.origin, 'tolvane://localhost');
+    assert.equal(page.secure, true);
+    assert.equal(page.app, true);
+    assert.equal(page.title, 'Tolvane');
+    assert.equal(page.bridge, 'object');
+    assert.equal(page.invoke, 'function');
+    assert.deepEqual(page.labels, { window: 'main', webview: 'main' });
+    assert.equal(page.width, 1024);
+    assert.equal(page.height, 768);
+  });
+
+  it('answers getAppVersion with the configured version', async () => {
+    assert.equal(await shell.executeAsync('return await shellBridge.getAppVersion();'), '1.0.0');
+    assert.equal(await shell.executeAsync("return await shellBridge.invokeShell('app|version');"), '1.0.0');
+  });
+
+  it('serves "/" and "/index.html" with the same bytes, with a content security policy', async () => {
+    const r = await shell.executeAsync(`
+      const a = await fetch('/'); const b = await fetch('/index.html');
+      const x = new Uint8Array(await a.arrayBuffer()); const y = new Uint8Array(await b.arrayBuffer());
+      return { same: x.length === y.length && x.every((v, i) => v === y[i]), length: x.length,
+               type: b.headers.get('Content-Type'), csp: b.headers.get('Content-Security-Policy'),
+               missing: (await fetch('/no/such/file.js')).status };`);
+    assert.equal(r.same, true);
+    assert.ok(r.length > 0);
+    assert.equal(r.type, 'text/html');
+    assert.match(r.csp, /script-src 'self'[^;]* 'sha256-[A-Za-z0-9+/=]+'/);
+    assert.match(r.csp, /object-src 'none'/);
+    assert.match(r.csp, /base-uri 'self'/);
+    assert.equal(r.missing, 404);
+  });
+
+  it('serves the scripts as JavaScript and keeps inline scripts out', async () => {
+    const r = await shell.executeAsync(`
+      const src = document.querySelector('script[type=module][src]').getAttribute('src');
+      const res = await fetch(src);
+      const violations = [];
+      document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective));
+      const s = document.createElement('script');
+      s.textContent = 'window.__inlineRan = true;';
+      document.head.appendChild(s);
+      await new Promise((r) => setTimeout(r, 200));
+      return { type: res.headers.get('Content-Type'), ran: window.__inlineRan === true, violations };`);
+    assert.equal(r.type, 'text/javascript');
+    assert.equal(r.ran, false);
+    assert.ok(r.violations.some((d) => d.startsWith('script-src')), JSON.stringify(r.violations));
+  });
+
+  it('rejects unknown operations', async () => {
+    const unknown = await shell.executeAsync(`
+      try { await shellBridge.invokeShell('nothing|here', {}); return 'resolved'; } catch (e) { return String(e); }`);
+    assert.match(unknown, /nothing\|here.*not found/);
+  });
+
+  // last in this group: it navigates away from the app
+  it('gives a page of another origin no operation, even with the bridge present', async () => {
+    const server = createServer((req, res) => {
+      res.writeHead(200, { 'Content-Type': 'text/html' });
+      res.end('<!DOCTYPE html><title>elsewhere</title><p>elsewhere</p>');
+    });
+    await new Promise((r) => server.listen(0, '127.0.0.1', r));
+    try {
+      const url = `http://127.0.0.1:${server.address().port}/`;
+      await shell.command('POST', '/url', { url });
+      const r = await shell.executeAsync(`
+        if (!window.shellBridge) return { bridge: false };
+        try { return { bridge: true, value: await shellBridge.invokeShell('app|version', {}) }; }
+        catch (e) { return { bridge: true, error: String(e) }; }`);
+      assert.equal(r.bridge, true);
+      assert.equal(r.value, undefined, JSON.stringify(r));
+      assert.match(r.error, /app\|version not allowed/);
+    } finally {
+      server.close();
+    }
+  });
+});
+
+describe('the close request', () => {
+  it('closes the window at once when the page has no subscription', async () => {
+    const shell = await startShell();
+    try {
+      assert.equal(shell.shellRunning(), true);
+      // the window may be gone before the driver answers, so the close starts after the answer
+      await shell.execute('setTimeout(() => shellBridge.closeWindow(), 200); return true;');
+      await shell.waitForExit();
+    } finally {
+      await shell.close();
+    }
+  });
+
+  it('with a subscription, tells the page and closes only when the handler does not cancel', async () => {
+    const shell = await startShell();
+    try {
+      await shell.executeAsync(`
+        window.__closeRequests = 0;
+        window.__cancelClose = true;
+        await shellBridge.onWindowCloseRequested((event) => {
+          window.__closeRequests += 1;
+          if (window.__cancelClose) event.preventDefault();
+        });`);
+      await shell.execute('shellBridge.closeWindow(); return true;');
+      await sleep(1000);
+      assert.equal(await shell.execute('return window.__closeRequests;'), 1);
+      assert.equal(shell.shellRunning(), true);
+
+      await shell.execute('window.__cancelClose = false; setTimeout(() => shellBridge.closeWindow(), 200); return true;');
+      await shell.waitForExit();
+    } finally {
+      await shell.close();
+    }
+  });
+
+  it('destroyWindow closes without asking the page', async () => {
+    const shell = await startShell();
+    try {
+      await shell.executeAsync(`
+        window.__closeRequests = 0;
+        // a handler that always cancels: only a close without a request can end the window
+        await shellBridge.onWindowCloseRequested((event) => { window.__closeRequests += 1; event.preventDefault(); });`);
+      await shell.execute('setTimeout(() => shellBridge.destroyWindow(), 200); return true;');
+      await shell.waitForExit();
+    } finally {
+      await shell.close();
+    }
+  });
+});
