@@ -1,6 +1,7 @@
 #include "app/app_context.hpp"
 
 #include "assets/content_policy.hpp"
+#include "services/shell_wiring.hpp"
 
 namespace tolvane {
 
@@ -22,6 +23,7 @@ result<app_context> build_app_context_from(const raw_app_config& raw, const asse
     ctx.content_security_policy = assets::build_content_security_policy(ctx.script_hashes);
     ctx.window_icon_png = embedded::window_icon_png;
     ctx.window_icon_png_size = embedded::window_icon_png_size;
+    ctx.permissions = compiled_permissions(ctx.config.identifier);
     return ctx;
 }
 

@@ -7,6 +7,7 @@
 #include "bridge/operation_registry.hpp"
 #include "bridge/router.hpp"
 #include "bridge/worker_pool.hpp"
+#include "services/shell_wiring.hpp"
 
 namespace tolvane {
 
@@ -47,6 +48,7 @@ result<void> app_builder::build_and_run(const app_context& ctx, platform::platfo
         return window && window->label() == label ? window.get() : nullptr;
     };
     register_core_operations(registry, {ctx.config.version, host.dispatcher(), events, find_window});
+    register_protected_key_store(registry, ctx.config.identifier);
 
     // Then the registered services, in list order; the first failure stops the build.
     service_context sctx{ctx, registry, m_services, host.dispatcher(),
