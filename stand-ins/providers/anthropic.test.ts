@@ -121,7 +121,7 @@ describe('Anthropic messages', () => {
   ])('refuses a request with $name', async ({ headers, status, message }) => {
     const response = await fetch(`${providers.anthropicBaseUrl}/v1/messages`, {
       method: 'POST',
-      headers: { 'content-type': 'application/json', ...headers },
+      headers: { 'content-type': 'application/json', ...(headers as Record<string, string>) },
       body: JSON.stringify(request),
     });
     expect(response.status).toBe(status);

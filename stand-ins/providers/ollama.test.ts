@@ -34,7 +34,7 @@ describe('Ollama generate and chat', () => {
     providers.script('ollama', { text: ['<|begin|>', 'text'] });
     const parts = await client().generate({ model: 'llama3:latest', prompt: 'raw prompt', raw: true, stream: true, options: { stop: ['<|eot_id|>'] } });
     const responses: string[] = [];
-    for await (const part of parts) responses.push(part.response);
+    for await (const part of parts) responses.push(String(part.response));
     expect(responses).toEqual(['<|begin|>', 'text', '']);
   });
 
