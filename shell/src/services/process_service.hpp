@@ -17,7 +17,7 @@ void register_process_operations(bridge::operation_registry& registry);
 
 class process_service final : public service {
 public:
-    [[nodiscard]] std::string name() const override { return "process"; }
+    [[nodiscard]] std::string name() const override { return "process-control"; }
     result<void> initialise(service_context& ctx) override;
 };
 
