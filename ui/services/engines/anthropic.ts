@@ -8,8 +8,6 @@ export async function runAnthropicEngine(call: EngineCall, apiKey: string, baseU
   const c = call.constructed;
   const client = new Anthropic({
     apiKey,
-    // This client version sends the key as a bearer token; the messages API also reads "x-api-key".
-    defaultHeaders: { 'x-api-key': apiKey },
     baseURL: baseURL || undefined,
     dangerouslyAllowBrowser: true,
     maxRetries: CLIENT_MAX_RETRIES,
