@@ -84,3 +84,58 @@ export function checkProjectRecord(value: unknown): ProjectRecord {
 export function toSafeFileName(name: string): string {
   return name.replace(/[^a-zA-Z0-9]/g, '_').toLowerCase();
 }
+
+// ---------------------------------------------------------------------------
+// Writing the project file quickly: the text is the same as serializeNodes of the record, but
+// each page's part is kept between saves and made again only when the page is dirty or one of
+// its fields was replaced, so a save with one changed page serialises one page.
+
+const PAGE_INDENT = '      '; // pages are elements of record.data.files: three levels deep
+const RUNTIME_KEYS = new Set(['parent', 'children', 'dirty']);
+const dropRuntimeKeys = (key: string, value: unknown) => (RUNTIME_KEYS.has(key) ? undefined : value);
+
+interface CachedPage {
+  keys: string[];
+  values: unknown[];
+  text: string;
+}
+
+function fieldsOf(page: object): { keys: string[]; values: unknown[] } {
+  const keys = Object.keys(page).filter((key) => !RUNTIME_KEYS.has(key));
+  const record = page as Record<string, unknown>;
+  return { keys, values: keys.map((key) => record[key]) };
+}
+
+function unchanged(cached: CachedPage, keys: string[], values: unknown[]): boolean {
+  if (cached.keys.length !== keys.length) return false;
+  for (let i = 0; i < keys.length; i++) {
+    if (cached.keys[i] !== keys[i] || cached.values[i] !== values[i]) return false;
+  }
+  return true;
+}
+
+export class ProjectFileWriter {
+  private pages = new WeakMap<object, CachedPage>();
+  private readonly marker = `__project_pages_${Math.random().toString(36).slice(2)}__`;
+
+  private pageText(page: ProjectFile): string {
+    const { keys, values } = fieldsOf(page);
+    const cached = this.pages.get(page);
+    if (cached && !page.dirty && unchanged(cached, keys, values)) return cached.text;
+    const text = PAGE_INDENT + JSON.stringify(page, dropRuntimeKeys, 2).split('\n').join('\n' + PAGE_INDENT);
+    this.pages.set(page, { keys, values, text });
+    return text;
+  }
+
+  /**
+   * The text of the record with `pages` (raw page objects, flat pre-order) as its data's files:
+   * two-space indent, no runtime keys at any depth.
+   */
+  serialize(record: ProjectRecord, pages: ProjectFile[]): string {
+    const shell = { ...record, data: { ...record.data, files: this.marker } };
+    const text = JSON.stringify(shell, dropRuntimeKeys, 2);
+    const at = text.indexOf(`"${this.marker}"`);
+    const list = pages.length === 0 ? '[]' : `[\n${pages.map((page) => this.pageText(page)).join(',\n')}\n    ]`;
+    return text.slice(0, at) + list + text.slice(at + this.marker.length + 2);
+  }
+}

@@ -137,6 +137,7 @@ describe('the local project file', () => {
     f.ops.setDirty(f.page('Act 1'));
     expect(await f.life.saveProjectDataToFile()).toBe('/p/new.tolva');
     const text = f.disk.get('/p/new.tolva')!;
+    expect(text).toBe(serializeNodes(f.life.getProject()));
     const parsed = JSON.parse(text);
     expect(Object.keys(parsed)).toEqual(['projectName', 'projectId', 'data', 'userSettings']);
     expect(Object.keys(parsed.data)).toEqual(['etag', 'projectId', 'projectName', 'projectSettings', 'projectType', 'files', 'variables']);

@@ -2,12 +2,14 @@
 // template), writing the local project file, the recent-files list, and the open page with its
 // browser history entry.
 import type { ProjectFile, ProjectRecord, ProjectVariable, UserProjectSettings } from '../../lib/types';
-import { buildNodeTree, flattenNodes, parseNodes, serializeNodes } from '../../lib/pageTree';
+import { toRaw } from 'vue';
+import { buildNodeTree, flattenNodes, parseNodes } from '../../lib/pageTree';
 import {
   buildProjectData,
   buildProjectRecord,
   checkProjectRecord,
   PROJECT_FILE_FILTER,
+  ProjectFileWriter,
   toSafeFileName,
 } from '../../lib/projectFile';
 import { getProjectTemplate } from '../../lib/templates';
@@ -78,6 +80,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
   let lastWritten: Written | null = null;
   let writing: Promise<string> | null = null;
   let pending: PendingWrite | null = null;
+  const writer = new ProjectFileWriter();
 
   // ---------------------------------------------------------------------------
   // Records
@@ -88,6 +91,17 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
 
   function getProject(): ProjectRecord {
     return buildProjectRecord(state.projectName, state.projectId, getProjectData(), ports.prompts.getUserProjectSettings());
+  }
+
+  /** The project file's text; pages that did not change reuse their text of the last save. */
+  function projectFileText(): string {
+    const record = buildProjectRecord(
+      state.projectName,
+      state.projectId,
+      buildProjectData(state, [], false),
+      ports.prompts.getUserProjectSettings(),
+    );
+    return writer.serialize(record, flattenNodes(toRaw(state.files)));
   }
 
   function currentTexts(): Written {
@@ -300,7 +314,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     if (forGeneration !== generation) return path; // the project it was meant for is gone
     const snapshot = snapshotDirty(ports.getDirtyFiles());
     const texts = currentTexts();
-    const text = serializeNodes(getProject());
+    const text = projectFileText();
     await ports.writeTextFileAt(path, text);
     clearUnchanged(snapshot);
     if (forGeneration === generation) lastWritten = texts;
@@ -312,7 +326,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       const snapshot = snapshotDirty(ports.getDirtyFiles());
       const texts = currentTexts();
       const name = `${toSafeFileName(state.projectName ?? 'project')}.tolva`;
-      ports.downloadText(serializeNodes(getProject()), name, 'application/json');
+      ports.downloadText(projectFileText(), name, 'application/json');
       clearUnchanged(snapshot);
       lastWritten = texts;
       return name;

@@ -1,0 +1,75 @@
+import { describe, expect, it } from 'vitest';
+import type { ProjectFile, ProjectRecord } from './types';
+import { serializeNodes } from './pageTree';
+import { checkProjectRecord, ProjectFileWriter, toSafeFileName } from './projectFile';
+
+function pages(): ProjectFile[] {
+  const child = { id: 'c', title: 'Child "quoted" $& text', content: '<p>a\nb</p>', parentId: 'p', dirty: true, children: [] } as unknown as ProjectFile;
+  const parent = { id: 'p', title: 'Parent', content: '', parentId: null, settings: { contextType: { label: 'X', color: 'red' }, children: 'dropped' }, children: [child] } as unknown as ProjectFile;
+  child.parent = parent;
+  return [parent, child];
+}
+
+function record(files: ProjectFile[]): ProjectRecord {
+  return {
+    projectName: 'N',
+    projectId: 'id',
+    data: { etag: null, projectId: 'id', projectName: 'N', projectSettings: { syncToCloud: false }, projectType: 'story', files, variables: [{ title: 'v', value: '$1' }] },
+    userSettings: { etag: 'e', prompts: [], parent: 'dropped' } as never,
+  };
+}
+
+describe('project file writer', () => {
+  it('writes the same text as serializeNodes of the record', () => {
+    const files = pages();
+    expect(new ProjectFileWriter().serialize(record(files), files)).toBe(serializeNodes(record(files)));
+    expect(new ProjectFileWriter().serialize(record([]), [])).toBe(serializeNodes(record([])));
+  });
+
+  it.each([
+    ['a dirty page changed in place', (p: ProjectFile) => ((p.content = 'new'), (p.dirty = true))],
+    ['a field replaced without the dirty flag', (p: ProjectFile) => void (p.expanded = true)],
+    ['a field added', (p: ProjectFile) => void (p.imageUrl = 'http://x/y.png')],
+    ['a field removed', (p: ProjectFile) => void delete (p as Partial<ProjectFile>).content],
+  ])('writes a page again after %s', (_name, change) => {
+    const files = pages();
+    const writer = new ProjectFileWriter();
+    writer.serialize(record(files), files);
+    files[1].dirty = false;
+    change(files[1]);
+    expect(writer.serialize(record(files), files)).toBe(serializeNodes(record(files)));
+  });
+
+  it('reuses the text of a clean page that was not touched', () => {
+    const files = pages();
+    files[1].dirty = false;
+    const writer = new ProjectFileWriter();
+    const first = writer.serialize(record(files), files);
+    // an in-place change of a nested record without marking the page is not seen (pages are marked on every change)
+    files[0].settings!.contextType!.label = 'Y';
+    expect(writer.serialize(record(files), files)).toBe(first);
+  });
+});
+
+describe('reading a project record', () => {
+  it.each([
+    ['no record', '[]'],
+    ['no data', '{"projectName": "x"}'],
+    ['pages that are no list', '{"data": {"files": {}}}'],
+    ['a page without id', '{"data": {"files": [{"title": "t"}]}}'],
+    ['a page with a number as parent', '{"data": {"files": [{"id": "a", "parentId": 3}]}}'],
+    ['variables that are no records', '{"data": {"variables": ["x"]}}'],
+    ['user settings that are no record', '{"data": {}, "userSettings": 3}'],
+  ])('refuses %s', (_name, text) => {
+    expect(() => checkProjectRecord(JSON.parse(text))).toThrow();
+  });
+
+  it('accepts a minimal record and keeps unknown keys', () => {
+    const value = { data: { files: [{ id: 'a', extra: 1 }] }, more: true };
+    expect(checkProjectRecord(value)).toBe(value);
+  });
+
+  it('makes safe file names', () => {
+    expect(toSafeFileName('My Novel: Part 2')).toBe('my_novel__part_2');
+  });
+});
