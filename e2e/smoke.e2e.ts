@@ -39,4 +39,36 @@ describe('browser harness', () => {
     expect(log[0].headers.origin).toBe(harness.appOrigin);
     expect(errors).toEqual([]);
   });
+
+  it("connects Chromium's SignalR client to the hub from the app's origin and receives a broadcast", async () => {
+    const { page } = await harness.openApp();
+    await page.addScriptTag({ path: 'node_modules/@microsoft/signalr/dist/browser/signalr.min.js' });
+    const uid = await page.evaluate(async (s) => {
+      const signUp = await fetch(`http://${s.authEmulatorHost}/identitytoolkit.googleapis.com/v1/accounts:signUp?key=${s.firebase.apiKey}`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ returnSecureToken: true }),
+      });
+      const { idToken, localId } = (await signUp.json()) as { idToken: string; localId: string };
+      // the browser build of the client library, loaded above
+      const w = window as unknown as { signalR: typeof import('@microsoft/signalr'); hubMessage: Promise<unknown> };
+      const connection = new w.signalR.HubConnectionBuilder()
+        .withUrl(`${s.backendBaseUrl}hubs/project`, { accessTokenFactory: () => idToken })
+        .configureLogging(w.signalR.LogLevel.Warning)
+        .build();
+      w.hubMessage = new Promise((resolve) => connection.on('ProjectMessage', resolve));
+      await connection.start();
+      await connection.invoke('JoinProject', 'project-1');
+      return localId;
+    }, harness.settings);
+
+    const sent = await harness.backend.post('broadcast', { projectId: 'project-1', uid, message: { type: 'FileChanged', payload: { updatedFiles: ['a'] } } });
+    expect(sent).toEqual({ delivered: 1 });
+    const received = await page.evaluate(() => (window as unknown as { hubMessage: Promise<unknown> }).hubMessage);
+    expect(received).toMatchObject({ type: 'FileChanged', payload: { updatedFiles: ['a'] } });
+
+    // the client's negotiate carries credentials, so this passed CORS with the origin echoed
+    const negotiate = await harness.backend.log('hubs/project/negotiate');
+    expect(negotiate[0].headers.origin).toBe(harness.appOrigin);
+  });
 });
