@@ -88,6 +88,10 @@ export async function startIdentity(options: IdentityOptions = {}): Promise<Iden
     },
   );
   const exited = new Promise<number | null>((resolve) => child.once('exit', (code) => resolve(code)));
+  // if this process ends without stop(), the emulator must not outlive it
+  const killOnExit = () => child.kill('SIGKILL');
+  process.once('exit', killOnExit);
+  void exited.then(() => process.off('exit', killOnExit));
 
   try {
     await waitForEmulator(emulatorUrl, child);
