@@ -246,6 +246,21 @@ describe('backend user, models, images, feedback, updates', () => {
     expect((await t.api.get(answer.data[0].url)).status).toBe(200);
   });
 
+  it('relays an image request without a token to the image server it names', async () => {
+    const { startProviders } = await import('../providers/index.ts');
+    const providers = await startProviders();
+    try {
+      const answer = await t.api.post('Image/GenerateImage', { apiUrl: providers.sdUrl, requestData: 'a lighthouse' }, { headers: { Accept: 'application/json', 'Content-Type': 'application/json' } });
+      expect(answer.status).toBe(200);
+      expect(answer.data.images).toHaveLength(1);
+      expect(providers.requests('sd').at(-1)?.body).toMatchObject({ prompt: 'a lighthouse' });
+    } finally {
+      await providers.close();
+    }
+    const outside = await t.api.post('Image/GenerateImage', { apiUrl: 'http://example.com/sd', requestData: 'x' });
+    expect(outside.status).toBe(400);
+  });
+
   it('keeps feedback with its sender', async () => {
     const answer = await t.api.post('Feedback/Feedback', { title: 'Hello', message: 'More themes please' }, { headers: t.headers(owner) });
     expect(answer.status).toBe(200);
