@@ -135,7 +135,16 @@ export class ProjectFileWriter {
     const shell = { ...record, data: { ...record.data, files: this.marker } };
     const text = JSON.stringify(shell, dropRuntimeKeys, 2);
     const at = text.indexOf(`"${this.marker}"`);
-    const list = pages.length === 0 ? '[]' : `[\n${pages.map((page) => this.pageText(page)).join(',\n')}\n    ]`;
-    return text.slice(0, at) + list + text.slice(at + this.marker.length + 2);
+    const head = text.slice(0, at);
+    const tail = text.slice(at + this.marker.length + 2);
+    if (pages.length === 0) return `${head}[]${tail}`;
+    // one join gives one flat string, which the UTF-8 encoding of the write reads in a single pass
+    const parts: string[] = [head, '[\n'];
+    pages.forEach((page, index) => {
+      if (index > 0) parts.push(',\n');
+      parts.push(this.pageText(page));
+    });
+    parts.push('\n    ]', tail);
+    return parts.join('');
   }
 }

@@ -113,7 +113,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
 
   /** Whether anything differs from what the last successful write stored. */
   function hasUnsavedChanges(): boolean {
-    if (ports.getDirtyFiles().length > 0 || lastWritten === null) return true;
+    if (lastWritten === null || flattenNodes(toRaw(state.files)).some((page) => page.dirty)) return true;
     const now = currentTexts();
     return now.data !== lastWritten.data || now.settings !== lastWritten.settings;
   }
