@@ -177,3 +177,67 @@ describe('cloud streams', () => {
     expect(result.text).toBe('  spaced  ');
   });
 });
+
+describe('unstreamed completions at the backend', () => {
+  const simple = async (user: TestUser | null, tools?: unknown[]) => {
+    const { constructPromptInput } = await import('../../lib/prompt/construct');
+    const { plainTextTools } = await import('../../lib/prompt/textTools');
+    const { runSimpleCompletion } = await import('./simple');
+    const { newResult } = await import('./testDeps.test-helpers');
+    const request = {
+      prompt: { id: 'p', overrideSystemPrompt: true, systemPrompt: 'Agent.', userPrompt: '$chat' },
+      text: [
+        { type: 'user', text: 'Find it' },
+        { type: 'assistant', text: '', toolCalls: [{ id: 'c1', type: 'function', function: { name: 'search', arguments: '{}' } }] },
+        { type: 'tool', text: 'found', toolCallId: 'c1', name: 'search' },
+      ],
+      tools,
+      abortController: new AbortController(),
+    };
+    const result = newResult(request);
+    const constructed = constructPromptInput(request, {
+      model: cloudModel({ modelName: 'gpt-4.1', hasTemperature: false }),
+      project: { selectedFile: null, variables: [], contextTypes: [], getFile: () => null, getContextText: () => '', getContextSummary: () => '', fileName: () => '' },
+      editor: null,
+      tools: plainTextTools,
+      result,
+    });
+    const d = deps({ getIdToken: async () => user?.idToken ?? null });
+    let error: unknown = null;
+    try {
+      await runSimpleCompletion(request, result, constructed, d);
+    } catch (e) {
+      error = e;
+    }
+    return { result, error, d };
+  };
+
+  it('sends the messages with tool calls and keeps the whole answer', async () => {
+    await script('OpenAiPrompt/v1/chat/completions', { toolCalls: [{ id: 'c2', name: 'read_page', arguments: { id: 'x' } }] });
+    const tools = [{ type: 'function', function: { name: 'read_page', parameters: { type: 'object', properties: {} } } }];
+    const { result, error } = await simple(writer, tools);
+    expect(error).toBeNull();
+    const answer = result.completionResponse as { choices: { message: { tool_calls: { function: { name: string } }[] } }[] };
+    expect(answer.choices[0].message.tool_calls[0].function.name).toBe('read_page');
+    expect(result.text).toBe('');
+    expect(result.isGenerating).toBe(false);
+    const [req] = await logged('OpenAiPrompt/v1/chat/completions');
+    expect(req.headers.authorization).toBe(writer.idToken);
+    const body = JSON.parse(req.body);
+    expect(body).not.toHaveProperty('temperature');
+    expect(body.tools).toEqual(tools);
+    expect(body.messages).toEqual([
+      { role: 'system', content: 'Agent.' },
+      { role: 'user', content: 'Find it' },
+      { role: 'assistant', content: ' ', tool_calls: [{ id: 'c1', type: 'function', function: { name: 'search', arguments: '{}' } }] },
+      { role: 'tool', tool_call_id: 'c1', name: 'search', content: 'found' },
+    ]);
+  });
+
+  it('fails without a valid token and notes it on the result and the console', async () => {
+    const { error, result, d } = await simple(null);
+    expect(error).toBeTruthy();
+    expect(result.error).toContain('401');
+    expect(d.lastPrompts[0].error).toContain('401');
+  });
+});
