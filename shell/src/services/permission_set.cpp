@@ -45,15 +45,11 @@ bool permission_set::knows(std::string_view operation) const {
 }
 
 std::string not_found_message(std::string_view operation) {
-    return "operation not found: " + std::string(operation);
+    return "operation " + std::string(operation) + " not found";
 }
 
 std::string not_allowed_message(std::string_view operation) {
-    return "operation not allowed on this page: " + std::string(operation);
-}
-
-std::string not_implemented_message(std::string_view operation) {
-    return "operation not implemented: " + std::string(operation);
+    return "operation " + std::string(operation) + " not allowed on this page";
 }
 
 permission_authority::permission_authority(permission_set set) : m_set(std::move(set)) {

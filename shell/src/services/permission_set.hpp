@@ -39,7 +39,6 @@ private:
 
 std::string not_found_message(std::string_view operation);
 std::string not_allowed_message(std::string_view operation);
-std::string not_implemented_message(std::string_view operation);
 
 class permission_authority final : public bridge::permission_checker {
 public:

@@ -46,16 +46,16 @@ INSTANTIATE_TEST_SUITE_P(
         call_case{"update_install_from_app_page", k_main_local, "updater|download_and_install", nullptr},
         call_case{"never_called_but_granted", k_main_local, "tray|set_tooltip", nullptr},
         call_case{"remote_page_in_main_window", {"main", "main", page_kind::remote}, "fs|read_text_file",
-                  "operation not allowed on this page: fs|read_text_file"},
+                  "operation fs|read_text_file not allowed on this page"},
         call_case{"remote_page_key_store", {"main", "main", page_kind::remote}, "keystore|read",
-                  "operation not allowed on this page: keystore|read"},
+                  "operation keystore|read not allowed on this page"},
         call_case{"other_window", {"settings", "settings", page_kind::local}, "dialog|open",
-                  "operation not allowed on this page: dialog|open"},
-        call_case{"unknown_operation", k_main_local, "fs|format_disk", "operation not found: fs|format_disk"},
-        call_case{"path_set_entry_is_not_callable", k_main_local, "fs|scope", "operation not found: fs|scope"},
-        call_case{"service_name_alone", k_main_local, "fs", "operation not found: fs"},
+                  "operation dialog|open not allowed on this page"},
+        call_case{"unknown_operation", k_main_local, "fs|format_disk", "operation fs|format_disk not found"},
+        call_case{"path_set_entry_is_not_callable", k_main_local, "fs|scope", "operation fs|scope not found"},
+        call_case{"service_name_alone", k_main_local, "fs", "operation fs not found"},
         call_case{"unknown_from_remote_is_not_found", {"main", "main", page_kind::remote}, "x|y",
-                  "operation not found: x|y"}),
+                  "operation x|y not found"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct path_case {

@@ -112,7 +112,8 @@ public:
                    std::function<void(std::optional<std::vector<std::string>>)> done) override {
         const auto action = options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
         GtkFileChooserNative* native = gtk_file_chooser_native_new(
-            options.title.empty() ? nullptr : options.title.c_str(), parent_window(), action, nullptr, nullptr);
+            options.title.empty() ? (options.directory ? "Open Folder" : "Open File") : options.title.c_str(),
+            parent_window(), action, nullptr, nullptr);
         auto* chooser = GTK_FILE_CHOOSER(native);
         gtk_file_chooser_set_select_multiple(chooser, options.multiple);
         gtk_file_chooser_set_create_folders(chooser, options.can_create_directories);
@@ -124,7 +125,7 @@ public:
 
     void pick_save(const save_dialog_options& options, std::function<void(std::optional<std::string>)> done) override {
         GtkFileChooserNative* native =
-            gtk_file_chooser_native_new(options.title.empty() ? nullptr : options.title.c_str(), parent_window(),
+            gtk_file_chooser_native_new(options.title.empty() ? "Save File" : options.title.c_str(), parent_window(),
                                         GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
         auto* chooser = GTK_FILE_CHOOSER(native);
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
