@@ -116,8 +116,10 @@ export async function pickSavePath(options: SaveDialogOptions = {}): Promise<str
 
 /** Normalises the byte answers a bridge may give (ArrayBuffer, typed array, number list). */
 export function toBytes(value: unknown): Uint8Array {
-  if (value instanceof Uint8Array) return value;
-  if (value instanceof ArrayBuffer) return new Uint8Array(value);
+  // tag checks rather than instanceof, so buffers made in another realm count too
+  const tag = Object.prototype.toString.call(value);
+  if (tag === '[object Uint8Array]') return value as Uint8Array;
+  if (tag === '[object ArrayBuffer]') return new Uint8Array(value as ArrayBuffer);
   if (ArrayBuffer.isView(value)) {
     return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
   }

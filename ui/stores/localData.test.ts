@@ -10,8 +10,10 @@ import {
 } from './localData';
 import { ProtectedKeyStore, parseKeyRecord, useProtectedKeyStore, type ProtectedTextStore } from '../services/keyStore';
 
-function memoryStore(initial: string | null = null) {
-  const backend = {
+type MemoryStore = ProtectedTextStore & { text: string | null };
+
+function memoryStore(initial: string | null = null): MemoryStore {
+  const backend: MemoryStore = {
     text: initial,
     async read() {
       return backend.text;
@@ -19,7 +21,7 @@ function memoryStore(initial: string | null = null) {
     async write(value: string) {
       backend.text = value;
     },
-  } satisfies ProtectedTextStore & { text: string | null };
+  };
   return backend;
 }
 
@@ -27,7 +29,7 @@ function keysOf(store: ReturnType<typeof useLocalDataStore>) {
   return Object.fromEntries(store.apiKeys.map((e) => [e.name, e.key]));
 }
 
-let backend: ReturnType<typeof memoryStore>;
+let backend: MemoryStore;
 
 function install(initial: string | null) {
   backend = memoryStore(initial);
