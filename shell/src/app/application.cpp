@@ -70,6 +70,11 @@ result<void> app_builder::build_and_run(const app_context& ctx, platform::platfo
         }
         return !subscribed.empty();
     });
+    // a new document has none of the old one's subscriptions or callbacks
+    window->set_page_change_handler([&events, &router] {
+        events.clear();
+        router.page_changed();
+    });
     router.set_page_sink([&window](const std::string& script) {
         if (window) {
             window->run_page_script(script);

@@ -12,6 +12,8 @@ std::set<std::string, std::less<>> core_operation_names() {
 
 namespace {
 
+bool is_id(const json& v) { return v.is_number_integer() && v.get<std::int64_t>() >= 0; }
+
 // The label a window call names; the main window when it names none.
 std::string label_of(const bridge::call& c) {
     if (c.args.is_object() && c.args.contains("label") && c.args["label"].is_string()) {
@@ -52,7 +54,7 @@ void register_core_operations(bridge::operation_registry& registry, core_operati
     registry.add(op::event_listen, [events = &deps.events](const bridge::call& c, bridge::responder&) -> result<answer> {
         const json& a = c.args;
         if (!a.is_object() || !a.contains("event") || !a["event"].is_string() || !a.contains("handler") ||
-            !a["handler"].is_number_unsigned()) {
+            !is_id(a["handler"])) {
             return fail("event|listen needs an event name and a handler callback id");
         }
         std::string target;
@@ -66,7 +68,7 @@ void register_core_operations(bridge::operation_registry& registry, core_operati
     registry.add(op::event_unlisten, [events = &deps.events](const bridge::call& c, bridge::responder&) -> result<answer> {
         const json& a = c.args;
         if (!a.is_object() || !a.contains("event") || !a["event"].is_string() || !a.contains("eventId") ||
-            !a["eventId"].is_number_unsigned()) {
+            !is_id(a["eventId"])) {
             return fail("event|unlisten needs an event name and an event id");
         }
         events->unlisten(a["event"].get<std::string>(), a["eventId"].get<std::uint64_t>());

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "assets/asset_table.hpp"
+#include "platform/gtk/gtk_icon.hpp"
 #include "platform/gtk/webkit_compat.hpp"
 
 namespace tolvane::platform::gtk {
@@ -160,13 +161,8 @@ result<void> gtk_window::build() {
     gtk_window_set_resizable(win, cfg.window.resizable ? TRUE : FALSE);
     gtk_window_set_decorated(win, cfg.window.decorations ? TRUE : FALSE);
     gtk_window_set_deletable(win, cfg.window.closable ? TRUE : FALSE);
-    if (m_context.window_icon_png != nullptr) {
-        g_object_ptr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
-        if (loader && gdk_pixbuf_loader_write(loader.get(), m_context.window_icon_png, m_context.window_icon_png_size,
-                                              nullptr) &&
-            gdk_pixbuf_loader_close(loader.get(), nullptr)) {
-            gtk_window_set_icon(win, gdk_pixbuf_loader_get_pixbuf(loader.get()));
-        }
+    if (auto icon = decode_png(m_context.window_icon_png, m_context.window_icon_png_size)) {
+        gtk_window_set_icon(win, icon.get());
     }
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
 
