@@ -317,6 +317,33 @@ describe('loading a project', () => {
   });
 });
 
+describe('loading a cloud project', () => {
+  it('loads the backend record as a cloud project without a local file', async () => {
+    const f = fixture();
+    f.state.currentLocalProjectDataFile = '/p/old.tolva';
+    const cloud = record([{ id: 'a', title: 'A', parentId: null }]);
+    delete (cloud.data as Partial<ProjectRecord['data']>).projectSettings;
+    f.ports.fetchCloudProject = async (id) => ({ ...cloud, projectId: id });
+    await f.life.loadCloudProject('cloud-7');
+    expect(f.state.projectId).toBe('cloud-7');
+    expect(f.state.projectSettings).toEqual({ syncToCloud: true });
+    expect(f.state.currentLocalProjectDataFile).toBeNull();
+  });
+
+  it('leaves the open project as it was when the fetch fails, and does nothing without a user', async () => {
+    const f = fixture();
+    await f.life.loadProject(storyRecord(), true);
+    const before = stored(f.life.getProject());
+    f.ports.fetchCloudProject = async () => {
+      throw new Error('Response status: 500');
+    };
+    await expect(f.life.loadCloudProject('x')).rejects.toThrow('500');
+    f.ports.signedIn = () => false;
+    await f.life.loadCloudProject('x');
+    expect(stored(f.life.getProject())).toEqual(before);
+  });
+});
+
 describe('saving', () => {
   async function opened(options: { holdWrites?: boolean } = {}) {
     const f = fixture();

@@ -251,17 +251,25 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     return read.name;
   }
 
+  // The file path changes after the load; the quick save keeps out until it has, so that the new
+  // project is never written into the previous project's file.
+
   async function loadDataFile(path?: string | null): Promise<string | null> {
-    const opened = await loadPagesFromFile(path);
-    if (!opened) return null;
-    // in a browser the name is not a path the page can write to again
-    if (ports.desktop()) {
-      state.currentLocalProjectDataFile = opened;
-      addRecentProjectDataFile(opened);
-    } else {
-      state.currentLocalProjectDataFile = null;
+    loading++;
+    try {
+      const opened = await loadPagesFromFile(path);
+      if (!opened) return null;
+      // in a browser the name is not a path the page can write to again
+      if (ports.desktop()) {
+        state.currentLocalProjectDataFile = opened;
+        addRecentProjectDataFile(opened);
+      } else {
+        state.currentLocalProjectDataFile = null;
+      }
+      return opened;
+    } finally {
+      loading--;
     }
-    return opened;
   }
 
   async function loadCloudProject(projectId: string): Promise<void> {
@@ -270,8 +278,13 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     const data = record.data;
     if (!data.projectSettings) data.projectSettings = { syncToCloud: true };
     data.projectSettings.syncToCloud = true;
-    await loadProject(record);
-    state.currentLocalProjectDataFile = null;
+    loading++;
+    try {
+      await loadProject(record);
+      state.currentLocalProjectDataFile = null;
+    } finally {
+      loading--;
+    }
     ports.computeHashes?.();
   }
 
