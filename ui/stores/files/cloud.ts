@@ -1,0 +1,339 @@
+// Cloud synchronisation of the open project: change hashes decide whether settings or project data
+// are sent, a debounce bounds how often, and the pages' dirty flags decide which pages go.
+import { toRaw } from 'vue';
+import type { ProjectData, ProjectFile, ProjectRecord, UserProjectSettings } from '../../lib/types';
+import { md5Hex } from '../../lib/conversions';
+import { serializeNodes } from '../../lib/pageTree';
+import { toSafeFileName } from '../../lib/projectFile';
+import type { FileEtag, FileSaveRequest, SignedInUser } from '../../services/backend';
+import type { FilesState } from './state';
+import { clearUnchanged, snapshotDirty } from './changes';
+
+export const SETTINGS_DEBOUNCE_MS = 5000;
+
+export interface CloudApi {
+  saveUserProjectSettings(user: SignedInUser, projectId: string, settings: UserProjectSettings): Promise<{ etag: string }>;
+  saveProjectData(user: SignedInUser, projectId: string, data: Partial<ProjectData>): Promise<{ etag: string }>;
+  saveProjectFiles(user: SignedInUser, projectId: string, requests: FileSaveRequest[]): Promise<FileEtag[]>;
+  uploadProject(user: SignedInUser, record: ProjectRecord): Promise<void>;
+  getProjectFile(user: SignedInUser, projectId: string, fileId: string): Promise<ProjectFile>;
+  getProject(user: SignedInUser, projectId: string): Promise<ProjectRecord>;
+  downloadProjectZip(user: SignedInUser, projectId: string): Promise<ArrayBuffer | Uint8Array | Blob>;
+  pingProject(user: SignedInUser, projectId: string): Promise<unknown>;
+  deleteProject(user: SignedInUser, projectId: string): Promise<void>;
+}
+
+export interface CloudPorts {
+  api: CloudApi;
+  currentUser(): SignedInUser | null;
+  getUserProjectSettings(withoutEtag: boolean): UserProjectSettings;
+  setUserSettingsEtag(etag: string): void;
+  getProjectData(short: boolean): Partial<ProjectData>;
+  getProject(): ProjectRecord;
+  getDirtyFiles(): ProjectFile[];
+  getFile(id: string): ProjectFile | null | undefined;
+  canSave(): boolean;
+  setSyncIndicator(on: boolean, minMs?: number): void;
+  notify(kind: 'positive' | 'negative', message: string): void;
+  desktop(): boolean;
+  pickSavePath(options: { filters: { name: string; extensions: string[] }[] }): Promise<string | null>;
+  writeTextFileAt(path: string, text: string): Promise<void>;
+  writeBinaryFileAt(path: string, bytes: Uint8Array): Promise<void>;
+  download(content: BlobPart, fileName: string, type: string): void;
+  /** Installs or removes the browser's before-unload handler; absent on the desktop. */
+  leaveGuard: { install(handler: (event: BeforeUnloadEvent) => void): void; remove(): void } | null;
+  forcedQuickSave(): void;
+  setTimer(callback: () => void, ms: number): unknown;
+  clearTimer(handle: unknown): void;
+}
+
+/** A trailing debounce that also fires at the latest `wait` ms after the first call of a burst. */
+function makeDebounce(ports: CloudPorts, wait: number, run: () => Promise<void>) {
+  let timer: unknown = null;
+  let deadline: unknown = null;
+  const fire = () => {
+    if (timer !== null) ports.clearTimer(timer);
+    if (deadline !== null) ports.clearTimer(deadline);
+    timer = deadline = null;
+    void run().catch(() => undefined);
+  };
+  return () => {
+    if (timer !== null) ports.clearTimer(timer);
+    timer = ports.setTimer(fire, wait);
+    if (deadline === null) deadline = ports.setTimer(fire, wait);
+  };
+}
+
+const compact = (value: unknown) => JSON.stringify(toRaw(value));
+
+export function createCloudSync(state: FilesState, ports: CloudPorts) {
+  let leaveHandler: ((event: BeforeUnloadEvent) => void) | null = null;
+
+  function signedIn(): SignedInUser | null {
+    return state.projectId ? ports.currentUser() : null;
+  }
+
+  function setBrowserWindowLeaveDialog(on: boolean): void {
+    if (!ports.leaveGuard) return;
+    if (on) {
+      if (!leaveHandler) {
+        leaveHandler = (event) => {
+          ports.forcedQuickSave();
+          event.preventDefault();
+          event.returnValue = '';
+        };
+        ports.leaveGuard.install(leaveHandler);
+      }
+    } else if (leaveHandler) {
+      ports.leaveGuard.remove();
+      leaveHandler = null;
+    }
+  }
+
+  function setBrowserWindowLeaveDialogIfNotSet(): void {
+    if (!leaveHandler) setBrowserWindowLeaveDialog(true);
+  }
+
+  async function guarded<T>(work: () => Promise<T>): Promise<T> {
+    setBrowserWindowLeaveDialog(true);
+    try {
+      return await work();
+    } finally {
+      setBrowserWindowLeaveDialog(false);
+    }
+  }
+
+  function computeUserProjectSettingsHash(): string {
+    return md5Hex(compact(ports.getUserProjectSettings(true)));
+  }
+
+  function computerProjectDataHash(): string {
+    return md5Hex(compact(ports.getProjectData(true)));
+  }
+
+  async function withIndicator<T>(work: () => Promise<T>): Promise<T> {
+    ports.setSyncIndicator(true, 1000);
+    try {
+      return await work();
+    } finally {
+      ports.setSyncIndicator(false);
+    }
+  }
+
+  async function saveUserProjectSettingsToCloud(): Promise<void> {
+    const user = signedIn();
+    if (!user || !state.projectId) return;
+    const projectId = state.projectId;
+    try {
+      const answer = await withIndicator(() =>
+        ports.api.saveUserProjectSettings(user, projectId, ports.getUserProjectSettings(false)),
+      );
+      ports.setUserSettingsEtag(answer.etag);
+    } catch (error) {
+      state.lastUserProjectSettingsHash = null;
+      throw error;
+    }
+  }
+
+  async function saveProjectDataToCloud(): Promise<void> {
+    const user = signedIn();
+    if (!user || !state.projectId) return;
+    const projectId = state.projectId;
+    try {
+      const answer = await withIndicator(() => ports.api.saveProjectData(user, projectId, ports.getProjectData(true)));
+      state.etag = answer.etag;
+    } catch (error) {
+      state.lastProjectDataHash = null;
+      throw error;
+    }
+  }
+
+  let settingsDebounce: (() => void) | null = null;
+  let dataDebounce: (() => void) | null = null;
+
+  function getSaveUserProjectSettingsDebounce() {
+    settingsDebounce ??= makeDebounce(ports, SETTINGS_DEBOUNCE_MS, () =>
+      saveUserProjectSettingsToCloud().finally(() => setBrowserWindowLeaveDialog(false)),
+    );
+    state.saveUserProjectSettingsFunction = settingsDebounce;
+    return settingsDebounce;
+  }
+
+  function getSaveProjectDataDebounce() {
+    dataDebounce ??= makeDebounce(ports, SETTINGS_DEBOUNCE_MS, () =>
+      saveProjectDataToCloud().finally(() => setBrowserWindowLeaveDialog(false)),
+    );
+    state.saveProjectDataFunction = dataDebounce;
+    return dataDebounce;
+  }
+
+  function applyFileEtags(etags: FileEtag[]): void {
+    for (const { id, etag } of etags) {
+      const page = ports.getFile(id);
+      if (page) page.etag = etag;
+    }
+  }
+
+  async function saveProjectFiles(requests: FileSaveRequest[]): Promise<FileEtag[] | undefined> {
+    const user = signedIn();
+    if (!user || !state.projectId || !state.projectSettings.syncToCloud) return undefined;
+    const projectId = state.projectId;
+    return withIndicator(async () => {
+      const etags = await ports.api.saveProjectFiles(user, projectId, requests);
+      applyFileEtags(etags);
+      return etags;
+    });
+  }
+
+  async function saveDirtyFilesToCloud(pages: ProjectFile[]): Promise<void> {
+    if (!pages.length) return;
+    // only pages that did not change while the request ran are clean afterwards
+    const snapshot = snapshotDirty(pages);
+    const requests: FileSaveRequest[] = pages.map((page) => ({
+      id: page.id,
+      requestType: 'Upsert',
+      file: storedPage(page),
+    }));
+    try {
+      const answer = await saveProjectFiles(requests);
+      if (answer) clearUnchanged(snapshot);
+    } catch (error) {
+      console.error('Failed to save dirty files', error);
+    }
+  }
+
+  let syncing: Promise<void> | null = null;
+
+  /** One synchronisation step; ticks never overlap, so two saves of one page never race. */
+  async function syncProjectToCloud(force = false): Promise<void> {
+    if (syncing && !force) return;
+    const previous = syncing;
+    const step = (async () => {
+      if (previous) await previous.catch(() => undefined);
+      await syncStep(force);
+    })();
+    syncing = step;
+    try {
+      await step;
+    } finally {
+      if (syncing === step) syncing = null;
+    }
+  }
+
+  async function syncStep(force: boolean): Promise<void> {
+    if (!ports.canSave()) return;
+    const settingsHash = computeUserProjectSettingsHash();
+    if ((force || settingsHash !== state.lastUserProjectSettingsHash) && state.loadedUserSettings) {
+      state.lastUserProjectSettingsHash = settingsHash;
+      if (force) await guarded(saveUserProjectSettingsToCloud);
+      else {
+        setBrowserWindowLeaveDialog(true);
+        getSaveUserProjectSettingsDebounce()();
+      }
+    }
+    const dataHash = computerProjectDataHash();
+    if (force || dataHash !== state.lastProjectDataHash) {
+      state.lastProjectDataHash = dataHash;
+      if (force) await guarded(saveProjectDataToCloud);
+      else {
+        setBrowserWindowLeaveDialog(true);
+        getSaveProjectDataDebounce()();
+      }
+    }
+    const dirty = ports.getDirtyFiles();
+    if (dirty.length) await guarded(() => saveDirtyFilesToCloud(dirty));
+  }
+
+  async function saveProjectToCloud(): Promise<void> {
+    const user = signedIn();
+    if (!user) return;
+    await withIndicator(() => ports.api.uploadProject(user, ports.getProject()));
+  }
+
+  async function loadFileFromCloud(fileId: string): Promise<void> {
+    const user = signedIn();
+    if (!user || !state.projectId || !state.projectSettings.syncToCloud) return;
+    const page = ports.getFile(fileId);
+    if (!page || page.dirty) return;
+    let fetched: ProjectFile;
+    try {
+      fetched = await ports.api.getProjectFile(user, state.projectId, fileId);
+    } catch {
+      return; // the client has shown its notification
+    }
+    if (page.dirty || (page.parentId ?? null) !== (fetched.parentId ?? null) || page.order !== fetched.order) return;
+    page.title = fetched.title;
+    page.content = fetched.content;
+    page.synopsis = fetched.synopsis;
+    page.note = fetched.note;
+    page.etag = fetched.etag;
+    page.icon = fetched.icon;
+    page.imageUrl = fetched.imageUrl;
+    page.state = fetched.state;
+  }
+
+  async function pingProject(): Promise<void> {
+    const user = signedIn();
+    if (user && state.projectId) await ports.api.pingProject(user, state.projectId);
+  }
+
+  async function downloadCloudProject(projectId: string): Promise<void> {
+    const user = ports.currentUser();
+    if (!user) return;
+    const record = await ports.api.getProject(user, projectId);
+    const text = serializeNodes(record);
+    if (ports.desktop()) {
+      const path = await ports.pickSavePath({ filters: [{ name: 'Tolvane Project File', extensions: ['tolva'] }] });
+      if (path) await ports.writeTextFileAt(path, text);
+    } else {
+      ports.download(text, `${toSafeFileName(record.projectName ?? '')}.json`, 'application/json');
+    }
+  }
+
+  async function downloadCloudProjectAsZip(projectId: string): Promise<void> {
+    const user = ports.currentUser();
+    if (!user) return;
+    const archive = await ports.api.downloadProjectZip(user, projectId);
+    const bytes = archive instanceof Blob ? new Uint8Array(await archive.arrayBuffer()) : new Uint8Array(archive);
+    if (ports.desktop()) {
+      const path = await ports.pickSavePath({ filters: [{ name: 'Zip Archive', extensions: ['zip'] }] });
+      if (!path) return;
+      await ports.writeBinaryFileAt(path, bytes);
+    } else {
+      ports.download(bytes, `${toSafeFileName(state.projectName ?? '')}.zip`, 'application/zip');
+    }
+    ports.notify('positive', 'Project downloaded successfully');
+  }
+
+  async function deleteCloudProject(projectId: string): Promise<void> {
+    const user = ports.currentUser();
+    if (user) await ports.api.deleteProject(user, projectId);
+  }
+
+  return {
+    syncProjectToCloud,
+    computeUserProjectSettingsHash,
+    computerProjectDataHash,
+    getSaveUserProjectSettingsDebounce,
+    getSaveProjectDataDebounce,
+    saveUserProjectSettingsToCloud,
+    saveProjectDataToCloud,
+    saveDirtyFilesToCloud,
+    saveProjectFiles,
+    applyFileEtags,
+    saveProjectToCloud,
+    loadFileFromCloud,
+    pingProject,
+    downloadCloudProject,
+    downloadCloudProjectAsZip,
+    deleteCloudProject,
+    setBrowserWindowLeaveDialog,
+    setBrowserWindowLeaveDialogIfNotSet,
+  };
+}
+
+/** The page as it travels: no runtime keys. */
+function storedPage(page: ProjectFile): ProjectFile {
+  const { children: _children, parent: _parent, dirty: _dirty, ...stored } = toRaw(page);
+  return stored as ProjectFile;
+}

@@ -1,0 +1,73 @@
+// What the cloud synchronisation reaches outside the store: the backend, the shell or browser
+// downloads, the sync indicator and the before-unload guard.
+import {
+  apiDeleteProject,
+  apiDownloadProjectZip,
+  apiGetProject,
+  apiGetProjectFile,
+  apiPingProject,
+  apiSaveProjectData,
+  apiSaveProjectFiles,
+  apiSaveUserProjectSettings,
+  apiUploadProject,
+  showNotification,
+} from '../../services/backend';
+import { downloadBlob, pickSavePath, runsInDesktopApp, writeBinaryFileAt, writeTextFileAt } from '../../services/shell';
+import { identityAuth } from '../../services/identity';
+import type { ProjectData, ProjectFile, ProjectRecord } from '../../lib/types';
+import { usePromptsStore } from '../prompts';
+import { useLayoutStore } from '../layout';
+import type { CloudPorts } from './cloud';
+
+export interface CloudReads {
+  getProjectData(short: boolean): Partial<ProjectData>;
+  getProject(): ProjectRecord;
+  getDirtyFiles(): ProjectFile[];
+  getFile(id: string): ProjectFile | null | undefined;
+  canSave(): boolean;
+  forcedQuickSave(): void;
+}
+
+export function cloudPorts(reads: CloudReads): CloudPorts {
+  let installed: ((event: BeforeUnloadEvent) => void) | null = null;
+  return {
+    api: {
+      saveUserProjectSettings: (user, projectId, settings) => apiSaveUserProjectSettings(user, projectId, settings),
+      saveProjectData: (user, projectId, data) => apiSaveProjectData(user, projectId, data),
+      saveProjectFiles: (user, projectId, requests) => apiSaveProjectFiles(user, projectId, requests),
+      uploadProject: (user, record) => apiUploadProject(user, record),
+      getProjectFile: (user, projectId, fileId) => apiGetProjectFile(user, projectId, fileId),
+      getProject: (user, projectId) => apiGetProject(user, projectId),
+      downloadProjectZip: (user, projectId) => apiDownloadProjectZip(user, projectId),
+      pingProject: (user, projectId) => apiPingProject(user, projectId),
+      deleteProject: (user, projectId) => apiDeleteProject(user, projectId),
+    },
+    currentUser: () => identityAuth()?.currentUser ?? null,
+    getUserProjectSettings: (withoutEtag) => usePromptsStore().getUserProjectSettings(withoutEtag),
+    setUserSettingsEtag: (etag) => {
+      usePromptsStore().etag = etag;
+    },
+    ...reads,
+    setSyncIndicator: (on, minMs) => useLayoutStore().setProjectSyncIndicator(on, minMs),
+    notify: (kind, message) => showNotification({ color: kind, message, position: 'top' }),
+    desktop: runsInDesktopApp,
+    pickSavePath: (options) => pickSavePath(options),
+    writeTextFileAt: (path, text) => writeTextFileAt(path, text),
+    writeBinaryFileAt: (path, bytes) => writeBinaryFileAt(path, bytes),
+    download: (content, fileName, type) => downloadBlob(content, fileName, type),
+    leaveGuard: runsInDesktopApp()
+      ? null
+      : {
+          install(handler) {
+            installed = handler;
+            window.addEventListener('beforeunload', handler);
+          },
+          remove() {
+            if (installed) window.removeEventListener('beforeunload', installed);
+            installed = null;
+          },
+        },
+    setTimer: (callback, ms) => setTimeout(callback, ms),
+    clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+  };
+}
