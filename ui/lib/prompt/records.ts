@@ -103,6 +103,7 @@ export interface PromptAction {
 
 export interface EnginePrompt {
   id: string;
+  enabled?: boolean;
   title?: string;
   modelId?: string;
   promptType?: string;
