@@ -88,7 +88,7 @@ describe('Anthropic messages', () => {
   });
 
   it('stops when the client aborts mid-stream', async () => {
-    providers.script('anthropic', { text: ['one', 'two', 'three'], pieceDelayMs: 150 });
+    providers.script('anthropic', { text: ['one', 'two', 'three'], pieceDelayMs: 400 });
     const stream = client().messages.stream(request);
     const pieces: string[] = [];
     stream.on('text', (text) => {

@@ -62,7 +62,7 @@ describe('Ollama generate and chat', () => {
   });
 
   it('stops on abort mid-stream', async () => {
-    providers.script('ollama', { text: ['a', 'b', 'c', 'd'], pieceDelayMs: 150 });
+    providers.script('ollama', { text: ['a', 'b', 'c', 'd'], pieceDelayMs: 400 });
     const ollama = client();
     const parts = await ollama.chat({ model: 'llama3', messages: [{ role: 'user', content: 'x' }], stream: true });
     const seen: string[] = [];

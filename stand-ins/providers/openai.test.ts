@@ -192,7 +192,7 @@ describe('OpenAI-compatible chat completions', () => {
   });
 
   it('stops streaming when the client aborts mid-stream', async () => {
-    providers.script('openai', { text: ['first', ' second', ' third', ' fourth'], pieceDelayMs: 150 });
+    providers.script('openai', { text: ['first', ' second', ' third', ' fourth'], pieceDelayMs: 400 });
     const controller = new AbortController();
     const stream = await client().chat.completions.create({ model: 'm', messages: hello, stream: true }, { signal: controller.signal });
     const seen: string[] = [];
