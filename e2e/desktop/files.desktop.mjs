@@ -1,0 +1,123 @@
+// Files through the real shell: refused paths, a path picked in the real GTK save dialog
+// (typed with xdotool), its sibling, and the picked path after a restart.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { after, before, describe, it } from 'node:test';
+
+import { makeHome, sleep, startShell, waitFor } from './lib/shell-session.mjs';
+
+const run = promisify(execFile);
+
+// Calls an operation in the page and gives {value} or {error}.
+function invoke(shell, operation, args) {
+  return shell.executeAsync(
+    `try { return { value: await shellBridge.invokeShell(arguments[0], arguments[1]) }; }
+     catch (e) { return { error: String(e && e.message ? e.message : e) }; }`,
+    [operation, args],
+  );
+}
+
+function writeText(shell, path, text) {
+  return shell.executeAsync(
+    `try {
+       const bytes = new TextEncoder().encode(arguments[1]);
+       await shellBridge.invokeShell('fs|write_text_file', bytes,
+         { headers: { path: encodeURIComponent(arguments[0]), options: '{}' } });
+       return { value: true };
+     } catch (e) { return { error: String(e && e.message ? e.message : e) }; }`,
+    [path, text],
+  );
+}
+
+function readText(shell, path) {
+  return shell.executeAsync(
+    `try {
+       const answer = await shellBridge.invokeShell('fs|read_text_file', { path: arguments[0], options: {} });
+       const bytes = answer instanceof ArrayBuffer ? new Uint8Array(answer) : new Uint8Array(answer.buffer ?? answer);
+       return { value: new TextDecoder().decode(bytes) };
+     } catch (e) { return { error: String(e && e.message ? e.message : e) }; }`,
+    [path],
+  );
+}
+
+// Types into the GTK dialog of that title once it shows, then presses Return.
+async function answerDialog(title, text) {
+  const found = await waitFor(`the "${title}" dialog`, async () => {
+    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).catch(() => ({ stdout: '' }));
+    return stdout.trim().split('\n').filter(Boolean)[0];
+  });
+  await run('xdotool', ['windowfocus', '--sync', found]);
+  await run('xdotool', ['type', '--delay', '20', text]);
+  // the name entry's completion settles after the last key; an early Return is taken by it
+  await sleep(700);
+  await run('xdotool', ['key', 'Return']);
+}
+
+describe('files at picked paths', () => {
+  const home = makeHome();
+  const work = join(home, 'work');
+  const picked = join(work, 'my novel');
+  let shell;
+
+  before(async () => {
+    mkdirSync(work, { recursive: true });
+    writeFileSync(join(work, 'sibling.json'), 'untouched');
+    shell = await startShell({ home });
+  });
+  after(async () => {
+    await shell?.close();
+  });
+
+  it('refuses a path that was never picked, even when the file exists', async () => {
+    const r = await invoke(shell, 'fs|read_text_file', { path: '/etc/hostname', options: {} });
+    assert.equal(r.error, 'forbidden path: /etc/hostname');
+    const up = await invoke(shell, 'fs|read_file', { path: `${work}/../work/sibling.json`, options: {} });
+    assert.equal(up.error, `forbidden path: ${work}/../work/sibling.json`);
+  });
+
+  it('writes the path chosen in the save dialog, with the filter extension added, and not its sibling', async () => {
+    await shell.execute(`
+      window.__saved = undefined;
+      shellBridge.invokeShell('dialog|save', { options: { filters: [{ name: 'Project', extensions: ['json'] }] } })
+        .then((value) => { window.__saved = { value }; }, (e) => { window.__saved = { error: String(e) }; });
+      return true;`);
+    await answerDialog('Save File', picked);
+    const saved = await waitFor('the dialog answer', () => shell.execute('return window.__saved;'));
+    assert.deepEqual(saved, { value: `${picked}.json` });
+
+    assert.deepEqual(await writeText(shell, `${picked}.json`, 'chapter one — ü'), { value: true });
+    assert.equal(readFileSync(`${picked}.json`, 'utf8'), 'chapter one — ü');
+
+    const sibling = join(work, 'sibling.json');
+    assert.deepEqual(await writeText(shell, sibling, 'overwritten'), { error: `forbidden path: ${sibling}` });
+    assert.equal(readFileSync(sibling, 'utf8'), 'untouched');
+    assert.equal(existsSync(picked), false, 'only the completed name is written');
+  });
+
+  it('reads the picked file back after a restart, without a dialog', async () => {
+    await shell.close();
+    shell = await startShell({ home });
+    assert.deepEqual(await readText(shell, `${picked}.json`), { value: 'chapter one — ü' });
+    const sibling = join(work, 'sibling.json');
+    assert.deepEqual(await readText(shell, sibling), { error: `forbidden path: ${sibling}` });
+  });
+
+  it('gives null for a cancelled open dialog', async () => {
+    await shell.execute(`
+      window.__opened = undefined;
+      shellBridge.invokeShell('dialog|open', { options: { multiple: false } })
+        .then((value) => { window.__opened = { value }; }, (e) => { window.__opened = { error: String(e) }; });
+      return true;`);
+    const found = await waitFor('the "Open File" dialog', async () => {
+      const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '^Open File$']).catch(() => ({ stdout: '' }));
+      return stdout.trim().split('\n').filter(Boolean)[0];
+    });
+    await run('xdotool', ['windowfocus', '--sync', found]);
+    await run('xdotool', ['key', 'Escape']);
+    const opened = await waitFor('the dialog answer', () => shell.execute('return window.__opened;'));
+    assert.deepEqual(opened, { value: null });
+  });
+});
