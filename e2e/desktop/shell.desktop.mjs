@@ -1,9 +1,11 @@
 // The real shell under Xvfb: start page from the asset table, the bridge, the close request.
 import assert from 'node:assert/strict';
+import { existsSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { startShell, sleep } from './lib/shell-session.mjs';
+import { makeHome, startShell, sleep } from './lib/shell-session.mjs';
 
 describe('the shell window', () => {
   let shell;
@@ -144,6 +146,34 @@ describe('the close request', () => {
       await shell.waitForExit();
     } finally {
       await shell.close();
+    }
+  });
+});
+
+describe('the web view profile', () => {
+  it('keeps local storage in its own folder under the identifier and across a restart', async () => {
+    const home = makeHome();
+    const first = await startShell({ home });
+    try {
+      await first.execute("localStorage.setItem('tolvane-probe', 'kept'); return true;");
+      // window operations of the title bar answer without error
+      assert.equal(await first.executeAsync('return await shellBridge.toggleWindowMaximize();'), null);
+      assert.equal(await first.executeAsync('return await shellBridge.startWindowDrag();'), null);
+      await sleep(1500);
+      await first.execute('setTimeout(() => shellBridge.destroyWindow(), 200); return true;');
+      await first.waitForExit();
+    } finally {
+      await first.close();
+    }
+    const profile = join(home, '.local/share/com.tolvane.desktop/webview');
+    assert.ok(existsSync(profile), `no profile at ${profile}`);
+    assert.ok(readdirSync(profile).length > 0);
+
+    const second = await startShell({ home });
+    try {
+      assert.equal(await second.execute("return localStorage.getItem('tolvane-probe');"), 'kept');
+    } finally {
+      await second.close();
     }
   });
 });
