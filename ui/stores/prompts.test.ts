@@ -170,6 +170,18 @@ describe('project load merge', () => {
     expect(ids(store.promptAgents)).toEqual(['a1']);
   });
 
+  it('ignores list values that are not lists of records', () => {
+    store.applyJsonSettings(
+      '{"models": [null, 3, {"id": "m", "name": "m", "type": "cloud"}], "prompts": "nope", "labels": {"label": "x"},' +
+        ' "tabs": [null], "analysisPromptsSettings": {"prompts": 5}, "toolApprovalSettings": "all"}',
+    );
+    expect(ids(store.models)).toEqual(['m']);
+    expect(store.labels).toHaveLength(7);
+    expect(ids(store.tabs as never)).toEqual([]);
+    expect(store.analysisPromptsSettings).toEqual({ prompts: [] });
+    expect(store.toolApprovalSettings.editDocument).toBe(true);
+  });
+
   it.each(['__proto__', 'constructor', 'prototype'])('ignores the key %s at every depth', (key) => {
     const text = `{"${key}": {"polluted": true}, "models": [{"id": "m", "name": "m", "type": "cloud", "${key}": {"polluted": true}}],
       "toolApprovalSettings": {"${key}": {"polluted": true}, "readFile": true}}`;

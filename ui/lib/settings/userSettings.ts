@@ -3,6 +3,7 @@
 import { createDocumentNode } from '../pageTree';
 import { updatePromptTags } from '../records/prompts';
 import type {
+  AnalysisPromptEntry,
   AnalysisPromptsSettings,
   ColoredLabel,
   ModelDefinition,
@@ -180,6 +181,12 @@ export interface MergeHooks {
 }
 
 const present = (v: unknown) => v !== undefined && v !== null;
+
+/** The records of a list value; anything that is not a list of objects is ignored, not trusted. */
+function records<T>(value: unknown): T[] | null {
+  if (!Array.isArray(value)) return null;
+  return value.filter((entry) => entry !== null && typeof entry === 'object') as T[];
+}
 const truthy = (v: unknown) => present(v) && v !== false && v !== 0 && v !== '';
 
 function byLabel(list: ColoredLabel[], label: string): boolean {
@@ -214,9 +221,10 @@ export function mergeUserProjectSettings(
   const fromPack = !clearLists;
 
   // 1. Models: the present one wins; an own key moves to the key store.
-  if (present(blob.models)) {
+  const models = records<ModelDefinition>(blob.models);
+  if (models) {
     if (clearModels) target.models.splice(0);
-    for (const model of blob.models as ModelDefinition[]) {
+    for (const model of models) {
       if (target.models.some((m) => m.id === model.id)) continue;
       const key = model.auth?.apiKey;
       if (model.auth && 'apiKey' in model.auth) delete model.auth.apiKey;
@@ -230,8 +238,9 @@ export function mergeUserProjectSettings(
 
   // 3-6. Single values.
   if (truthy(blob.currentModelForChatId)) target.currentModelForChatId = blob.currentModelForChatId as string;
-  if (present(blob.savedPromptContexts)) {
-    const incoming = blob.savedPromptContexts as SavedPromptContext[];
+  const savedContexts = records<SavedPromptContext>(blob.savedPromptContexts);
+  if (savedContexts) {
+    const incoming = savedContexts;
     if (fromPack) {
       for (const entry of incoming) if (!target.savedPromptContexts.some((s) => s.name === entry.name)) target.savedPromptContexts.push(entry);
     } else {
@@ -240,7 +249,7 @@ export function mergeUserProjectSettings(
   }
   if (present(blob.hubPromptPacks)) target.hubPromptPacks = blob.hubPromptPacks as unknown[];
   if (truthy(blob.defaultCustomPromptInstructions)) target.defaultCustomPromptInstructions = blob.defaultCustomPromptInstructions as string;
-  if (present(blob.toolApprovalSettings) && !fromPack) target.toolApprovalSettings = blob.toolApprovalSettings as ToolApprovalSettings;
+  if (present(blob.toolApprovalSettings) && typeof blob.toolApprovalSettings === 'object' && !fromPack) target.toolApprovalSettings = blob.toolApprovalSettings as ToolApprovalSettings;
   if (present(blob.diffsShowRemoved)) target.diffsShowRemoved = blob.diffsShowRemoved as boolean;
   if (present(blob.keyboardShortcutsEnabled)) target.keyboardShortcutsEnabled = blob.keyboardShortcutsEnabled as boolean;
   if (present(blob.modelPromptPacks)) target.modelPromptPacks = blob.modelPromptPacks as unknown[];
@@ -252,9 +261,10 @@ export function mergeUserProjectSettings(
   if (present(blob.currentChatInsertUserQueries)) target.currentChatInsertUserQueries = blob.currentChatInsertUserQueries as boolean;
 
   // 7. Categories, kept sorted by lower-cased label as they come in.
-  if (present(blob.promptCategories)) {
+  const categories = records<ColoredLabel>(blob.promptCategories);
+  if (categories) {
     if (clearLists) target.promptCategories.splice(0);
-    for (const category of blob.promptCategories as ColoredLabel[]) {
+    for (const category of categories) {
       if (byLabel(target.promptCategories, category.label)) continue;
       const key = String(category.label).toLowerCase();
       const at = target.promptCategories.findIndex((c) => String(c.label).toLowerCase() > key);
@@ -264,25 +274,29 @@ export function mergeUserProjectSettings(
   }
 
   // 8. Agents.
-  if (present(blob.promptAgents)) {
-    if (fromPack) appendNewById((target.promptAgents ??= []), blob.promptAgents as PromptAgent[]);
-    else target.promptAgents = blob.promptAgents as PromptAgent[];
+  const promptAgents = records<PromptAgent>(blob.promptAgents);
+  if (promptAgents) {
+    if (fromPack) appendNewById((target.promptAgents ??= []), promptAgents);
+    else target.promptAgents = promptAgents;
   }
-  if (present(blob.projectAgents)) {
-    if (fromPack) appendNewById((target.projectAgents ??= []), blob.projectAgents as ProjectAgent[]);
-    else target.projectAgents = blob.projectAgents as ProjectAgent[];
+  const projectAgents = records<ProjectAgent>(blob.projectAgents);
+  if (projectAgents) {
+    if (fromPack) appendNewById((target.projectAgents ??= []), projectAgents);
+    else target.projectAgents = projectAgents;
   }
 
   // 9. Folders.
-  if (present(blob.promptFolders)) appendNewLabels(target.promptFolders, blob.promptFolders as ColoredLabel[], clearLists);
+  const folders = records<ColoredLabel>(blob.promptFolders);
+  if (folders) appendNewLabels(target.promptFolders, folders, clearLists);
 
   // 10. Prompts: match by id or title under the same model; then drop prompts without a model.
-  if (present(blob.prompts)) {
+  const prompts = records<PromptDefinition>(blob.prompts);
+  if (prompts) {
     if (clearLists) {
       hooks.removePromptsAndResults();
       target.prompts.splice(0);
     }
-    for (const prompt of blob.prompts as PromptDefinition[]) {
+    for (const prompt of prompts) {
       const at = target.prompts.findIndex(
         (p) => p.modelId === prompt.modelId && (p.id === prompt.id || p.title === prompt.title),
       );
@@ -300,9 +314,10 @@ export function mergeUserProjectSettings(
   }
 
   // 11. Predefined prompt instances, one per (role, prompt).
-  if (present(blob.predefinedPromptInstances)) {
+  const instances = records<PredefinedPromptInstance>(blob.predefinedPromptInstances);
+  if (instances) {
     if (clearLists) target.predefinedPromptInstances.splice(0);
-    for (const instance of blob.predefinedPromptInstances as PredefinedPromptInstance[]) {
+    for (const instance of instances) {
       const known = target.predefinedPromptInstances.some(
         (i) => i.promptType === instance.promptType && i.promptId === instance.promptId,
       );
@@ -311,18 +326,20 @@ export function mergeUserProjectSettings(
   }
 
   // 12. Tabs.
-  if (present(blob.tabs)) {
+  const tabs = records<ResultTab>(blob.tabs);
+  if (tabs) {
     if (clearTabs) target.tabs.splice(0);
-    appendNewById(target.tabs as unknown as { id: string }[], blob.tabs as unknown as { id: string }[]);
+    appendNewById(target.tabs as unknown as { id: string }[], tabs as unknown as { id: string }[]);
   }
 
   // 13-14. Paths and page templates.
   if (truthy(blob.currentDataPath)) target.currentDataPath = blob.currentDataPath as string;
   if (truthy(blob.currentModelPath)) target.currentModelPath = blob.currentModelPath as string;
   if (truthy(blob.defaultFileTemplate)) target.defaultFileTemplate = blob.defaultFileTemplate as ProjectFile;
-  if (present(blob.fileTemplates)) {
+  const templates = records<ProjectFile>(blob.fileTemplates);
+  if (templates) {
     if (clearLists) target.fileTemplates.splice(0);
-    target.fileTemplates.push(...(blob.fileTemplates as ProjectFile[]));
+    target.fileTemplates.push(...templates);
   }
 
   // 15. Brainstorm and suggest choices.
@@ -332,9 +349,9 @@ export function mergeUserProjectSettings(
   if (truthy(blob.suggestPromptContext)) target.suggestPromptContext = blob.suggestPromptContext as UserProjectSettings['suggestPromptContext'];
 
   // 16. Analysis entries, only for prompts that exist.
-  if (present(blob.analysisPromptsSettings)) {
+  if (present(blob.analysisPromptsSettings) && typeof blob.analysisPromptsSettings === 'object') {
     const incoming = blob.analysisPromptsSettings as AnalysisPromptsSettings;
-    incoming.prompts ??= [];
+    incoming.prompts = records<AnalysisPromptEntry>(incoming.prompts) ?? [];
     if (fromPack) {
       target.analysisPromptsSettings ??= { prompts: [] };
       target.analysisPromptsSettings.prompts ??= [];
@@ -351,15 +368,19 @@ export function mergeUserProjectSettings(
   }
 
   // 17-19. Lists.
-  if (present(blob.labels)) appendNewLabels(target.labels, blob.labels as ColoredLabel[], clearLists);
-  if (present(blob.statuses)) appendNewLabels(target.statuses, blob.statuses as ColoredLabel[], clearLists);
-  if (present(blob.contextTypes)) {
+  const labels = records<ColoredLabel>(blob.labels);
+  if (labels) appendNewLabels(target.labels, labels, clearLists);
+  const statuses = records<ColoredLabel>(blob.statuses);
+  if (statuses) appendNewLabels(target.statuses, statuses, clearLists);
+  const contextTypes = records<ColoredLabel>(blob.contextTypes);
+  if (contextTypes) {
     if (clearLists) target.contextTypes.splice(0);
-    target.contextTypes.push(...(blob.contextTypes as ColoredLabel[]));
+    target.contextTypes.push(...contextTypes);
   }
-  if (present(blob.promptContext)) {
+  const promptContext = records<object>(blob.promptContext);
+  if (promptContext) {
     if (clearLists) target.promptContext.splice(0);
-    target.promptContext.push(...(blob.promptContext as unknown[]));
+    target.promptContext.push(...promptContext);
   }
 }
 
