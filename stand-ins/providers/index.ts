@@ -94,17 +94,32 @@ function names(value: unknown): string[] {
   return value as string[];
 }
 
-/** The "/__control/" interface: script answers, read the request log, reset. */
+/** The queue a route path feeds from, so that tests may name a path as with the other stand-ins. */
+function targetOfPath(path: string): Target | undefined {
+  const wanted = `/${path.replace(/^\/+|\/+$/g, '').split('?')[0]}`;
+  for (const routes of [hostedRoutes, lmStudioRoutes, ollamaRoutes]) {
+    const found = Object.entries(routes).find(([key]) => key.split(' ')[1] === wanted);
+    if (found) return found[1].target;
+  }
+  return undefined;
+}
+
+/**
+ * The "/__control/" interface, on each of the three ports:
+ * POST script {target | path, answers | answer}, GET requests (or log) [?target=], POST reset,
+ * PUT ollama/models {models}, PUT lmstudio/models {models}.
+ */
 function control(state: State, req: http.IncomingMessage, res: http.ServerResponse, body: unknown, path: string, query: URLSearchParams): void {
-  const request = (body ?? {}) as { target?: unknown; answers?: unknown; answer?: unknown; models?: unknown };
+  const request = (body ?? {}) as { target?: unknown; path?: unknown; answers?: unknown; answer?: unknown; models?: unknown };
   const action = `${req.method} ${path}`;
   if (action === 'POST /__control/script') {
-    if (!isTarget(request.target)) throw new HttpError(400, `unknown target ${String(request.target)}`);
+    const target = request.target ?? (typeof request.path === 'string' ? targetOfPath(request.path) : undefined);
+    if (!isTarget(target)) throw new HttpError(400, `unknown target ${String(request.target ?? request.path)}`);
     const answers = Array.isArray(request.answers) ? request.answers : request.answer ? [request.answer] : [];
-    state.script.push(request.target, answers as ScriptedAnswer[]);
+    state.script.push(target, answers as ScriptedAnswer[]);
     return sendEmpty(res, 204);
   }
-  if (action === 'GET /__control/requests') {
+  if (action === 'GET /__control/requests' || action === 'GET /__control/log') {
     const target = query.get('target');
     return sendJson(res, 200, { requests: state.script.log.filter((entry) => !target || entry.target === target) });
   }

@@ -267,6 +267,11 @@ describe('control interface over HTTP', () => {
     expect(providers.requests()).toEqual([]);
   });
 
+  it('takes a route path in place of a target', async () => {
+    await fetch(`${providers.lmStudioUrl}/__control/script`, { method: 'POST', body: JSON.stringify({ path: 'v1/chat/completions', answer: { status: 503 } }) });
+    await expect(client('lmstudio').chat.completions.create({ model: 'm', messages: hello })).rejects.toMatchObject({ status: 503 });
+  });
+
   it('refuses an unknown target', async () => {
     const response = await fetch(`${providers.baseUrl}/__control/script`, { method: 'POST', body: JSON.stringify({ target: 'nope', answers: [] }) });
     expect(response.status).toBe(400);
