@@ -7,20 +7,42 @@ import { createFilesReadActions } from './files/read';
 import { setPageLookup } from '../lib/text/html';
 import { createTreeOperations } from './files/operations';
 import { createFilesLifecycle } from './files/lifecycle';
-import { lifecyclePorts, treeOperationPorts } from './files/ports';
+import { lifecyclePorts, treeOperationPorts, type StoreLinks } from './files/ports';
+import { createCloudSync } from './files/cloud';
+import { cloudPorts } from './files/cloudPorts';
 
 export const useFilesStore = defineStore('files', () => {
   const state = reactive(createFilesState());
   const read = createFilesReadActions(state);
-  const operations = createTreeOperations(state, read, treeOperationPorts(state, read.getFile));
-  const lifecycle = createFilesLifecycle(
-    state,
-    lifecyclePorts({
+  // the cloud synchronisation is made last; the earlier parts reach it when they run
+  let cloud: ReturnType<typeof createCloudSync> | null = null;
+  const operations = createTreeOperations(state, read, {
+    ...treeOperationPorts(state, read.getFile),
+    saveProjectFiles: async (requests) => cloud?.saveProjectFiles(requests),
+    armLeaveGuard: () => cloud?.setBrowserWindowLeaveDialogIfNotSet(),
+  });
+  const lifecycle = createFilesLifecycle(state, {
+    ...lifecyclePorts({
       cleanupOldDeletedFiles: operations.cleanupOldDeletedFiles,
       ensureTrashBinExists: operations.ensureTrashBinExists,
       initialiseParents: read.initialiseParents,
       getDirtyFiles: read.getDirtyFiles,
       getFile: read.getFile,
+    }),
+    syncProjectToCloud: (force) => cloud?.syncProjectToCloud(force) ?? Promise.resolve(),
+  });
+  cloud = createCloudSync(
+    state,
+    cloudPorts({
+      getProjectData: lifecycle.getProjectData,
+      getProject: lifecycle.getProject,
+      getDirtyFiles: read.getDirtyFiles,
+      getFile: read.getFile,
+      canSave: lifecycle.canSave,
+      forcedQuickSave: () => {
+        if (state.projectSettings.syncToCloud) void cloud?.syncProjectToCloud(true);
+        else void lifecycle.saveProjectDataToLocalFile();
+      },
     }),
   );
 
@@ -29,6 +51,7 @@ export const useFilesStore = defineStore('files', () => {
     ...read,
     ...operations,
     ...lifecycle,
+    ...cloud,
   };
 });
 

@@ -26,6 +26,22 @@ export function notifyTop(kind: NotifyKind, message: string): void {
 
 const currentUser = () => identityAuth()?.currentUser ?? null;
 
+/**
+ * Groups of the store made beside the lifecycle and the tree operations (cloud synchronisation,
+ * the project hub, pack import). They are set once the store has made them; until then, and
+ * where a group is absent, the fallbacks below serve.
+ */
+export interface StoreLinks {
+  saveProjectFiles?(requests: FileSaveRequest[]): Promise<unknown>;
+  setBrowserWindowLeaveDialogIfNotSet?(): void;
+  computeHashes?(): void;
+  loadFileFromCloud?(fileId: string): Promise<unknown>;
+  syncProjectToCloud?(force: boolean): Promise<unknown>;
+  connectToSignalR?(projectId: string): unknown;
+  disconnectFromSignalR?(projectId: string): unknown;
+  importPacksForNewProject?(packIds: number[]): Promise<unknown>;
+}
+
 /** Page saves of a cloud project; a local project only changes its tree. */
 async function saveProjectFiles(
   state: FilesState,
@@ -45,21 +61,31 @@ async function saveProjectFiles(
 export function treeOperationPorts(
   state: FilesState,
   getFile: (id: string) => ProjectFile | null | undefined,
+  links: StoreLinks = {},
 ): TreeOperationPorts {
   return {
     notify: notifyTop,
-    saveProjectFiles: (requests) => saveProjectFiles(state, getFile, requests),
+    saveProjectFiles: (requests) =>
+      links.saveProjectFiles ? links.saveProjectFiles(requests) : saveProjectFiles(state, getFile, requests),
     defaultFileTemplate: () => usePromptsStore().defaultFileTemplate,
-    armLeaveGuard: () => {},
+    armLeaveGuard: () => links.setBrowserWindowLeaveDialogIfNotSet?.(),
     now: () => Date.now(),
   };
 }
 
 type Reads = Pick<LifecyclePorts, 'cleanupOldDeletedFiles' | 'ensureTrashBinExists' | 'initialiseParents' | 'getDirtyFiles' | 'getFile'>;
 
-export function lifecyclePorts(reads: Reads): LifecyclePorts {
+export function lifecyclePorts(reads: Reads, links: StoreLinks = {}): LifecyclePorts {
   return {
     ...reads,
+    hub: {
+      connect: (projectId) => links.connectToSignalR?.(projectId),
+      disconnect: (projectId) => links.disconnectFromSignalR?.(projectId),
+    },
+    importPacks: async (packIds) => links.importPacksForNewProject?.(packIds),
+    computeHashes: () => links.computeHashes?.(),
+    loadFileFromCloud: async (fileId) => links.loadFileFromCloud?.(fileId),
+    syncProjectToCloud: async (force) => links.syncProjectToCloud?.(force),
     prompts: {
       restoreDefaultSettings: () => usePromptsStore().restoreDefaultSettings(),
       applySettings: (blob) => usePromptsStore().applySettings(blob as unknown as PartialUserProjectSettings),
