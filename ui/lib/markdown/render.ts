@@ -69,7 +69,7 @@ function proseBody(md: MarkdownIt, content: string, paragraphId: string | null):
   const escape = md.utils.escapeHtml;
   if (paragraphId !== null) {
     try {
-      const paragraphText = hooks.findParagraphText(paragraphId);
+      const paragraphText = hooks.findParagraphText(paragraphId)?.trim();
       if (paragraphText) {
         const showRemoved = hooks.showRemovedDiffs();
         const parts = computeWordDiff(paragraphText, content.trim())
