@@ -10,7 +10,7 @@ vi.mock('../services/keyStore', () => ({
 }));
 
 import { usePromptsStore } from './prompts';
-import { serializeNodes } from '../lib/pageTree';
+import { createDocumentNode, serializeNodes } from '../lib/pageTree';
 import { md5Hex } from '../lib/text/hash';
 
 function model(id: string, extra: Partial<ModelDefinition> = {}): ModelDefinition {
@@ -260,5 +260,19 @@ describe('marketplace pack merge', () => {
       ['a', 'm'], ['b', 'm'], ['c', 'm'], [`ollama_${modelId}_Chat`, `ollama_${modelId}`],
     ]);
     expect(store.prompts[3].userPrompt).toBe(`Ask ${modelId}: $chat`);
+  });
+});
+
+describe('page templates', () => {
+  it('copies content, icon, view and a deep copy of the settings under a new name', () => {
+    const page = { ...createDocumentNode('Scene'), content: '<p>Beat</p>', icon: 'mdi-star', view: 'board' as const, synopsis: 'not copied' };
+    page.settings = { fontType: 'serif', stickyPrompts: ['p1'] };
+    const template = store.setFileTemplate(page, 'Scene template');
+    expect(template).toMatchObject({ title: 'Scene template', content: '<p>Beat</p>', icon: 'mdi-star', view: 'board', synopsis: '' });
+    expect(template.id).not.toBe(page.id);
+    page.settings.stickyPrompts!.push('p2');
+    expect(template.settings).toEqual({ fontType: 'serif', stickyPrompts: ['p1'] });
+    store.removeFileTemplate({ ...template });
+    expect(store.fileTemplates).toEqual([]);
   });
 });
