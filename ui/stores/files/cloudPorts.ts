@@ -16,7 +16,6 @@ import { downloadBlob, pickSavePath, runsInDesktopApp, writeBinaryFileAt, writeT
 import { identityAuth } from '../../services/identity';
 import type { ProjectData, ProjectFile, ProjectRecord } from '../../lib/types';
 import { usePromptsStore } from '../prompts';
-import { useLayoutStore } from '../layout';
 import type { CloudPorts } from './cloud';
 
 export interface CloudReads {
@@ -48,7 +47,10 @@ export function cloudPorts(reads: CloudReads): CloudPorts {
       usePromptsStore().etag = etag;
     },
     ...reads,
-    setSyncIndicator: (on, minMs) => useLayoutStore().setProjectSyncIndicator(on, minMs),
+    // the layout store pulls in the component pack; loaded when first needed
+    setSyncIndicator: (on, minMs) => {
+      void import('../layout').then(({ useLayoutStore }) => useLayoutStore().setProjectSyncIndicator(on, minMs));
+    },
     notify: (kind, message) => showNotification({ color: kind, message, position: 'top' }),
     desktop: runsInDesktopApp,
     pickSavePath: (options) => pickSavePath(options),
