@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ProjectFile } from '../types';
+import { buildNodeTree } from '../pageTree';
+import { getProjectTemplate } from '../templates';
 import {
   buildSearchRecords,
   findSnippet,
@@ -99,6 +101,14 @@ describe('searchFiles', () => {
         '   Match type: title\n' +
         '   Context: "Chapter 1"\n\n',
     });
+  });
+
+  it('finds "chapter" once and "act" also in Characters in a project made from the story template', () => {
+    const tree = buildNodeTree(getProjectTemplate('story')!.files);
+    const chapter = searchProjectFiles(source(tree), 'chapter', 'all', false, 20, 0.3, true) as SearchHit[];
+    expect(chapter.map((h) => [h.file.title, h.file.fullPath, h.matchType])).toEqual([['Chapter 1', 'Manuscript / Act 1 / Chapter 1', 'title']]);
+    const act = searchProjectFiles(source(tree), 'act', 'all', false, 20, 0.3, true) as SearchHit[];
+    expect(act.map((h) => h.file.title).sort()).toEqual(['Act 1', 'Act 2', 'Act 3', 'Characters']);
   });
 
   it('matches substrings ignoring case ("act" also finds Characters)', () => {
