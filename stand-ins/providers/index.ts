@@ -1,9 +1,9 @@
-// The AI provider stand-ins: one port for the hosted providers and the image generators, one for a
+// The AI provider stand-ins: one port for the hosted providers and the image generator, one for a
 // local Ollama server, one for a local LM Studio server; all share one script and request log.
 import http from 'node:http';
 import { applyCors, closeServer, HttpError, listenLoopback, parseJson, readBody, sendEmpty, sendJson, sendText } from '../lib/http.ts';
 import { handleMessages } from './anthropic.ts';
-import { GeneratedImages, handleImageGenerations, handleTxt2Img } from './images.ts';
+import { handleTxt2Img } from './images.ts';
 import { handleDelete, handleGenerateOrChat, handlePull, OllamaModels } from './ollama.ts';
 import { handleChatCompletions } from './openai.ts';
 import { isTarget, Script, type LoggedRequest, type ScriptedAnswer, type Target } from './script.ts';
@@ -44,8 +44,6 @@ interface State {
   script: Script;
   ollama: OllamaModels;
   lmStudioModels: string[];
-  images: GeneratedImages;
-  baseUrl: string;
 }
 
 type Route = (state: State, req: http.IncomingMessage, res: http.ServerResponse, body: unknown, path: string) => Promise<void> | void;
@@ -58,10 +56,6 @@ const hostedRoutes: Record<string, { target: Target; route: Route }> = {
     route: (s, req, res, body) => handleChatCompletions('openrouter', s.script, req, res, body),
   },
   'POST /anthropic/v1/messages': { target: 'anthropic', route: (s, req, res, body) => handleMessages(s.script, req, res, body) },
-  'POST /openai/v1/images/generations': {
-    target: 'images',
-    route: (s, req, res, body) => handleImageGenerations(s.script, s.images, s.baseUrl, req, res, body),
-  },
   'POST /sd/sdapi/v1/txt2img': { target: 'sd', route: (s, req, res, body) => handleTxt2Img(s.script, req, res, body) },
 };
 
@@ -86,7 +80,6 @@ function reset(state: State): void {
   state.script.reset();
   state.ollama.reset();
   state.lmStudioModels = [...seededLmStudioModels];
-  state.images.clear();
 }
 
 function names(value: unknown): string[] {
@@ -138,7 +131,7 @@ function control(state: State, req: http.IncomingMessage, res: http.ServerRespon
   throw new HttpError(404, `no control route ${action}`);
 }
 
-function makeServer(state: State, routes: Record<string, { target: Target; route: Route }>, extra?: Route): http.Server {
+function makeServer(state: State, routes: Record<string, { target: Target; route: Route }>): http.Server {
   return http.createServer((req, res) => {
     void (async () => {
       if (applyCors(req, res)) return;
@@ -152,7 +145,6 @@ function makeServer(state: State, routes: Record<string, { target: Target; route
         const found = routes[`${req.method} ${path}`];
         state.script.record(found?.target ?? 'other', req, body);
         if (found) return await found.route(state, req, res, body, path);
-        if (extra) return await extra(state, req, res, body, path);
         sendJson(res, 404, { error: { message: `Invalid URL (${req.method} ${path})`, type: 'invalid_request_error', param: null, code: null } });
       } catch (error) {
         if (res.headersSent) {
@@ -166,18 +158,9 @@ function makeServer(state: State, routes: Record<string, { target: Target; route
   });
 }
 
-/** Pictures of the images endpoint are fetched back from this port. */
-const servePicture: Route = (state, req, res, _body, path) => {
-  const match = /^\/images\/([A-Za-z0-9-]+)\.png$/.exec(path);
-  const png = req.method === 'GET' && match ? state.images.get(match[1]) : undefined;
-  if (!png) return sendJson(res, 404, { error: { message: 'Not found', type: 'invalid_request_error', param: null, code: null } });
-  res.writeHead(200, { 'Content-Type': 'image/png', 'Content-Length': png.length });
-  res.end(png);
-};
-
 export async function startProviders(opts: ProvidersOptions = {}): Promise<Providers> {
-  const state: State = { script: new Script(), ollama: new OllamaModels(), lmStudioModels: [...seededLmStudioModels], images: new GeneratedImages(), baseUrl: '' };
-  const hosted = makeServer(state, hostedRoutes, servePicture);
+  const state: State = { script: new Script(), ollama: new OllamaModels(), lmStudioModels: [...seededLmStudioModels] };
+  const hosted = makeServer(state, hostedRoutes);
   const ollama = makeServer(state, ollamaRoutes);
   const lmStudio = makeServer(state, lmStudioRoutes);
   const servers = [hosted, ollama, lmStudio];
@@ -186,7 +169,6 @@ export async function startProviders(opts: ProvidersOptions = {}): Promise<Provi
     const ollamaPort = await listenLoopback(ollama, opts.ollamaPort ?? 0);
     const lmStudioPort = await listenLoopback(lmStudio, opts.lmStudioPort ?? 0);
     const baseUrl = `http://127.0.0.1:${port}`;
-    state.baseUrl = baseUrl;
     return {
       port,
       ollamaPort,

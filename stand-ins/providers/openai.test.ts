@@ -278,15 +278,7 @@ describe('control interface over HTTP', () => {
   });
 });
 
-describe('image generators', () => {
-  it('answers the OpenAI images endpoint with a picture address that can be fetched', async () => {
-    const images = await client().images.generate({ model: 'dall-e-3', prompt: 'a lighthouse', n: 1, size: '1024x1024', quality: 'standard' });
-    const url = images.data?.[0]?.url;
-    expect(url).toMatch(new RegExp(`^${providers.baseUrl}/images/`));
-    const png = Buffer.from(await (await fetch(url!)).arrayBuffer());
-    expect(pngSize(png)).toEqual({ width: 1024, height: 1024 });
-  });
-
+describe('image generator', () => {
   it('answers txt2img with Base64 pictures of the asked size', async () => {
     const response = await fetch(`${providers.sdUrl}/sdapi/v1/txt2img`, {
       method: 'POST',

@@ -4,7 +4,7 @@ import type http from 'node:http';
 import { delay } from '../lib/http.ts';
 
 /** Names of the answer queues: one per provider mount, plus the local servers' extra endpoints. */
-export const targets = ['openai', 'groq', 'openrouter', 'lmstudio', 'anthropic', 'ollama', 'ollama-pull', 'sd', 'images'] as const;
+export const targets = ['openai', 'groq', 'openrouter', 'lmstudio', 'anthropic', 'ollama', 'ollama-pull', 'sd'] as const;
 export type Target = (typeof targets)[number];
 
 export interface ScriptedToolCall {
@@ -40,7 +40,7 @@ export interface ScriptedAnswer {
   streamError?: { message: string; type?: string };
   finishReason?: string;
   usage?: { input: number; output: number };
-  /** Image answers: how many images. */
+  /** txt2img answers: how many pictures. */
   images?: number;
 }
 
