@@ -99,11 +99,14 @@ describe('the pack that new projects import', () => {
       expect(modelIds).toContain(entry.modelIdToUse);
       const promptPack = (await api.request(readItem('Prompt_Packages', entry.packId))).data as Pack;
       expect(promptPack.meta.metaType).toBe('prompts');
-      const shared = promptPack.promptIds?.length
-        ? await api.request(readItems('Prompts', { filter: { promptId: { _in: promptPack.promptIds.map((p) => p.promptId) } } }))
-        : [];
-      expect(shared).toHaveLength(promptPack.promptIds?.length ?? 0);
-      const prompts = [...(promptPack.prompts ?? []), ...shared.map((item) => item.data as { id: string; modelId: string })];
+      // A pack that lists shared prompts takes its prompts from them, in place of its own.
+      let prompts = promptPack.prompts ?? [];
+      if (promptPack.promptIds?.length) {
+        const shared = await api.request(readItems('Prompts', { filter: { promptId: { _in: promptPack.promptIds.map((p) => p.promptId) } } }));
+        expect(shared).toHaveLength(promptPack.promptIds.length);
+        prompts = shared.map((item) => item.data as { id: string; modelId: string });
+      }
+      expect(prompts.length).toBeGreaterThan(0);
       for (const prompt of prompts) {
         // The model is chosen at import: the pack names it only by the token.
         expect(prompt.modelId).toBe('[model]');
@@ -144,13 +147,13 @@ describe('sharing prompts with the sync account', () => {
 
     const prompt = { id: 'p-1', title: 'Villain Voice', modelId: 'gpt-4o-mini' };
     const created = await sync.request(createItem('Prompts', { promptId: 'p-1', name: 'Villain Voice', data: JSON.stringify([prompt]), created_by: 'uid-1' }));
-    expect(created).toMatchObject({ id: 3, promptId: 'p-1', data: [prompt], created_by: 'uid-1' });
+    expect(created).toMatchObject({ id: 5, promptId: 'p-1', data: [prompt], created_by: 'uid-1' });
     expect(content.control.log.at(-1)?.headers.authorization).toBe(`Bearer ${login.access_token}`);
 
     const [found] = await client().request(readItems('Prompts', { filter: { promptId: { _eq: 'p-1' } } }));
     const updated = await sync.request(updateItem('Prompts', found.id as number, { name: 'Villain Voice 2' }));
-    expect(updated).toMatchObject({ id: 3, name: 'Villain Voice 2', promptId: 'p-1' });
-    expect(content.items('Prompts')).toHaveLength(3);
+    expect(updated).toMatchObject({ id: 5, name: 'Villain Voice 2', promptId: 'p-1' });
+    expect(content.items('Prompts')).toHaveLength(5);
   });
 
   it.each([
@@ -167,7 +170,7 @@ describe('sharing prompts with the sync account', () => {
     { name: 'with a wrong password', write: () => syncClient().login('sync@example.test', 'nope'), code: 'INVALID_CREDENTIALS' },
   ])('refuses a write $name', async ({ write, code }) => {
     await expect(write()).rejects.toMatchObject({ errors: [{ extensions: { code } }] });
-    expect(content.items('Prompts')).toHaveLength(2);
+    expect(content.items('Prompts')).toHaveLength(4);
   });
 
   it('refreshes tokens once and refuses an expired or reused one', async () => {
