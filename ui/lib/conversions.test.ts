@@ -14,6 +14,7 @@ import {
   htmlToPromptText,
   looksLikeHtml,
   md5Hex,
+  proseBlockCopyText,
   renderMarkdown,
   rewriteMisplacedPageLinks,
   setMarkdownHooks,
@@ -116,6 +117,13 @@ describe('renderMarkdown: proposal blocks', () => {
     expect(root.querySelector('.prose-content')!.textContent).toBe('Text\n');
     expect(error).toHaveBeenCalledWith('Error calculating diff:', expect.any(Error));
     error.mockRestore();
+  });
+
+  it('the copy button finds the text of its own block', () => {
+    const root = parse(renderMarkdown('```prose\nFirst\n```\n\n```paragraph:p2\nSecond\n```'));
+    const buttons = root.querySelectorAll('button.blockquote-copy-btn');
+    expect([...buttons].map((b) => proseBlockCopyText(b))).toEqual(['First\n', 'Second\n']);
+    expect(proseBlockCopyText(document.createElement('button'))).toBeNull();
   });
 
   it('any other fence is ordinary code', () => {
