@@ -428,6 +428,21 @@ describe('saving', () => {
     expect(JSON.parse(f.disk.get('/p/a.tolva')!).projectName).toBe('Third');
   });
 
+  it('runs the queued write after a failed one, and keeps the pages dirty until it succeeds', async () => {
+    const f = await opened({ holdWrites: true });
+    f.ops.setDirty(f.page('A'));
+    const first = f.life.saveProjectDataToLocalFile();
+    await f.flush();
+    const second = f.life.saveProjectDataToLocalFile();
+    f.held[0].reject(new Error('disk full'));
+    await expect(first).rejects.toThrow('disk full');
+    expect(f.page('A').dirty).toBe(true);
+    await f.flush();
+    f.held[1].resolve();
+    await expect(second).resolves.toBe('/p/a.tolva');
+    expect(f.page('A').dirty).toBe(false);
+  });
+
   it('does not write a queued save of the old project into its file after a switch', async () => {
     const f = await opened({ holdWrites: true });
     f.ops.setDirty(f.page('A'));

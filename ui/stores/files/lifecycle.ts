@@ -291,17 +291,20 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
   // ---------------------------------------------------------------------------
   // Saving
 
+  function startWrite(path: string, forGeneration: number): Promise<string> {
+    const run = runWrite(path, forGeneration).finally(() => {
+      writing = null;
+      const next = pending;
+      pending = null;
+      next?.start();
+    });
+    writing = run;
+    return run;
+  }
+
   /** One write runs at a time; at most one waits after it, and later requests for its path join it. */
   function queueWrite(path: string): Promise<string> {
-    if (!writing) {
-      writing = runWrite(path, generation).finally(() => {
-        writing = null;
-        const next = pending;
-        pending = null;
-        next?.start();
-      });
-      return writing;
-    }
+    if (!writing) return startWrite(path, generation);
     if (pending) {
       if (pending.path === path) return pending.promise;
       return pending.promise.catch(() => null).then(() => queueWrite(path));
@@ -309,15 +312,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     const queuedFor = generation;
     let start!: () => void;
     const promise = new Promise<string>((resolve, reject) => {
-      start = () => {
-        writing = runWrite(path, queuedFor).finally(() => {
-          writing = null;
-          const next = pending;
-          pending = null;
-          next?.start();
-        });
-        writing.then(resolve, reject);
-      };
+      start = () => void startWrite(path, queuedFor).then(resolve, reject);
     });
     pending = { path, promise, start };
     return promise;
