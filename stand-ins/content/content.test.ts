@@ -195,6 +195,20 @@ describe('sharing prompts with the sync account', () => {
   });
 });
 
+describe('local model packs', () => {
+  it('name the Ollama server the stand-in was started with', async () => {
+    const local = await startContentServer({ ollamaUrl: 'http://127.0.0.1:45678' });
+    try {
+      const item = await client().request(readItem('Models', 3));
+      const moved = (await (await fetch(`${local.baseUrl}/items/Models/3`)).json()) as { data: { data: { models: { args: { url: string } }[] } } };
+      expect((item.data as { models: { args: { url: string } }[] }).models[0].args.url).toBe('http://localhost:11434/');
+      expect(moved.data.data.models[0].args.url).toBe('http://127.0.0.1:45678/');
+    } finally {
+      await local.close();
+    }
+  });
+});
+
 describe('assets and scripted answers', () => {
   it('serves a picture at the size the cards ask for', async () => {
     const [item] = content.items('Packs');

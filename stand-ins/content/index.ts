@@ -35,6 +35,8 @@ export interface ContentServerOptions {
   syncEmail?: string;
   syncPassword?: string;
   accessTokenTtlMs?: number;
+  /** The Ollama server that the local model packs name; tests pass the stand-in's free port. */
+  ollamaUrl?: string;
 }
 
 export interface ContentServer {
@@ -51,7 +53,13 @@ export interface ContentServer {
   close(): Promise<void>;
 }
 
-const fixture = (name: string): unknown => JSON.parse(readFileSync(new URL(`./fixtures/${name}`, import.meta.url), 'utf8'));
+/** The Ollama address written in the fixtures, the local server's usual one. */
+const fixtureOllamaUrl = 'http://localhost:11434/';
+
+function fixture(name: string, ollamaUrl: string): unknown {
+  const text = readFileSync(new URL(`./fixtures/${name}`, import.meta.url), 'utf8');
+  return JSON.parse(text.split(fixtureOllamaUrl).join(ollamaUrl));
+}
 
 function directusError(res: http.ServerResponse, status: number, code: string, message: string): void {
   sendJson(res, status, { errors: [{ message, extensions: { code } }] });
@@ -73,6 +81,7 @@ export async function startContentServer(opts: ContentServerOptions = {}): Promi
   const syncPassword = opts.syncPassword ?? process.env.TOLVANE_CONTENT_SYNC_PASSWORD ?? 'tolvane-dev-sync';
   const accessTtl = opts.accessTokenTtlMs ?? 900_000;
   const refreshTtl = 7 * 24 * 3600 * 1000;
+  const ollamaUrl = opts.ollamaUrl ? `${opts.ollamaUrl.replace(/\/+$/, '')}/` : fixtureOllamaUrl;
 
   let data = new Map<Collection, Item[]>();
   let files: AssetFile[] = [];
@@ -80,8 +89,8 @@ export async function startContentServer(opts: ContentServerOptions = {}): Promi
   const refreshTokens = new Map<string, number>();
 
   function load(): void {
-    data = new Map(Object.entries(collections).map(([name, file]) => [name as Collection, fixture(file) as Item[]]));
-    files = fixture('files.json') as AssetFile[];
+    data = new Map(Object.entries(collections).map(([name, file]) => [name as Collection, fixture(file, ollamaUrl) as Item[]]));
+    files = fixture('files.json', ollamaUrl) as AssetFile[];
     accessTokens.clear();
     refreshTokens.clear();
   }
