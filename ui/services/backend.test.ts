@@ -184,6 +184,17 @@ describe('project calls', () => {
     expect(messages()).toEqual(['Project download failed. Please try again.']);
   });
 
+  it.each([
+    ['a project list that is no list', 'Project/Projects', { projects: [] }, () => api.apiListProjects(signedIn), 'Project list failed. Please try again.'],
+    ['page tags without tags', 'Project/Projects/delta/Files', [{ id: 'p1' }], () => api.apiSaveProjectFiles(signedIn, 'delta', []), UPLOAD_FAILED],
+    ['a settings answer without a tag', 'Project/Projects/delta/UserProjectSettings', {}, () => api.apiSaveUserProjectSettings(signedIn, 'delta', {} as UserProjectSettings), UPLOAD_FAILED],
+  ])('fails on %s', async (_name, path, body, call, message) => {
+    t.backend.control.script(path, [{ status: 200, body }]);
+    await expect(call()).rejects.toBeInstanceOf(api.BackendAnswerError);
+    await settle();
+    expect(messages()).toEqual([message]);
+  });
+
   it('shows the notification on a network failure', async () => {
     t.backend.control.script('Project/Projects', [{ chunks: ['['], breakAfterChunks: 0 }]);
     await expect(api.apiListProjects(signedIn)).rejects.toThrow();

@@ -69,7 +69,21 @@ interface Call {
   /** Only "Authorization" is sent (the archive download). */
   authorizationOnly?: boolean;
   abort?: AbortController;
+  /** Checks a parsed answer before it is handed on; a wrong form fails like an unparsable one. */
+  check?: (value: unknown) => boolean;
 }
+
+export class BackendAnswerError extends Error {
+  constructor(path: string) {
+    super(`Unexpected answer from ${path.split('?')[0]}`);
+    this.name = 'BackendAnswerError';
+  }
+}
+
+const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+const isListOf = (test: (item: unknown) => boolean) => (v: unknown) => Array.isArray(v) && v.every(test);
+const hasText = (key: string) => (v: unknown) => isRecord(v) && typeof v[key] === 'string';
+const isEtagAnswer = hasText('etag');
 
 export class BackendStatusError extends Error {
   constructor(
@@ -151,8 +165,11 @@ async function send(call: Call): Promise<unknown> {
       return response.text();
     case 'bytes':
       return new Uint8Array(await response.arrayBuffer());
-    case 'json':
-      return JSON.parse(await response.text());
+    case 'json': {
+      const value: unknown = JSON.parse(await response.text());
+      if (call.check && !call.check(value)) throw new BackendAnswerError(call.path);
+      return value;
+    }
   }
 }
 
@@ -189,6 +206,7 @@ export function apiListProjects(user: SignedInUser | null | undefined, abort?: A
     path: 'Project/Projects',
     auth: asUser(user),
     answer: 'json',
+    check: isListOf(hasText('projectId')),
     failure: 'Project list failed. Please try again.',
     abort,
   });
@@ -213,6 +231,7 @@ export function apiGetProject(user: SignedInUser | null | undefined, projectId: 
     path: `Project/Projects/${pathId(projectId)}`,
     auth: asUser(user),
     answer: 'json',
+    check: (v) => isRecord(v) && isRecord(v.data),
     failure: DOWNLOAD_FAILED,
     abort,
   }));
@@ -242,6 +261,7 @@ export function apiGetProjectFile(
     path: `Project/Projects/${pathId(projectId)}/Files/${pathId(fileId)}`,
     auth: asUser(user),
     answer: 'json',
+    check: hasText('id'),
     failure,
     abort,
   }));
@@ -259,6 +279,7 @@ export function apiSaveProjectFiles(
     auth: asUser(user),
     body: serializeNodes(requests),
     answer: 'json',
+    check: isListOf((item) => hasText('id')(item) && hasText('etag')(item)),
     failure: UPLOAD_FAILED,
     save: true,
     abort,
@@ -277,6 +298,7 @@ export function apiSaveUserProjectSettings(
     auth: asUser(user),
     body: JSON.stringify(userSettings),
     answer: 'json',
+    check: isEtagAnswer,
     failure: UPLOAD_FAILED,
     save: true,
     abort,
@@ -296,6 +318,7 @@ export function apiSaveProjectData(
     auth: asUser(user),
     body: JSON.stringify(data),
     answer: 'json',
+    check: isEtagAnswer,
     failure: UPLOAD_FAILED,
     save: true,
     abort,
@@ -382,6 +405,7 @@ export function apiSearchOpenRouterModels(search?: string | null, take = 10, abo
     path: `Model/OpenRouterModels?${query.toString()}`,
     auth: { kind: 'none' },
     answer: 'json',
+    check: isListOf(hasText('id')),
     failure: 'Could not fetch openrouter models from cloud.',
     abort,
   });
