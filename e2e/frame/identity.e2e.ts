@@ -29,7 +29,7 @@ describe('identity and the backend client', () => {
       const token = await credential.user.getIdToken();
       // the layout's start reports the login before it reads the record
       await fetch(`${window.__TOLVANE_SETTINGS__!.backendBaseUrl}User/OnLogin`, { method: 'POST', headers: { Authorization: token } });
-      const layout = (t.store as unknown as { _s: Map<string, any> })._s.get('layout');
+      const layout = t.useLayoutStore();
       const record = await layout.loadUserData();
       await layout.loadModelData();
       return { token, record, hasCatalogue: Array.isArray(layout.modelData?.models) };
@@ -52,7 +52,7 @@ describe('identity and the backend client', () => {
     const token = await page.evaluate(async () => {
       const t = window.__TOLVANE_TEST__!;
       const credential = await t.signInAnonymously(t.identityAuth()!);
-      const layout = (t.store as unknown as { _s: Map<string, any> })._s.get('layout');
+      const layout = t.useLayoutStore();
       await layout.loadUserData();
       await layout.loadModelData();
       return credential.user.getIdToken();

@@ -2,6 +2,8 @@
 // objects and the identity operations they sign in with. Release builds leave this out.
 import { createUserWithEmailAndPassword, signInAnonymously, signInWithEmailAndPassword } from 'firebase/auth';
 import { identityAuth } from '../services/identity';
+import { useLayoutStore } from '../stores/layout';
+import { useLocalDataStore } from '../stores/localData';
 import type { AppInstance } from './appInstance';
 
 export interface TestHooks extends AppInstance {
@@ -9,6 +11,8 @@ export interface TestHooks extends AppInstance {
   signInAnonymously: typeof signInAnonymously;
   signInWithEmailAndPassword: typeof signInWithEmailAndPassword;
   createUserWithEmailAndPassword: typeof createUserWithEmailAndPassword;
+  useLayoutStore: typeof useLayoutStore;
+  useLocalDataStore: typeof useLocalDataStore;
 }
 
 declare global {
@@ -24,5 +28,7 @@ export function exposeTestHooks(instance: AppInstance): void {
     signInAnonymously,
     signInWithEmailAndPassword,
     createUserWithEmailAndPassword,
+    useLayoutStore,
+    useLocalDataStore,
   };
 }
