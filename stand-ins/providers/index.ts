@@ -46,7 +46,7 @@ interface State {
   lmStudioModels: string[];
 }
 
-type Route = (state: State, req: http.IncomingMessage, res: http.ServerResponse, body: unknown, path: string) => Promise<void> | void;
+type Route = (state: State, req: http.IncomingMessage, res: http.ServerResponse, body: unknown) => Promise<void> | void;
 
 const hostedRoutes: Record<string, { target: Target; route: Route }> = {
   'POST /openai/v1/chat/completions': { target: 'openai', route: (s, req, res, body) => handleChatCompletions('openai', s.script, req, res, body) },
@@ -144,7 +144,7 @@ function makeServer(state: State, routes: Record<string, { target: Target; route
         if (path.startsWith('/__control/')) return control(state, req, res, body, path, url.searchParams);
         const found = routes[`${req.method} ${path}`];
         state.script.record(found?.target ?? 'other', req, body);
-        if (found) return await found.route(state, req, res, body, path);
+        if (found) return await found.route(state, req, res, body);
         sendJson(res, 404, { error: { message: `Invalid URL (${req.method} ${path})`, type: 'invalid_request_error', param: null, code: null } });
       } catch (error) {
         if (res.headersSent) {
