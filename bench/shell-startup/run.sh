@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Start-up time and memory of the shell against Debian's Chromium (--app) on the same web build.
+# Both load a copy of dist/spa whose start page runs one extra module script first; that script
+# reports to a loopback server, which marks "the page's first script is running".
+# Budget: the shell starts in at most 0.8x Chromium's time and uses at most 0.5x its memory.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+runs=${BENCH_RUNS:-5}
+work=${BENCH_WORK:-build/bench-shell-startup}
+spa_copy="$work/spa"
+
+[[ -f dist/spa/index.html ]] || { echo "no web build in dist/spa: run make build-ui" >&2; exit 1; }
+rm -rf "$spa_copy"
+mkdir -p "$work"
+cp -r dist/spa "$spa_copy"
+node bench/shell-startup/probe.mjs prepare "$spa_copy"
+
+# a release build of the shell (no automation, no tests) embedding the copy
+cmake -S shell -B "$work/shell" -DCMAKE_BUILD_TYPE=Release -DTOLVANE_WEBDRIVER=OFF -DTOLVANE_BUILD_TESTS=OFF \
+  -DTOLVANE_FRONTEND_DIST="$(pwd)/$spa_copy" >/dev/null
+cmake --build "$work/shell" -j "$(nproc)" >/dev/null
+
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  node bench/shell-startup/probe.mjs measure "$work/shell/tolvane" "$spa_copy" "$runs"
