@@ -1,0 +1,265 @@
+// The layout's start-up and its loops: loading for a signed-in user, the periodic save and refresh
+// timers, the update offer, the guard on closing the window, and the history of selected pages.
+import { Dialog, Notify } from 'quasar';
+import type { User } from 'firebase/auth';
+import { onAuthStateChanged } from 'firebase/auth';
+import { useFilesStore } from '../../stores/files';
+import { useLayoutStore } from '../../stores/layout';
+import { useLocalDataStore } from '../../stores/localData';
+import { usePromptsStore } from '../../stores/prompts';
+import { identityAuth, waitForCurrentUser } from '../../services/identity';
+import { apiOnLogin } from '../../services/backend';
+import {
+  checkForUpdate,
+  destroyWindow,
+  downloadAndInstallUpdate,
+  getAppVersion,
+  onWindowCloseRequested,
+  restartApp,
+  runsInDesktopApp,
+  type AvailableUpdate,
+} from '../../services/shell';
+import { renderMarkdown, sanitizeHtml } from '../../lib/conversions';
+
+const escapeText = (text: string) =>
+  text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+
+export const QUICK_SAVE_MS = 3000;
+export const PING_MS = 60000;
+export const ACCOUNT_REFRESH_MS = 60000;
+export const USER_DIALOG_REFRESH_MS = 6000;
+
+/** Saves the open project: its local file, or a synchronisation with the cloud. */
+export async function quickSave(force = false): Promise<void> {
+  const files = useFilesStore();
+  const layout = useLayoutStore();
+  if (!files.canSave() || !files.canQuickSave() || !files.projectId) return;
+  try {
+    if (files.projectSettings?.syncToCloud === false) {
+      if (force) await files.saveProjectDataToLocalFile();
+      else if (!layout.projectSelectionDialogOpen) await files.quickSaveLocalProject();
+    } else {
+      await files.syncProjectToCloud(force);
+    }
+  } catch (error) {
+    console.error('[Layout] Quick save failed:', error);
+    throw error;
+  }
+}
+
+async function pingOpenProject(): Promise<void> {
+  const files = useFilesStore();
+  if (!files.projectId || files.projectSettings?.syncToCloud !== true) return;
+  try {
+    await files.pingProject();
+  } catch (error) {
+    console.error('[Layout] Ping failed:', error);
+    throw error;
+  }
+}
+
+let timersStarted = false;
+
+/** Starts the four timers once, whenever a user is first signed in during this page's life. */
+export function startTimers(): void {
+  if (timersStarted) return;
+  timersStarted = true;
+  const layout = useLayoutStore();
+  setInterval(() => void quickSave(false).catch(() => undefined), QUICK_SAVE_MS);
+  setInterval(() => void pingOpenProject().catch(() => undefined), PING_MS);
+  setInterval(() => {
+    void layout
+      .loadUserData()
+      .then(() => layout.loadModelData())
+      .catch((error) => console.error('[Layout] Account refresh failed:', error));
+  }, ACCOUNT_REFRESH_MS);
+  setInterval(() => {
+    if (layout.userInfoDialogOpen) void layout.loadUserData().catch(() => undefined);
+  }, USER_DIALOG_REFRESH_MS);
+}
+
+const usable = (user: User | null): user is User => !!user && (user.isAnonymous || user.emailVerified);
+
+let userLoad: Promise<void> | null = null;
+
+/** Loads once per page life, whichever of the start-up and a later sign-in comes first. */
+function ensureLoadedFor(user: User): Promise<void> {
+  userLoad ??= loadForUser(user).catch((error) => {
+    userLoad = null;
+    console.error('[Layout] Start-up failed:', error);
+  });
+  return userLoad;
+}
+
+/** Loads what the page needs for a signed-in user, then starts the timers. */
+export async function loadForUser(user: User): Promise<void> {
+  const files = useFilesStore();
+  const layout = useLayoutStore();
+  layout.setLoadingDialogOpen(true, 'Loading data');
+  try {
+    files.loadLocalSettings();
+    await useLocalDataStore().loadLocalData();
+    await apiOnLogin(await user.getIdToken());
+    await layout.loadUserData();
+    await layout.loadModelData();
+  } finally {
+    // a failed step has shown its notification; the page stays usable
+    layout.setLoadingDialogOpen(false);
+  }
+  Notify.create({
+    message: user.isAnonymous ? 'Logged in as guest' : `Logged in as ${user.email ?? ''}`,
+    icon: 'mdi-account-outline',
+    color: 'positive',
+    position: 'top',
+    timeout: 4000,
+  });
+  startTimers();
+}
+
+/** The progress caption of a download of known or unknown size. */
+export function progressCaption(received: number, total: number | null | undefined): string {
+  if (!total || !Number.isFinite(total) || total <= 0) return `${Math.round(received / 1024)} KB`;
+  return `${Math.min(100, Math.round((received / total) * 100))}%`;
+}
+
+/** Saves first; when that fails, asks before the application goes away. */
+async function saveBeforeLeaving(): Promise<boolean> {
+  try {
+    await quickSave(true);
+    if (!useFilesStore().getDirtyFiles().length) return true;
+    return confirmClose('Data has been modified and cannot be saved right now. Are you sure you want to close the application?');
+  } catch {
+    return confirmClose('Data could not be saved. Are you sure you want to close the application?');
+  }
+}
+
+function confirmClose(message: string): Promise<boolean> {
+  return new Promise((resolve) => {
+    Dialog.create({ title: 'Confirm close', message, persistent: true, cancel: true })
+      .onOk(() => resolve(true))
+      .onCancel(() => resolve(false));
+  });
+}
+
+async function installUpdate(update: AvailableUpdate): Promise<void> {
+  if (!(await saveBeforeLeaving())) return;
+  const note = Notify.create({ group: false, timeout: 0, spinner: true, message: 'Download update...', caption: '0%' });
+  let total: number | null = null;
+  let received = 0;
+  await downloadAndInstallUpdate(update, (progress) => {
+    if (progress.event === 'Started') total = progress.data.contentLength ?? null;
+    else if (progress.event === 'Progress') {
+      received += progress.data.chunkLength;
+      note({ caption: progressCaption(received, total) });
+    } else if (progress.event === 'Finished') {
+      note({ icon: 'done', spinner: false, message: 'Uploading done!', timeout: 2500 });
+    }
+  });
+  await restartApp();
+}
+
+export async function checkForAppUpdate(): Promise<void> {
+  let update: AvailableUpdate | null = null;
+  try {
+    update = await checkForUpdate();
+  } catch {
+    return;
+  }
+  if (!update) return;
+  const found = update;
+  // release notes come from outside: rendered as sanitised Markdown, versions as escaped text
+  const message = sanitizeHtml(
+    `Current version: ${escapeText(found.currentVersion)}<br />New version: ${escapeText(found.version)}` +
+      `<br /><br />Here is what is new:<br /><br /> ${renderMarkdown(found.body ?? '')}<br /><br />`,
+  );
+  Dialog.create({
+    title: 'Update Available',
+    message,
+    html: true,
+    persistent: true,
+    ok: { label: 'Install now' },
+    cancel: { label: 'Later' },
+  }).onOk(() => void installUpdate(found).catch((error) => console.error('[Updater] Update failed:', error)));
+}
+
+/** On a close request: save, and ask before closing when pages stay unsaved. */
+export async function closeRequestGuard(): Promise<void> {
+  if (await saveBeforeLeaving()) await destroyWindow();
+}
+
+export interface LayoutStartup {
+  dispose(): void;
+}
+
+/** Creation and mount steps shared by both layouts. */
+export function startLayout(options: { mobile: boolean }): LayoutStartup {
+  const files = useFilesStore();
+  const layout = useLayoutStore();
+  const cleanups: (() => void)[] = [];
+
+  const keyWatch = (event: KeyboardEvent) => {
+    layout.ctrlDown = event.ctrlKey || event.metaKey;
+  };
+  window.addEventListener('keydown', keyWatch);
+  window.addEventListener('keyup', keyWatch);
+  cleanups.push(() => {
+    window.removeEventListener('keydown', keyWatch);
+    window.removeEventListener('keyup', keyWatch);
+  });
+
+  let started = false;
+  const auth = identityAuth();
+  let hadUser = false;
+  if (auth) {
+    const stop = onAuthStateChanged(auth, (user) => {
+      if (hadUser && !user) layout.loginDialogOpen = true;
+      hadUser = !!user;
+      // a sign-in later in the page's life also starts loading and the timers
+      if (usable(user) && started) void ensureLoadedFor(user);
+    });
+    cleanups.push(stop);
+  }
+
+  if (runsInDesktopApp()) {
+    void checkForAppUpdate();
+    void onWindowCloseRequested(() => void closeRequestGuard()).then((stop) => cleanups.push(() => void stop()));
+  }
+
+  usePromptsStore().initialise();
+
+  void (async () => {
+    if (options.mobile) {
+      layout.setLeftDrawerOpen(false);
+      layout.rightDrawerOpen = false;
+    }
+    const user = await waitForCurrentUser();
+    if (runsInDesktopApp()) layout.desktopAppVersion = await getAppVersion().catch(() => null);
+    started = true;
+    if (usable(user)) {
+      await ensureLoadedFor(user);
+      if (!files.projectName) layout.projectSelectionDialogOpen = true;
+    } else {
+      layout.loginDialogOpen = true;
+    }
+    if (files.selectedFile) {
+      try {
+        window.history.replaceState({ fileId: files.selectedFile.id }, '');
+      } catch (error) {
+        console.error('Failed to initialize history state:', error);
+      }
+    }
+  })();
+
+  const onPopState = (event: PopStateEvent) => {
+    const fileId = (event.state as { fileId?: string } | null)?.fileId;
+    if (fileId) files.selectFileFromHistory(fileId);
+  };
+  window.addEventListener('popstate', onPopState);
+  cleanups.push(() => window.removeEventListener('popstate', onPopState));
+
+  return {
+    dispose() {
+      for (const cleanup of cleanups.splice(0)) cleanup();
+    },
+  };
+}

@@ -1,0 +1,82 @@
+// The main layout's keyboard shortcuts. Each acts when its combination is released; those marked
+// "in the editor" only while the page editor has the focus.
+import { getSelectedText, getDocumentMarkdown, useEditorStore } from '../../stores/editor';
+import { useLayoutStore } from '../../stores/layout';
+import { usePromptsStore } from '../../stores/prompts';
+import type { PromptDefinition } from '../../lib/types';
+
+interface PromptRunner {
+  prompts: PromptDefinition[];
+  keyboardShortcutsEnabled: boolean;
+  analysisEnabled: boolean;
+  runPrompt?(request: { prompt: PromptDefinition; text: string; forceBypassMoreParameters?: boolean }): unknown;
+  promptSelectionAnalysisPrompts?(force: boolean, onSelectionOnly?: boolean): Promise<void>;
+}
+
+const runner = () => usePromptsStore() as unknown as PromptRunner;
+
+function inEditor(): boolean {
+  return !!(document.activeElement as HTMLElement | null)?.classList?.contains('tiptap');
+}
+
+export async function runPromptByShortcut(n: number, bypass = false): Promise<void> {
+  const prompts = runner();
+  const prompt = prompts.prompts.find((p) => Number(p.settings?.keyboardShortcut) === n && p.settings?.keyboardShortcut !== undefined);
+  if (!prompt || !prompts.runPrompt) return;
+  const text = getSelectedText() || getDocumentMarkdown() || '';
+  await prompts.runPrompt({ prompt, text, forceBypassMoreParameters: bypass });
+}
+
+/** Which digit a key event carries, from its physical key so that Alt combinations still read. */
+function digitOf(event: KeyboardEvent): number | null {
+  const match = /^Digit([0-9])$/.exec(event.code) ?? /^([0-9])$/.exec(event.key);
+  return match ? Number(match[1]) : null;
+}
+
+export function shortcutKeyDown(event: KeyboardEvent): void {
+  const editor = useEditorStore();
+  const key = event.key.toLowerCase();
+  const suppress =
+    (event.key === 'Tab' && !!editor.autoCompleteText) ||
+    (event.altKey && digitOf(event) !== null) ||
+    (event.altKey && (key === 'p' || event.code === 'KeyP')) ||
+    (event.ctrlKey && key === 'k');
+  if (suppress) event.preventDefault();
+}
+
+export function shortcutKeyUp(event: KeyboardEvent): void {
+  const layout = useLayoutStore();
+  const editor = useEditorStore();
+  const key = event.key.toLowerCase();
+  const digit = digitOf(event);
+
+  if (event.ctrlKey && event.code === 'Space' && inEditor()) {
+    console.log('ctrlSpace pressed');
+    if (getSelectedText()) {
+      const prompts = runner();
+      prompts.analysisEnabled = true;
+      layout.currentRightMenuView = 'analysis';
+      layout.setAnalysisTriggered(false);
+      void prompts.promptSelectionAnalysisPrompts?.(true, true);
+    }
+  } else if (event.key === 'Tab' && inEditor()) {
+    editor.confirmAutocompleteText();
+  } else if (event.ctrlKey && key === 'k') {
+    layout.searchOpen = !layout.searchOpen;
+  } else if (event.altKey && digit !== null && inEditor()) {
+    if (!event.shiftKey) void runPromptByShortcut(digit);
+    else if (runner().keyboardShortcutsEnabled) void runPromptByShortcut(digit, true);
+  } else if (event.altKey && (key === 'p' || event.code === 'KeyP')) {
+    if (layout.showPromptSelectorDialog) layout.closePromptSelectorDialog();
+    else layout.openPromptSelectorDialog();
+  }
+}
+
+export function installShortcuts(): () => void {
+  window.addEventListener('keydown', shortcutKeyDown);
+  window.addEventListener('keyup', shortcutKeyUp);
+  return () => {
+    window.removeEventListener('keydown', shortcutKeyDown);
+    window.removeEventListener('keyup', shortcutKeyUp);
+  };
+}
