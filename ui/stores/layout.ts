@@ -65,8 +65,7 @@ const CONFIGURATION_KEYS: Record<string, { tab: SettingsTab; section: SectionFla
   apiKeys: { tab: 'apikeys', section: null },
 };
 
-const PULSE_CLASSES = ['newPromptClass', 'newAnalysisClass', 'newChatClass', 'newBrainstormClass', 'newSuggestClass'] as const;
-type PulseClass = (typeof PULSE_CLASSES)[number];
+type PulseClass = 'newPromptClass' | 'newAnalysisClass' | 'newChatClass' | 'newBrainstormClass' | 'newSuggestClass';
 
 export const ADD_PROMPT_DEFAULTS = {
   addPromptDialogStep: 1,
