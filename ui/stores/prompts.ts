@@ -8,6 +8,12 @@ import { createPromptRecordActions } from './prompts/records';
 import { createPromptSettingsActions } from './prompts/settings';
 import { setModelKey } from '../services/keyStore';
 import { setMarkdownHooks } from '../lib/markdown/render';
+// Run pipeline and model removal (prompt engine)
+import { createPromptRunActions, type RunPorts } from './prompts/run';
+import { createModelRemovalActions, type ModelRemovalPorts } from './prompts/localModels';
+import { createModelRemovalPorts, createRunPorts } from './prompts/runPorts';
+import { pushLastPrompt } from '../services/engines/requestConsole';
+import type { EngineModel, EnginePrompt } from '../lib/prompt/records';
 
 function writeModelKeyInBackground(modelId: string, key: string): void {
   setModelKey(modelId, key).catch((error) => console.error('[PromptsStore] Could not store the model key:', error));
@@ -18,10 +24,29 @@ export const usePromptsStore = defineStore('prompts', () => {
   const records = createPromptRecordActions(state, { writeModelKey: setModelKey });
   const settings = createPromptSettingsActions(state, { writeModelKey: writeModelKeyInBackground });
 
+  // Run pipeline and model removal (prompt engine); their ports reach the other stores lazily.
+  let runPorts: RunPorts | null = null;
+  let removalPorts: ModelRemovalPorts | null = null;
+  const run = createPromptRunActions(
+    state,
+    {
+      getModel: (id) => records.getModel(id) as unknown as EngineModel | undefined,
+      getPromptById: (id) => records.getPromptById(id) as unknown as EnginePrompt | undefined,
+    },
+    () => (runPorts ??= createRunPorts(state, (entry) => pushLastPrompt(state.lastPrompts as never, entry))),
+  );
+  const modelRemoval = createModelRemovalActions(
+    state,
+    { removePrompt: (prompt) => records.removePrompt(prompt as never) },
+    () => (removalPorts ??= createModelRemovalPorts()),
+  );
+
   return {
     ...toRefs(state),
     ...records,
     ...settings,
+    ...run,
+    ...modelRemoval,
   };
 });
 

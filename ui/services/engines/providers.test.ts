@@ -125,7 +125,7 @@ describe('Anthropic', () => {
     expect(error).toBeNull();
     expect(result.text).toBe('Bonjour');
     const req = p.requests('anthropic')[0];
-    expect(req.headers['x-api-key']).toBe('sk-ant-abcdefghijklmnop9');
+    expect(req.headers.authorization).toBe('Bearer sk-ant-abcdefghijklmnop9');
     expect(req.body).toMatchObject({
       model: 'claude-x',
       system: 'Be brief.\n',

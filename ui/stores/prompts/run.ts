@@ -119,11 +119,6 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
     tab.promptResultsIndex = 0;
   }
 
-  function removePromptsAndResults(): void {
-    s.prompts.splice(0);
-    for (const key of Object.keys(s.tabData)) clearPromptHistory(Number(key));
-  }
-
   function setCurrentTabId(tabId: number | null | undefined): void {
     const tab = s.tabs.find((t) => t.id === tabId);
     if (tab) s.currentTab = tab;
@@ -686,7 +681,6 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
     removePromptResultsHistoryItem,
     setCurrentTabResultsIndex,
     clearPromptHistory,
-    removePromptsAndResults,
     removePromptResult,
     setCurrentTabId,
     createPromptResult2,
