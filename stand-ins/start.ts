@@ -48,6 +48,8 @@ export interface StartOptions {
   freePorts?: boolean;
   /** The backend's data folder; a fresh temporary one with free ports, a per-user one otherwise. */
   dataDir?: string;
+  /** The identity accounts' folder; in memory only with free ports, a per-user one otherwise. */
+  identityDataDir?: string;
   /** Where the Auth emulator writes its output. */
   identityLog?: string;
 }
@@ -63,9 +65,10 @@ async function startContent(port: number): Promise<ContentServer | null> {
   return module.startContentServer ? module.startContentServer({ port }) : null;
 }
 
-function defaultDataDir(): string {
+/** Where `make run` keeps the stand-ins' data between runs. */
+function defaultDataDir(part: 'backend' | 'identity'): string {
   const base = process.env.XDG_DATA_HOME || path.join(os.homedir(), '.local', 'share');
-  return path.join(base, 'tolvane-stand-ins', 'backend');
+  return path.join(base, 'tolvane-stand-ins', part);
 }
 
 export async function startStandIns(options: StartOptions = {}): Promise<StandIns> {
@@ -77,11 +80,15 @@ export async function startStandIns(options: StartOptions = {}): Promise<StandIn
     stops.length = 0;
   };
   try {
-    const identity = await startIdentity({ port: port('identity'), logFile: options.identityLog });
+    const identity = await startIdentity({
+      port: port('identity'),
+      logFile: options.identityLog,
+      dataDir: options.identityDataDir ?? (free ? undefined : defaultDataDir('identity')),
+    });
     stops.push(() => identity.stop());
     const backend = await startBackend({
       port: port('backend'),
-      dataDir: options.dataDir ?? (free ? undefined : defaultDataDir()),
+      dataDir: options.dataDir ?? (free ? undefined : defaultDataDir('backend')),
       identity: { url: identity.url, projectId: identity.projectId, apiKey: IDENTITY_API_KEY },
     });
     stops.push(() => backend.stop());

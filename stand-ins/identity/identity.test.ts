@@ -16,6 +16,10 @@ import {
   validatePassword,
   type Auth,
 } from 'firebase/auth';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { signUpEmail } from '../lib/identityClient.ts';
 import { startIdentity, type IdentityStandIn } from './index.ts';
 
 let identity: IdentityStandIn;
@@ -98,4 +102,22 @@ describe('identity stand-in', () => {
     expect(user.emailVerified).toBe(true);
     expect(user.providerData[0]?.providerId).toBe('google.com');
   });
+
+  it('keeps its accounts across a restart when given a folder', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'identity-kept-'));
+    let kept = await startIdentity({ dataDir: dir });
+    const created = await signUpEmail(kept.url, 'kept@example.com', 'Secret123');
+    await kept.stop();
+    kept = await startIdentity({ dataDir: dir });
+    try {
+      const keptApp = initializeApp({ apiKey: 'demo-api-key', projectId: kept.projectId }, `kept${appCount++}`);
+      const keptAuth = getAuth(keptApp);
+      connectAuthEmulator(keptAuth, kept.url, { disableWarnings: true });
+      const { user } = await signInWithEmailAndPassword(keptAuth, 'kept@example.com', 'Secret123');
+      expect(user.uid).toBe(created.uid);
+      await deleteApp(keptApp);
+    } finally {
+      await kept.stop();
+    }
+  }, 60_000);
 });

@@ -34,6 +34,8 @@ export interface IdentityOptions {
   projectId?: string;
   /** Emulator output goes here when set (it is noisy). */
   logFile?: string;
+  /** Accounts are read from and, on stop, written to this folder; in memory only when absent. */
+  dataDir?: string;
 }
 
 export interface IdentityStandIn {
@@ -76,17 +78,38 @@ export async function startIdentity(options: IdentityOptions = {}): Promise<Iden
   fs.writeFileSync(path.join(workDir, 'firebase.json'), JSON.stringify(config, null, 2));
   const emulatorUrl = `http://127.0.0.1:${emulatorPort}`;
 
-  const out = options.logFile ? fs.openSync(options.logFile, 'a') : 'ignore';
+  const keep: string[] = [];
+  if (options.dataDir) {
+    fs.mkdirSync(options.dataDir, { recursive: true });
+    keep.push('--import', options.dataDir, '--export-on-exit', options.dataDir);
+  }
+  const log = options.logFile ? fs.createWriteStream(options.logFile, { flags: 'a' }) : null;
   const child = spawn(
     process.execPath,
-    [firebaseCli, 'emulators:start', '--only', 'auth', '--project', projectId, '--config', path.join(workDir, 'firebase.json')],
+    [firebaseCli, 'emulators:start', '--only', 'auth', '--project', projectId, '--config', path.join(workDir, 'firebase.json'), ...keep],
     {
       cwd: workDir,
-      // CI=1 stops the CLI from fetching its message of the day; its settings stay in the work folder
-      env: { ...process.env, CI: '1', XDG_CONFIG_HOME: path.join(workDir, 'config'), HOME: workDir },
-      stdio: ['ignore', out, out],
+      // CI=1 stops the CLI from fetching its message of the day; its settings stay in the work folder,
+      // and so does the suite's hub locator file, which would otherwise be shared by parallel emulators
+      env: { ...process.env, CI: '1', XDG_CONFIG_HOME: path.join(workDir, 'config'), HOME: workDir, TMPDIR: workDir },
+      stdio: ['ignore', 'pipe', 'pipe'],
     },
   );
+  // the CLI says so only after the accounts are imported; the HTTP endpoint answers earlier
+  const announced = new Promise<void>((resolve) => {
+    let seen = '';
+    child.stdout?.on('data', (chunk: Buffer) => {
+      log?.write(chunk);
+      if (seen !== 'done') {
+        seen = (seen + chunk.toString()).slice(-4096);
+        if (seen.includes('All emulators ready')) {
+          seen = 'done';
+          resolve();
+        }
+      }
+    });
+  });
+  child.stderr?.on('data', (chunk: Buffer) => log?.write(chunk));
   const exited = new Promise<number | null>((resolve) => child.once('exit', (code) => resolve(code)));
   // if this process ends without stop(), the emulator must not outlive it
   const killOnExit = () => child.kill('SIGKILL');
@@ -94,7 +117,7 @@ export async function startIdentity(options: IdentityOptions = {}): Promise<Iden
   void exited.then(() => process.off('exit', killOnExit));
 
   try {
-    await waitForEmulator(emulatorUrl, child);
+    await waitForEmulator(emulatorUrl, child, announced);
     await emulatorCall(emulatorUrl, 'PATCH', `/emulator/v1/projects/${projectId}/config`, {
       emailPrivacyConfig: { enableImprovedEmailPrivacy: true },
     });
@@ -163,20 +186,23 @@ export async function startIdentity(options: IdentityOptions = {}): Promise<Iden
     async stop() {
       await closeServer(proxy);
       await stopChild(child, exited);
+      log?.end();
       fs.rmSync(workDir, { recursive: true, force: true });
     },
   };
 }
 
-async function waitForEmulator(url: string, child: ChildProcess): Promise<void> {
+async function waitForEmulator(url: string, child: ChildProcess, announced: Promise<void>): Promise<void> {
   const deadline = Date.now() + 60_000;
+  let ready = false;
+  void announced.then(() => (ready = true));
   while (Date.now() < deadline) {
     if (child.exitCode !== null) throw new Error(`Auth emulator exited with code ${child.exitCode}`);
     try {
       const answer = await fetch(url + '/');
       if (answer.ok) {
         const body = (await answer.json()) as { authEmulator?: { ready?: boolean } };
-        if (body.authEmulator?.ready) return;
+        if (body.authEmulator?.ready && ready) return;
       }
     } catch {
       // not listening yet
@@ -201,7 +227,8 @@ export async function emulatorCall(baseUrl: string, method: string, urlPath: str
 async function stopChild(child: ChildProcess, exited: Promise<number | null>): Promise<void> {
   if (child.exitCode !== null || child.signalCode !== null) return;
   child.kill('SIGTERM');
-  const timer = setTimeout(() => child.kill('SIGKILL'), 10_000);
+  // the emulator writes its accounts out before it exits when it keeps them
+  const timer = setTimeout(() => child.kill('SIGKILL'), 20_000);
   await exited;
   clearTimeout(timer);
 }
