@@ -1,0 +1,57 @@
+// Widths of the three panels of the main page: the file tree, the page and the AI panel. The
+// page keeps at least its minimum; the side panels give way to it.
+
+export const LEFT_MIN_WIDTH = 280;
+export const RIGHT_MIN_WIDTH = 400;
+export const MAIN_MIN_WIDTH = 400;
+export const HANDLE_WIDTH = 4;
+export const LEFT_OPEN_WIDTH = 300;
+export const RIGHT_OPEN_WIDTH = 350;
+export const RESIZE_RECLAMP_DELAY_MS = 100;
+
+export interface PanelRow {
+  rowWidth: number;
+  leftShown: boolean;
+  rightShown: boolean;
+  leftWidth: number;
+  rightWidth: number;
+}
+
+/** Room taken by the handles: one beside each shown side panel. */
+export function handlesWidth(leftShown: boolean, rightShown: boolean): number {
+  return (Number(leftShown) + Number(rightShown)) * HANDLE_WIDTH;
+}
+
+export function mainPanelWidth(row: PanelRow): number {
+  return Math.max(MAIN_MIN_WIDTH, row.rowWidth - row.leftWidth - row.rightWidth - handlesWidth(row.leftShown, row.rightShown));
+}
+
+/**
+ * A side panel's new width for a proposed one: at least its minimum, but never so wide that the
+ * page keeps less than its own minimum (that rule wins). `others` is the other side panel's width
+ * and `handles` the handles' room with this panel shown.
+ */
+function clampSide(proposed: number, minimum: number, rowWidth: number, others: number, handles: number): number {
+  const width = Math.max(minimum, proposed);
+  const mostAllowed = rowWidth - MAIN_MIN_WIDTH - others - handles;
+  return Math.max(0, width > mostAllowed ? mostAllowed : width);
+}
+
+export function clampLeftWidth(proposed: number, row: PanelRow): number {
+  return clampSide(proposed, LEFT_MIN_WIDTH, row.rowWidth, row.rightWidth, row.rightShown ? 2 * HANDLE_WIDTH : HANDLE_WIDTH);
+}
+
+export function clampRightWidth(proposed: number, row: PanelRow): number {
+  return clampSide(proposed, RIGHT_MIN_WIDTH, row.rowWidth, row.leftWidth, row.leftShown ? 2 * HANDLE_WIDTH : HANDLE_WIDTH);
+}
+
+/**
+ * After a window resize each shown side panel is clamped again as if its handle had moved
+ * 1 px outwards: it grows by a pixel unless the page's minimum stops it.
+ */
+export function reclampAfterResize(row: PanelRow): { leftWidth: number; rightWidth: number } {
+  let { leftWidth, rightWidth } = row;
+  if (row.leftShown && leftWidth > 0) leftWidth = clampLeftWidth(leftWidth + 1, row);
+  if (row.rightShown && rightWidth > 0) rightWidth = clampRightWidth(rightWidth + 1, { ...row, leftWidth });
+  return { leftWidth, rightWidth };
+}
