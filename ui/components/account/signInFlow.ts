@@ -1,0 +1,211 @@
+// The ways into the application and what follows a sign-in: the backend's login report, the
+// verification gate, loading the user's data, and the project selection.
+import { Notify } from 'quasar';
+import {
+  GoogleAuthProvider,
+  createUserWithEmailAndPassword,
+  sendEmailVerification,
+  sendPasswordResetEmail,
+  signInAnonymously,
+  signInWithEmailAndPassword,
+  signInWithPopup,
+  validatePassword,
+  type Auth,
+  type User,
+} from 'firebase/auth';
+import { apiDeleteCurrentUser, apiOnLogin } from '../../services/backend';
+import { identityAuth } from '../../services/identity';
+import { useFilesStore } from '../../stores/files';
+import { useLayoutStore } from '../../stores/layout';
+import { useLocalDataStore } from '../../stores/localData';
+import { startTimers } from '../frame/layoutLifecycle';
+import { page } from './signOut';
+
+const ACCOUNT_ICON = 'mdi-account-outline';
+const EMAIL_ICON = 'mdi-email-outline';
+
+type Operation = 'signIn' | 'register' | 'passwordReset' | 'verification';
+
+function errorCode(error: unknown): string {
+  return typeof error === 'object' && error !== null && 'code' in error ? String((error as { code: unknown }).code) : '';
+}
+
+function errorMessage(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+/** The text shown for a failure of the identity service in one of the dialog's operations. */
+export function authErrorText(operation: Operation, error: unknown): string {
+  const code = errorCode(error);
+  switch (operation) {
+    case 'signIn':
+      return code === 'auth/invalid-credential' ? 'Invalid email or password.' : 'Sign in failed.';
+    case 'register':
+      return code === 'auth/email-already-in-use' ? 'Email already in use.' : `Registration failed: ${errorMessage(error)}`;
+    case 'passwordReset':
+      return code === 'auth/too-many-requests'
+        ? 'You need to wait before sending another password reset email.'
+        : 'Could not send password reset email.';
+    case 'verification':
+      return code === 'auth/too-many-requests'
+        ? 'You need to wait before sending another verification email.'
+        : 'Could not send verification email.';
+  }
+}
+
+function notifyFailure(message: string, withAccountIcon: boolean): void {
+  Notify.create({
+    message,
+    color: 'negative',
+    position: 'top',
+    timeout: 4000,
+    ...(withAccountIcon ? { icon: ACCOUNT_ICON } : {}),
+  });
+}
+
+function requireAuth(): Auth {
+  const auth = identityAuth();
+  if (!auth) throw new Error('The identity service is not available');
+  return auth;
+}
+
+/** A user who must verify the address before going on (guests never do). */
+export function needsVerification(user: User | null): boolean {
+  return !!user && !user.isAnonymous && !user.emailVerified;
+}
+
+/** The common end of every sign-in of the dialog. */
+export async function completeSignIn(user: User, options: { registration?: boolean } = {}): Promise<void> {
+  const layout = useLayoutStore();
+  layout.loginDialogOpen = false;
+  try {
+    await apiOnLogin(await user.getIdToken());
+  } catch (error) {
+    // the backend client has shown "Login verification failed."
+    console.error('[Account] login report failed:', error);
+    return;
+  }
+  if (needsVerification(user)) {
+    layout.loginDialogOpen = true;
+    return;
+  }
+  layout.projectSelectionDialogOpen = true;
+  layout.setLoadingDialogOpen(true, options.registration ? 'Creating user...' : 'Logging in');
+  try {
+    useFilesStore().loadLocalSettings();
+    await useLocalDataStore().loadLocalData();
+    await layout.loadUserData();
+    await layout.loadModelData();
+  } catch (error) {
+    console.error('[Account] loading after sign-in failed:', error);
+    return;
+  } finally {
+    layout.setLoadingDialogOpen(false);
+  }
+  Notify.create({
+    message: user.isAnonymous ? 'Logged in as guest' : `Logged in as ${user.email ?? ''}`,
+    icon: ACCOUNT_ICON,
+    color: 'positive',
+    position: 'top',
+    timeout: 4000,
+  });
+  startTimers();
+}
+
+/** Runs one sign-in at the identity service; a failure is shown and leaves everything as it was. */
+async function signInWith(attempt: (auth: Auth) => Promise<{ user: User }>): Promise<boolean> {
+  let user: User;
+  try {
+    ({ user } = await attempt(requireAuth()));
+  } catch (error) {
+    notifyFailure(authErrorText('signIn', error), true);
+    return false;
+  }
+  await completeSignIn(user);
+  return true;
+}
+
+export function signInAsGuest(): Promise<boolean> {
+  return signInWith((auth) => signInAnonymously(auth));
+}
+
+export function signInWithGoogle(): Promise<boolean> {
+  return signInWith((auth) => signInWithPopup(auth, new GoogleAuthProvider()));
+}
+
+export function signInWithEmail(email: string, password: string): Promise<boolean> {
+  return signInWith((auth) => signInWithEmailAndPassword(auth, email, password));
+}
+
+/** Registers an e-mail account; a new, unverified account gets its verification mail. */
+export async function registerAccount(email: string, password: string, repeated: string): Promise<boolean> {
+  if (password !== repeated) {
+    notifyFailure('Passwords do not match', true);
+    return false;
+  }
+  let user: User;
+  try {
+    const auth = requireAuth();
+    const status = await validatePassword(auth, password);
+    if (!status.isValid) {
+      notifyFailure('Password does not meet requirements.', true);
+      return false;
+    }
+    ({ user } = await createUserWithEmailAndPassword(auth, email, password));
+  } catch (error) {
+    notifyFailure(authErrorText('register', error), true);
+    return false;
+  }
+  if (needsVerification(user)) {
+    await sendVerificationMail(user, false);
+    return true;
+  }
+  await completeSignIn(user, { registration: true });
+  return true;
+}
+
+/** Sends the verification mail; says so on success only when asked to. */
+export async function sendVerificationMail(user: User | null, confirm: boolean): Promise<boolean> {
+  try {
+    if (!user) throw new Error('No signed-in user');
+    await sendEmailVerification(user);
+  } catch (error) {
+    notifyFailure(authErrorText('verification', error), false);
+    return false;
+  }
+  if (confirm) {
+    Notify.create({
+      message: 'Verification request sent to your email.',
+      caption: 'Please check your email inbox.',
+      icon: EMAIL_ICON,
+      position: 'top',
+      timeout: 10000,
+    });
+  }
+  return true;
+}
+
+export async function sendPasswordReset(email: string): Promise<boolean> {
+  try {
+    await sendPasswordResetEmail(requireAuth(), email);
+  } catch (error) {
+    notifyFailure(authErrorText('passwordReset', error), false);
+    return false;
+  }
+  Notify.create({ message: 'Email sent.', icon: EMAIL_ICON, position: 'top', timeout: 4000 });
+  return true;
+}
+
+/** Typed into the second confirmation, exactly, to delete the account. */
+export const DELETE_CONFIRMATION = 'DELETE';
+
+/** Asks the backend to delete the signed-in account, then reloads whatever the answer. */
+export async function deleteAccountAndReload(): Promise<void> {
+  const user = identityAuth()?.currentUser ?? null;
+  try {
+    if (user) await apiDeleteCurrentUser(await user.getIdToken());
+  } catch (error) {
+    console.error('[Account] account deletion failed:', error);
+  }
+  page.reload();
+}

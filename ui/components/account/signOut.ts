@@ -1,0 +1,23 @@
+// Leaving the account: every way out ends in a page reload, which resets every store.
+import { signOut } from 'firebase/auth';
+import { identityAuth } from '../../services/identity';
+
+/** The page reload, behind an object so that tests can watch it (jsdom cannot navigate). */
+export const page = {
+  reload(): void {
+    window.location.reload();
+  },
+};
+
+/** Signs out at the identity service, then reloads the page. */
+export async function signOutAndReload(): Promise<void> {
+  const auth = identityAuth();
+  try {
+    if (auth) await signOut(auth);
+  } catch (error) {
+    // still signed in: a reload would only show the same account again
+    console.error('[Account] sign-out failed:', error);
+    return;
+  }
+  page.reload();
+}
