@@ -19,7 +19,7 @@ import {
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { signUpEmail } from '../lib/identityClient.ts';
+import { createVerifiedUser, signUpEmail } from '../lib/identityClient.ts';
 import { startIdentity, type IdentityStandIn } from './index.ts';
 
 let identity: IdentityStandIn;
@@ -101,6 +101,14 @@ describe('identity stand-in', () => {
     expect(user.email).toBe('g@example.com');
     expect(user.emailVerified).toBe(true);
     expect(user.providerData[0]?.providerId).toBe('google.com');
+  });
+
+  it('makes verified users for tests that sign in through the form', async () => {
+    const made = await createVerifiedUser(identity.url, 'ready@example.com', 'Secret123');
+    const claims = JSON.parse(Buffer.from(made.idToken.split('.')[1], 'base64url').toString());
+    expect(claims.email_verified).toBe(true);
+    const { user } = await signInWithEmailAndPassword(auth, 'ready@example.com', 'Secret123');
+    expect(user.emailVerified).toBe(true);
   });
 
   it('keeps its accounts across a restart when given a folder', async () => {

@@ -28,3 +28,23 @@ export async function signUpEmail(identityUrl: string, email: string, password: 
   const value = await identityPost(identityUrl, 'signUp', { email, password, returnSecureToken: true }, apiKey);
   return { uid: String(value.localId), idToken: String(value.idToken), email };
 }
+
+/** A new e-mail user whose address counts as verified, set through the emulator's admin interface. */
+export async function createVerifiedUser(
+  identityUrl: string,
+  email: string,
+  password: string,
+  projectId = 'demo-tolvane',
+  apiKey = 'demo-api-key',
+): Promise<TestUser> {
+  const user = await signUpEmail(identityUrl, email, password, apiKey);
+  const answer = await fetch(`${identityUrl}/identitytoolkit.googleapis.com/v1/projects/${projectId}/accounts:update`, {
+    method: 'POST',
+    headers: { Authorization: 'Bearer owner', 'Content-Type': 'application/json' },
+    body: JSON.stringify({ localId: user.uid, emailVerified: true }),
+  });
+  if (!answer.ok) throw new Error(`identity accounts:update: ${answer.status} ${await answer.text()}`);
+  // a token issued after the change carries email_verified
+  const signIn = await identityPost(identityUrl, 'signInWithPassword', { email, password, returnSecureToken: true }, apiKey);
+  return { uid: user.uid, idToken: String(signIn.idToken), email };
+}
