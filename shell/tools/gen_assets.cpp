@@ -13,9 +13,12 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <atomic>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "assets/asset_index.hpp"
@@ -163,18 +166,49 @@ int generate_table(const std::string& symbol, const fs::path& input, const fs::p
     }
     std::sort(keys.begin(), keys.end());
 
+    // compress in parallel; large files at a lower quality, which costs little size on media
+    // that is already compressed and keeps the build short
+    constexpr std::size_t large_file = 1U << 20U;
+    std::vector<std::vector<unsigned char>> originals(keys.size());
+    std::vector<std::vector<unsigned char>> packed(keys.size());
+    std::atomic<std::size_t> next{0};
+    std::mutex failure_mutex;
+    std::string failure;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < keys.size(); i = next++) {
+            try {
+                originals[i] = read_file(input / keys[i].substr(1));
+                const int q = originals[i].size() > large_file ? std::min(quality, 9) : quality;
+                packed[i] = compress(originals[i], q);
+            } catch (const std::exception& e) {
+                const std::lock_guard lock(failure_mutex);
+                failure = e.what();
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    const unsigned n_threads = std::max(1U, std::thread::hardware_concurrency());
+    for (unsigned t = 0; t < n_threads; ++t) {
+        threads.emplace_back(work);
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    if (!failure.empty()) {
+        throw std::runtime_error(failure);
+    }
+
     std::string blob;
     std::ostringstream entries;
     std::ostringstream hashes;
     std::size_t script_count = 0;
-    for (const auto& key : keys) {
-        const auto bytes = read_file(input / key.substr(1));
-        const auto packed = compress(bytes, quality);
-        entries << "    {" << cpp_string(key) << "sv, " << blob.size() << "ULL, " << packed.size() << "ULL, "
-                << bytes.size() << "ULL},\n";
-        blob.append(reinterpret_cast<const char*>(packed.data()), packed.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const auto& key = keys[i];
+        entries << "    {" << cpp_string(key) << "sv, " << blob.size() << "ULL, " << packed[i].size() << "ULL, "
+                << originals[i].size() << "ULL},\n";
+        blob.append(reinterpret_cast<const char*>(packed[i].data()), packed[i].size());
         if (key.ends_with(".js") || key.ends_with(".mjs")) {
-            hashes << "    " << cpp_string(script_hash(bytes)) << "sv,\n";
+            hashes << "    " << cpp_string(script_hash(originals[i])) << "sv,\n";
             ++script_count;
         }
     }
