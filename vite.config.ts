@@ -6,7 +6,8 @@ import { fileURLToPath } from 'node:url';
 const uiRoot = fileURLToPath(new URL('./ui', import.meta.url));
 
 export default defineConfig({
-  root: uiRoot,
+  // a benchmark may build its own page against the app's sources
+  root: process.env.VITE_PAGE_ROOT ?? uiRoot,
   base: './',
   envPrefix: 'TOLVANE_',
   plugins: [vue({ template: { transformAssetUrls } }), quasar()],
