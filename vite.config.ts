@@ -4,6 +4,7 @@ import { quasar, transformAssetUrls } from '@quasar/vite-plugin';
 import { fileURLToPath } from 'node:url';
 
 const uiRoot = fileURLToPath(new URL('./ui', import.meta.url));
+const extrasExports = fileURLToPath(new URL('./node_modules/@quasar/extras/exports', import.meta.url));
 
 export default defineConfig({
   // a benchmark may build its own page against the app's sources
@@ -11,7 +12,13 @@ export default defineConfig({
   base: './',
   envPrefix: 'TOLVANE_',
   plugins: [vue({ template: { transformAssetUrls } }), quasar()],
-  resolve: { alias: { src: uiRoot } },
+  resolve: {
+    alias: [
+      { find: /^src\//, replacement: uiRoot + '/' },
+      // the icon fonts' style sheets are not in the package's export map
+      { find: /^@quasar\/extras\/(.+\.css)$/, replacement: extrasExports + '/$1' },
+    ],
+  },
   build: {
     outDir: fileURLToPath(new URL('./dist/spa', import.meta.url)),
     emptyOutDir: true,
