@@ -24,6 +24,7 @@ import {
   type ContextId,
 } from '../../lib/prompt/context';
 import { PlaceholderValues, substitutePlaceholders } from '../../lib/prompt/placeholders';
+import { StreamedMarkdown } from '../../lib/prompt/streamedMarkdown';
 import type { EditorTexts, ProjectTexts } from '../../lib/prompt/sources';
 import type { TextTools } from '../../lib/prompt/textTools';
 import type { EngineDeps } from '../../services/engines/context';
@@ -220,9 +221,10 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
     const ports = portsOf();
     const own = request.onOutput;
     let scheduled = false;
+    const markdown = new StreamedMarkdown(ports.renderMarkdown);
     const render = () => {
       scheduled = false;
-      result.renderedHtml = ports.renderMarkdown(result.text);
+      result.renderedHtml = markdown.update(result.text);
     };
     request.onOutput = (text, piece, done, failed, req, res) => {
       if (done) render();
