@@ -1,11 +1,11 @@
-// Starts every stand-in: on the fixed default ports (`npx tsx stand-ins/start.ts`, used by make run)
+// Starts every stand-in: on the fixed default ports (`node --import tsx stand-ins/start.ts`, used by make run)
 // or on free ports (`--free-ports`, printing a JSON of the addresses). Stops them on SIGINT/SIGTERM.
-import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
 import { startBackend, type Backend } from './backend/index.ts';
 import { IDENTITY_PROJECT_ID, startIdentity, type IdentityStandIn } from './identity/index.ts';
+import { startContentServer, type ContentServer } from './content/index.ts';
 import { startProviders, type Providers } from './providers/index.ts';
 
 export const DEFAULT_PORTS = { backend: 5050, identity: 9099, content: 8055, providers: 5070, ollama: 11434, lmStudio: 1234 };
@@ -27,19 +27,11 @@ export interface StandInSettings {
   lmStudioPort: number;
 }
 
-interface ContentServer {
-  baseUrl?: string;
-  url?: string;
-  assetBaseUrl?: string;
-  close?: () => Promise<void>;
-  stop?: () => Promise<void>;
-}
-
 export interface StandIns {
   backend: Backend;
   identity: IdentityStandIn;
   providers: Providers;
-  content: ContentServer | null;
+  content: ContentServer;
   settings: StandInSettings;
   stop(): Promise<void>;
 }
@@ -52,17 +44,6 @@ export interface StartOptions {
   identityDataDir?: string;
   /** Where the Auth emulator writes its output. */
   identityLog?: string;
-}
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-
-async function startContent(port: number): Promise<ContentServer | null> {
-  const entry = path.join(here, 'content', 'index.ts');
-  if (!fs.existsSync(entry)) return null;
-  const module = (await import(pathToFileURL(entry).href)) as {
-    startContentServer?: (opts: { port: number }) => Promise<ContentServer>;
-  };
-  return module.startContentServer ? module.startContentServer({ port }) : null;
 }
 
 /** Where `make run` keeps the stand-ins' data between runs. */
@@ -94,15 +75,15 @@ export async function startStandIns(options: StartOptions = {}): Promise<StandIn
     stops.push(() => backend.stop());
     const providers = await startProviders({ port: port('providers'), ollamaPort: port('ollama'), lmStudioPort: port('lmStudio') });
     stops.push(() => providers.close());
-    const content = await startContent(port('content'));
-    if (content) stops.push(async () => (content.close ?? content.stop)?.call(content));
-    const contentBase = (content?.baseUrl ?? content?.url ?? `http://127.0.0.1:${DEFAULT_PORTS.content}`).replace(/\/+$/, '');
+    // the local model packs it serves name this run's Ollama stand-in
+    const content = await startContentServer({ port: port('content'), ollamaUrl: `${providers.ollamaUrl}/` });
+    stops.push(() => content.close());
     const settings: StandInSettings = {
       backendBaseUrl: backend.url,
       authEmulatorHost: identity.host,
       firebase: { apiKey: IDENTITY_API_KEY, projectId: IDENTITY_PROJECT_ID, authDomain: `${IDENTITY_PROJECT_ID}.firebaseapp.com` },
-      contentServerBaseUrl: contentBase,
-      contentAssetBaseUrl: content?.assetBaseUrl ?? `${contentBase}/assets/`,
+      contentServerBaseUrl: content.baseUrl,
+      contentAssetBaseUrl: content.assetBaseUrl,
       openAiBaseUrl: providers.openAiBaseUrl,
       groqBaseUrl: providers.groqBaseUrl,
       openRouterBaseUrl: providers.openRouterBaseUrl,
