@@ -61,7 +61,12 @@ export async function startBackend(options: BackendOptions): Promise<Backend> {
     // the AI answers read their own script fields
     if (method === 'POST' && (p === 'Prompt/RawPromptStream' || p === 'Prompt/ChatPromptStream')) {
       const who = await user(req);
-      parseJson(ctx.body);
+      const request = (parseJson(ctx.body) ?? {}) as Record<string, unknown>;
+      const raw = p === 'Prompt/RawPromptStream';
+      if (raw ? typeof request.input !== 'string' : !Array.isArray(request.messages)) {
+        // the client reads no status, so the reason travels as the stream's error trailer
+        return sendText(res, 400, `[[META]][[ERROR]]Invalid prompt request: ${raw ? 'input' : 'messages'} is missing`);
+      }
       return answerCloudStream(res, script, who.anonymous);
     }
     if (method === 'POST' && p === 'OpenAiPrompt/v1/chat/completions') {

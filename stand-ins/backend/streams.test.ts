@@ -28,7 +28,8 @@ const script = (path: string, ...answers: unknown[]) => t.api.post('__control/sc
 
 /** Reads a streamed answer the way the web app does: every piece as it arrives. */
 async function readPieces(path: string, user: TestUser, signal?: AbortSignal): Promise<{ status: number; pieces: string[] }> {
-  const answer = await t.api.post(path, { callType: 'cloud', messages: [{ role: 'user', content: 'Hi' }] }, {
+  const body = path.endsWith('RawPromptStream') ? { callType: 'cloud', input: 'Hi' } : { callType: 'cloud', messages: [{ role: 'user', content: 'Hi' }] };
+  const answer = await t.api.post(path, body, {
     headers: { ...t.headers(user), Accept: 'text/event-stream' },
     responseType: 'stream',
     signal,
@@ -64,7 +65,7 @@ describe('cloud prompt streams', () => {
   it('stops when the client aborts mid-stream and serves the next call', async () => {
     await script('Prompt/ChatPromptStream', { chunks: ['one ', 'two ', 'three ', 'four'], chunkDelayMs: 300 });
     const controller = new AbortController();
-    const answer = await t.api.post('Prompt/ChatPromptStream', {}, { headers: t.headers(writer), responseType: 'stream', signal: controller.signal });
+    const answer = await t.api.post('Prompt/ChatPromptStream', { messages: [] }, { headers: t.headers(writer), responseType: 'stream', signal: controller.signal });
     const received: string[] = [];
     const read = (async () => {
       for await (const chunk of answer.data as Readable) {
@@ -82,7 +83,7 @@ describe('cloud prompt streams', () => {
     await script('Prompt/ChatPromptStream', { chunks: ['partial ', 'never sent'], breakAfterChunks: 1 });
     const received: string[] = [];
     const read = (async () => {
-      const answer = await t.api.post('Prompt/ChatPromptStream', {}, { headers: t.headers(writer), responseType: 'stream' });
+      const answer = await t.api.post('Prompt/ChatPromptStream', { messages: [] }, { headers: t.headers(writer), responseType: 'stream' });
       for await (const chunk of answer.data as Readable) received.push(chunk.toString());
     })();
     await expect(read).rejects.toThrow();
@@ -90,7 +91,16 @@ describe('cloud prompt streams', () => {
   });
 
   it('refuses a call without a token', async () => {
-    expect((await t.api.post('Prompt/ChatPromptStream', {})).status).toBe(401);
+    expect((await t.api.post('Prompt/ChatPromptStream', { messages: [] })).status).toBe(401);
+  });
+
+  it.each([
+    ['Prompt/RawPromptStream', { messages: [] }, 'input'],
+    ['Prompt/ChatPromptStream', { input: 'Hi' }, 'messages'],
+  ])('answers %s without its prompt field with an error trailer', async (path, body, field) => {
+    const answer = await t.api.post(path, body, { headers: t.headers(writer), responseType: 'text' });
+    expect(answer.status).toBe(400);
+    expect(answer.data).toBe(`[[META]][[ERROR]]Invalid prompt request: ${field} is missing`);
   });
 });
 
