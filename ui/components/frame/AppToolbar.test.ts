@@ -15,6 +15,23 @@ vi.mock('../../services/contentServer', async (importOriginal) => ({
   readNews: async () => served.news,
 }));
 
+const signedIn = vi.hoisted(() => ({ auth: null as unknown }));
+vi.mock('../../services/identity', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../../services/identity')>()),
+  identityAuth: () => signedIn.auth,
+}));
+
+function signInAs(email: string) {
+  const user = { uid: 'u1', email, displayName: 'Ann', isAnonymous: false };
+  signedIn.auth = {
+    currentUser: user,
+    onAuthStateChanged: (next: (u: unknown) => void) => {
+      next(user);
+      return () => {};
+    },
+  };
+}
+
 const item = (id: number, title: string, content: string | null = null): NewsItem => ({
   id,
   title,
@@ -55,6 +72,7 @@ beforeEach(() => {
   localStorage.clear();
   forgetNewsRead();
   served.news = [];
+  signedIn.auth = null;
   pinia = createPinia();
   setActivePinia(pinia);
 });
@@ -165,6 +183,31 @@ describe('news and hints', () => {
 });
 
 describe('the user menu', () => {
+  async function openUserMenu() {
+    await wrapper!.find('.q-btn-dropdown').trigger('click');
+    await flushPromises();
+    return [...document.querySelectorAll<HTMLElement>('.q-menu .q-item')];
+  }
+  const entryTexts = (entries: HTMLElement[]) => entries.map((entry) => entry.textContent?.trim());
+
+  it('names a signed-in user by e-mail, opens the account and switches the theme', async () => {
+    signInAs('ann@example.test');
+    await mountToolbar();
+    const layout = useLayoutStore();
+    expect(wrapper!.find('.q-btn-dropdown').text()).toContain('ann@example.test');
+
+    let entries = await openUserMenu();
+    expect(entryTexts(entries)).toEqual(expect.arrayContaining(['Account', 'Dark Mode (beta)', 'Sign out']));
+    expect(entryTexts(entries)).not.toContain('Login');
+    await click(entries.find((entry) => entry.textContent?.trim() === 'Dark Mode (beta)'));
+    expect(layout.darkMode).toBe(true);
+
+    entries = await openUserMenu();
+    expect(entryTexts(entries)).toContain('Light Mode');
+    await click(entries.find((entry) => entry.textContent?.trim() === 'Account'));
+    expect(layout.userInfoDialogOpen).toBe(true);
+  });
+
   it('offers a guest the login, the theme switch and the desktop version', async () => {
     await mountToolbar();
     const layout = useLayoutStore();
