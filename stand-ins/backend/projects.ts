@@ -32,24 +32,25 @@ function isStale(stored: unknown, sent: unknown): boolean {
 
 /** Pages as one flat list in pre-order: a page before its children, siblings by `order`. */
 export function preorder(files: Json[]): Json[] {
-  const ids = new Set(files.map((f) => f.id));
   const byParent = new Map<string, Json[]>();
   for (const file of files) {
-    const parent = text(file.parentId);
-    const key = parent && ids.has(parent) ? parent : parent ? `orphan` : '';
+    const key = text(file.parentId) ?? '';
     byParent.set(key, [...(byParent.get(key) ?? []), file]);
   }
   const order = (f: Json) => (typeof f.order === 'number' ? f.order : 0);
   const out: Json[] = [];
+  const emitted = new Set<Json>();
   const walk = (key: string) => {
     for (const file of [...(byParent.get(key) ?? [])].sort((a, b) => order(a) - order(b))) {
+      if (emitted.has(file)) continue;
+      emitted.add(file);
       out.push(file);
       walk(String(file.id));
     }
   };
   walk('');
-  // pages whose parent is gone are kept, last, rather than lost
-  for (const file of byParent.get('orphan') ?? []) out.push(file);
+  // pages whose parent is gone (or that form a loop) are kept, last, rather than lost
+  for (const file of files) if (!emitted.has(file)) out.push(file);
   return out;
 }
 
