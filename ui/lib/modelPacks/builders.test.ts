@@ -1,10 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import { buildLmStudioModelPack, buildOllamaModelPack, buildOpenRouterModelPack, lmStudioPackId } from './builders';
-import { ollamaTemplate } from './templates';
+import { localServerUrls, ollamaTemplate } from './templates';
 
-const urls = { ollamaUrl: 'http://127.0.0.1:11434/', lmStudioUrl: 'http://127.0.0.1:1234/' };
+const urls = localServerUrls('http://127.0.0.1:11434', 1234);
 
 describe('model pack builders', () => {
+  it('stores the local servers with a trailing slash', () => {
+    expect(urls).toEqual({ ollamaUrl: 'http://127.0.0.1:11434/', lmStudioUrl: 'http://127.0.0.1:1234/' });
+    expect(localServerUrls('http://h:1/', 5).ollamaUrl).toBe('http://h:1/');
+  });
+
   it('builds an Ollama pack for one model name', () => {
     const pack = buildOllamaModelPack('mistral:7b', 'mistral:7b', urls);
     const [model] = pack.models;

@@ -13,6 +13,13 @@ export interface LocalServerUrls {
   lmStudioUrl: string;
 }
 
+const withSlash = (url: string) => (url.endsWith('/') ? url : url + '/');
+
+/** The local servers' base URLs as the templates store them (with a trailing "/"). */
+export function localServerUrls(ollamaUrl: string, lmStudioPort: number): LocalServerUrls {
+  return { ollamaUrl: withSlash(ollamaUrl), lmStudioUrl: `http://127.0.0.1:${lmStudioPort}/` };
+}
+
 const commonModel = {
   canBeDeleted: true,
   availableModelQuants: ['Q8_0', 'Q6_K', 'Q5_K_M', 'Q4_K_M'],
