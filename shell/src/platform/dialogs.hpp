@@ -34,7 +34,8 @@ public:
     // nullopt when the dialog was cancelled.
     virtual void pick_open(const open_dialog_options& options,
                            std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
-    virtual void pick_save(const save_dialog_options& options, std::function<void(std::optional<std::string>)> done) = 0;
+    virtual void pick_save(const save_dialog_options& options,
+                           std::function<void(std::optional<std::string>)> done) = 0;
 };
 
 // GTK's native file chooser (the desktop portal where one runs, else GTK's own dialog).

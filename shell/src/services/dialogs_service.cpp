@@ -13,9 +13,11 @@ namespace {
 std::vector<platform::file_filter> filters_from(const nlohmann::json& options) {
     std::vector<platform::file_filter> filters;
     const auto list = options.find("filters");
-    if (list == options.end() || !list->is_array()) return filters;
+    if (list == options.end() || !list->is_array())
+        return filters;
     for (const auto& item : *list) {
-        if (!item.is_object()) continue;
+        if (!item.is_object())
+            continue;
         platform::file_filter filter;
         filter.name = item.value("name", "");
         if (const auto extensions = item.find("extensions"); extensions != item.end() && extensions->is_array()) {
@@ -48,7 +50,8 @@ std::string lower(std::string text) {
 
 const nlohmann::json& options_of(const bridge::call& c) {
     static const nlohmann::json empty = nlohmann::json::object();
-    if (!c.args.is_object()) return empty;
+    if (!c.args.is_object())
+        return empty;
     const auto options = c.args.find("options");
     return options != c.args.end() && options->is_object() ? *options : empty;
 }
@@ -56,7 +59,8 @@ const nlohmann::json& options_of(const bridge::call& c) {
 // Every picked path joins the permitted paths, normalised as the file service will see it.
 result<void> grant(const permission_authority& authority, const std::string& path) {
     auto normal = normalize_path(path);
-    if (!normal) return fail(normal.message());
+    if (!normal)
+        return fail(normal.message());
     authority.files().add_allowed_file(normal.value());
     return {};
 }
@@ -65,7 +69,8 @@ result<void> grant(const permission_authority& authority, const std::string& pat
 
 platform::open_dialog_options open_options_from(const nlohmann::json& options) {
     platform::open_dialog_options out;
-    if (!options.is_object()) return out;
+    if (!options.is_object())
+        return out;
     out.title = text_or_empty(options, "title");
     out.filters = filters_from(options);
     out.default_path = text_or_empty(options, "defaultPath");
@@ -77,7 +82,8 @@ platform::open_dialog_options open_options_from(const nlohmann::json& options) {
 
 platform::save_dialog_options save_options_from(const nlohmann::json& options) {
     platform::save_dialog_options out;
-    if (!options.is_object()) return out;
+    if (!options.is_object())
+        return out;
     out.title = text_or_empty(options, "title");
     out.filters = filters_from(options);
     out.default_path = text_or_empty(options, "defaultPath");
@@ -85,9 +91,11 @@ platform::save_dialog_options save_options_from(const nlohmann::json& options) {
 }
 
 std::string with_first_filter_extension(const std::string& path, const std::vector<platform::file_filter>& filters) {
-    if (filters.empty() || filters.front().extensions.empty()) return path;
+    if (filters.empty() || filters.front().extensions.empty())
+        return path;
     const std::string& extension = filters.front().extensions.front();
-    if (extension == "*" || extension.find_first_of("*?[") != std::string::npos) return path;
+    if (extension == "*" || extension.find_first_of("*?[") != std::string::npos)
+        return path;
     const std::string suffix = "." + lower(extension);
     const std::size_t slash = path.find_last_of('/');
     const std::string name = lower(slash == std::string::npos ? path : path.substr(slash + 1));
@@ -99,33 +107,38 @@ std::string with_first_filter_extension(const std::string& path, const std::vect
 
 void register_dialog_operations(bridge::operation_registry& registry, std::shared_ptr<platform::dialogs> dialogs,
                                 platform::ui_dispatcher& ui, std::shared_ptr<const permission_authority> authority) {
-    registry.add(op_dialog_open, [dialogs, &ui, authority](const bridge::call& c,
-                                                           bridge::responder&) -> result<bridge::answer> {
-        const auto options = open_options_from(options_of(c));
-        std::promise<std::optional<std::vector<std::string>>> picked;
-        auto answer = picked.get_future();
-        ui.post([&] { dialogs->pick_open(options, [&](auto paths) { picked.set_value(std::move(paths)); }); });
-        const auto paths = answer.get();
-        if (!paths) return bridge::answer(nlohmann::json(nullptr));
-        for (const auto& path : *paths) {
-            if (auto granted = grant(*authority, path); !granted) return fail(granted.message());
-        }
-        if (options.multiple) return bridge::answer(nlohmann::json(*paths));
-        return bridge::answer(nlohmann::json(paths->front()));
-    });
+    registry.add(
+        op_dialog_open, [dialogs, &ui, authority](const bridge::call& c, bridge::responder&) -> result<bridge::answer> {
+            const auto options = open_options_from(options_of(c));
+            std::promise<std::optional<std::vector<std::string>>> picked;
+            auto answer = picked.get_future();
+            ui.post([&] { dialogs->pick_open(options, [&](auto paths) { picked.set_value(std::move(paths)); }); });
+            const auto paths = answer.get();
+            if (!paths)
+                return bridge::answer(nlohmann::json(nullptr));
+            for (const auto& path : *paths) {
+                if (auto granted = grant(*authority, path); !granted)
+                    return fail(granted.message());
+            }
+            if (options.multiple)
+                return bridge::answer(nlohmann::json(*paths));
+            return bridge::answer(nlohmann::json(paths->front()));
+        });
 
-    registry.add(op_dialog_save, [dialogs, &ui, authority](const bridge::call& c,
-                                                           bridge::responder&) -> result<bridge::answer> {
-        const auto options = save_options_from(options_of(c));
-        std::promise<std::optional<std::string>> chosen;
-        auto answer = chosen.get_future();
-        ui.post([&] { dialogs->pick_save(options, [&](auto path) { chosen.set_value(std::move(path)); }); });
-        const auto path = answer.get();
-        if (!path) return bridge::answer(nlohmann::json(nullptr));
-        const std::string completed = with_first_filter_extension(*path, options.filters);
-        if (auto granted = grant(*authority, completed); !granted) return fail(granted.message());
-        return bridge::answer(nlohmann::json(completed));
-    });
+    registry.add(
+        op_dialog_save, [dialogs, &ui, authority](const bridge::call& c, bridge::responder&) -> result<bridge::answer> {
+            const auto options = save_options_from(options_of(c));
+            std::promise<std::optional<std::string>> chosen;
+            auto answer = chosen.get_future();
+            ui.post([&] { dialogs->pick_save(options, [&](auto path) { chosen.set_value(std::move(path)); }); });
+            const auto path = answer.get();
+            if (!path)
+                return bridge::answer(nlohmann::json(nullptr));
+            const std::string completed = with_first_filter_extension(*path, options.filters);
+            if (auto granted = grant(*authority, completed); !granted)
+                return fail(granted.message());
+            return bridge::answer(nlohmann::json(completed));
+        });
 }
 
 result<void> dialogs_service::initialise(service_context& ctx) {

@@ -16,7 +16,8 @@ inline constexpr const char* op_write_file = "fs|write_file";
 
 // Reads answer raw bytes; writes take the raw body with the "path" header and are atomic.
 // Handlers run on worker threads.
-void register_file_operations(bridge::operation_registry& registry, std::shared_ptr<const permission_authority> authority);
+void register_file_operations(bridge::operation_registry& registry,
+                              std::shared_ptr<const permission_authority> authority);
 
 class file_system_service final : public service {
 public:

@@ -41,6 +41,8 @@ private:
     error m_error;
 };
 
-inline error fail(std::string message) { return error{std::move(message)}; }
+inline error fail(std::string message) {
+    return error{std::move(message)};
+}
 
 }  // namespace tolvane

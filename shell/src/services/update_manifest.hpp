@@ -40,8 +40,7 @@ struct update_offer {
 
 // Fails on a malformed manifest, a "pub_date" that is not a valid date, or no "url" or
 // "signature" for the platform. Gives nullopt when the offered version is not newer.
-result<std::optional<update_offer>> read_update_manifest(std::string_view json_text,
-                                                         const semantic_version& current,
+result<std::optional<update_offer>> read_update_manifest(std::string_view json_text, const semantic_version& current,
                                                          std::string_view platform);
 
 }  // namespace tolvane::update

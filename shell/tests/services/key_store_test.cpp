@@ -82,7 +82,8 @@ TEST_F(SecretServiceKeyStore, WritesLandInTheOrderTheyWereSent) {
             EXPECT_TRUE(r.ok()) << r.message();
             std::lock_guard lock(mutex);
             finished.push_back(i);
-            if (finished.size() == k_writes) all_done.set_value();
+            if (finished.size() == k_writes)
+                all_done.set_value();
         });
     }
     // A read sent after the writes sees the last of them.
@@ -91,13 +92,16 @@ TEST_F(SecretServiceKeyStore, WritesLandInTheOrderTheyWereSent) {
     ASSERT_TRUE(last.ok());
     EXPECT_EQ(last.value(), "version " + std::to_string(k_writes - 1));
     std::vector<int> expected(k_writes);
-    for (int i = 0; i < k_writes; ++i) expected[i] = i;
+    for (int i = 0; i < k_writes; ++i)
+        expected[i] = i;
     EXPECT_EQ(finished, expected);
 }
 
 class failing_store final : public platform::credential_store {
 public:
-    result<std::optional<std::string>> read(const std::string&) override { return fail("Cannot create an item in a locked collection"); }
+    result<std::optional<std::string>> read(const std::string&) override {
+        return fail("Cannot create an item in a locked collection");
+    }
     result<void> write(const std::string&, const std::string&) override {
         return fail("Cannot create an item in a locked collection");
     }

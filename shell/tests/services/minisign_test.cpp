@@ -20,7 +20,9 @@ std::string base64(const std::string& text) {
     return out;
 }
 
-std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> bytes_of(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 // Keys and signatures come from Debian's minisign, made fresh for each test.
 class Minisign : public ::testing::Test {
@@ -42,8 +44,8 @@ protected:
         const fs::path sig = m_folder / ("package." + key + (legacy ? ".legacy" : "") + ".minisig");
         const std::string command = "minisign -S " + std::string(legacy ? "-l " : "") + "-s '" +
                                     (m_folder / (key + ".key")).string() + "' -m '" +
-                                    (m_folder / "package.bin").string() + "' -x '" + sig.string() + "' -t '" +
-                                    trusted + "' >/dev/null 2>&1";
+                                    (m_folder / "package.bin").string() + "' -x '" + sig.string() + "' -t '" + trusted +
+                                    "' >/dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return read_text(sig);
     }
@@ -57,7 +59,8 @@ protected:
 
     result<void> verify(const std::string& signature_text, const std::string& message) {
         auto signature = minisign_signature::parse(signature_text);
-        if (!signature) return fail(signature.message());
+        if (!signature)
+            return fail(signature.message());
         return verify_minisign(trusted_key(), signature.value(), bytes_of(message));
     }
 
@@ -131,8 +134,8 @@ TEST(MinisignFormat, RejectsMalformedKeysAndSignatures) {
         EXPECT_FALSE(minisign_public_key::parse(key).ok()) << key;
     }
     EXPECT_FALSE(minisign_public_key::parse_base64("%%%").ok());
-    for (const char* sig : {"", "untrusted comment: x\nAAAA\ntrusted comment: y\nAAAA\n",
-                            "untrusted comment: x\n", "garbage"}) {
+    for (const char* sig :
+         {"", "untrusted comment: x\nAAAA\ntrusted comment: y\nAAAA\n", "untrusted comment: x\n", "garbage"}) {
         EXPECT_FALSE(minisign_signature::parse(sig).ok()) << sig;
     }
 }

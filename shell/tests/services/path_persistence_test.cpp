@@ -23,8 +23,8 @@ struct shell_run {
         ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         folders = user_folders_for(k_identifier);
         checker = std::make_unique<permission_authority>(permission_set::compiled(folders.local_data));
-        persistence = std::make_unique<path_persistence>(
-            checker->files(), path_persistence::state_file_in(folders.local_data));
+        persistence =
+            std::make_unique<path_persistence>(checker->files(), path_persistence::state_file_in(folders.local_data));
     }
     user_folders folders;
     std::unique_ptr<permission_authority> checker;

@@ -19,7 +19,9 @@ struct call_case {
     const char* error;  // nullptr when allowed
 };
 
-void PrintTo(const call_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const call_case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CallCheck : public ::testing::TestWithParam<call_case> {};
 
@@ -45,17 +47,23 @@ INSTANTIATE_TEST_SUITE_P(
         call_case{"key_store_write_from_app_page", k_main_local, "keystore|write", nullptr},
         call_case{"update_install_from_app_page", k_main_local, "updater|download_and_install", nullptr},
         call_case{"never_called_but_granted", k_main_local, "tray|set_tooltip", nullptr},
-        call_case{"remote_page_in_main_window", {"main", "main", page_kind::remote}, "fs|read_text_file",
+        call_case{"remote_page_in_main_window",
+                  {"main", "main", page_kind::remote},
+                  "fs|read_text_file",
                   "operation fs|read_text_file not allowed on this page"},
-        call_case{"remote_page_key_store", {"main", "main", page_kind::remote}, "keystore|read",
+        call_case{"remote_page_key_store",
+                  {"main", "main", page_kind::remote},
+                  "keystore|read",
                   "operation keystore|read not allowed on this page"},
-        call_case{"other_window", {"settings", "settings", page_kind::local}, "dialog|open",
+        call_case{"other_window",
+                  {"settings", "settings", page_kind::local},
+                  "dialog|open",
                   "operation dialog|open not allowed on this page"},
         call_case{"unknown_operation", k_main_local, "fs|format_disk", "operation fs|format_disk not found"},
         call_case{"path_set_entry_is_not_callable", k_main_local, "fs|scope", "operation fs|scope not found"},
         call_case{"service_name_alone", k_main_local, "fs", "operation fs not found"},
-        call_case{"unknown_from_remote_is_not_found", {"main", "main", page_kind::remote}, "x|y",
-                  "operation x|y not found"}),
+        call_case{
+            "unknown_from_remote_is_not_found", {"main", "main", page_kind::remote}, "x|y", "operation x|y not found"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct path_case {
@@ -144,7 +152,7 @@ TEST(OpenUrlScope, AcceptsTheFourSchemesFollowedByAWordCharacterAndMore) {
         {"http://127.0.0.1:5050/x", true},
         {"mailto:writer@example.org", true},
         {"tel:0123", true},
-        {"https://a", false},   // a word character but nothing after it
+        {"https://a", false},  // a word character but nothing after it
         {"https://", false},
         {"https://-x.org", false},
         {"mailto:", false},
@@ -168,7 +176,8 @@ TEST(OpenUrlScope, AcceptsTheFourSchemesFollowedByAWordCharacterAndMore) {
 TEST(ClosedScopes, RefuseEveryAddressAndEveryProgramWithTheirTexts) {
     permission_authority checker(permission_set::compiled("/nonexistent"));
     for (const char* url : {"https://example.org/", "http://127.0.0.1:5050/", "file:///etc/hostname"}) {
-        EXPECT_EQ(checker.check_http_url(url).message(), std::string("url not allowed on the configured scope: ") + url);
+        EXPECT_EQ(checker.check_http_url(url).message(),
+                  std::string("url not allowed on the configured scope: ") + url);
     }
     for (const char* program : {"firefox", "/bin/sh", "xdg-open"}) {
         EXPECT_EQ(checker.check_program(program).message(),

@@ -39,9 +39,13 @@ TEST(RoutedCalls, PassTheOneCheckerBeforeAnyHandlerRuns) {
         {"granted and built", services::op_read_text_file, app, nullptr},
         {"granted, never called by the page", "tray|set_tooltip", app, "operation tray|set_tooltip is not implemented"},
         {"unknown", "fs|format", app, "operation fs|format not found"},
-        {"other origin", services::op_read_text_file, {"main", "main", bridge::page_kind::remote},
+        {"other origin",
+         services::op_read_text_file,
+         {"main", "main", bridge::page_kind::remote},
          "operation fs|read_text_file not allowed on this page"},
-        {"other window", services::op_read_text_file, {"popup", "popup", bridge::page_kind::local},
+        {"other window",
+         services::op_read_text_file,
+         {"popup", "popup", bridge::page_kind::local},
          "operation fs|read_text_file not allowed on this page"},
     };
     for (const auto& c : cases) {

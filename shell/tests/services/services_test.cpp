@@ -88,8 +88,9 @@ TEST_F(FileAndDialogOperations, AFileNeverPickedIsRefusedEvenWhenItExists) {
 TEST_F(FileAndDialogOperations, ASavePickedPathCanBeWrittenAndReadButItsSiblingCannot) {
     const std::string picked = (m_folder / "work/my novel").string();
     m_dialogs->choices = {picked};
-    const auto chosen = run(m_registry, json_call(services::op_dialog_save,
-                                                  {{"options", {{"filters", {{{"name", "Project"}, {"extensions", {"json"}}}}}}}}));
+    const auto chosen =
+        run(m_registry, json_call(services::op_dialog_save,
+                                  {{"options", {{"filters", {{{"name", "Project"}, {"extensions", {"json"}}}}}}}}));
     ASSERT_TRUE(chosen.ok()) << chosen.message();
     const std::string with_extension = picked + ".json";
     EXPECT_EQ(std::get<nlohmann::json>(chosen.value()), with_extension);
@@ -125,8 +126,10 @@ TEST_F(FileAndDialogOperations, AnOpenPickedFileIsReadableAsIs) {
     const fs::path picked = m_folder / "work/story.JSON";
     write_text(picked, "chapter one");
     m_dialogs->choices = {picked.string()};
-    const auto answer = run(m_registry, json_call(services::op_dialog_open,
-                                                  {{"options", {{"multiple", false}, {"filters", {{{"name", "P"}, {"extensions", {"json"}}}}}}}}));
+    const auto answer =
+        run(m_registry,
+            json_call(services::op_dialog_open,
+                      {{"options", {{"multiple", false}, {"filters", {{{"name", "P"}, {"extensions", {"json"}}}}}}}}));
     ASSERT_TRUE(answer.ok());
     EXPECT_EQ(std::get<nlohmann::json>(answer.value()), picked.string());
     const auto read = run(m_registry, json_call(services::op_read_text_file, {{"path", picked.string()}}));
@@ -146,14 +149,10 @@ TEST_F(FileAndDialogOperations, WritesMustComeAsRawBytesWithAPathHeader) {
 TEST(SaveExtension, AddsTheFirstFiltersExtensionOnlyWhenTheNameLacksIt) {
     const std::vector<platform::file_filter> json_first = {{"Project", {"json", "txt"}}, {"All", {"*"}}};
     const std::vector<std::tuple<std::string, std::vector<platform::file_filter>, std::string>> cases = {
-        {"/w/novel", json_first, "/w/novel.json"},
-        {"/w/novel.json", json_first, "/w/novel.json"},
-        {"/w/novel.JSON", json_first, "/w/novel.JSON"},
-        {"/w/novel.txt", json_first, "/w/novel.txt.json"},
-        {"/w/json", json_first, "/w/json.json"},
-        {"/w.json/novel", json_first, "/w.json/novel.json"},
-        {"/w/novel", {{"All", {"*"}}}, "/w/novel"},
-        {"/w/novel", {}, "/w/novel"},
+        {"/w/novel", json_first, "/w/novel.json"},      {"/w/novel.json", json_first, "/w/novel.json"},
+        {"/w/novel.JSON", json_first, "/w/novel.JSON"}, {"/w/novel.txt", json_first, "/w/novel.txt.json"},
+        {"/w/json", json_first, "/w/json.json"},        {"/w.json/novel", json_first, "/w.json/novel.json"},
+        {"/w/novel", {{"All", {"*"}}}, "/w/novel"},     {"/w/novel", {}, "/w/novel"},
         {"/w/novel", {{"Empty", {}}}, "/w/novel"},
     };
     for (const auto& [path, filters, expected] : cases) {
@@ -164,7 +163,8 @@ TEST(SaveExtension, AddsTheFirstFiltersExtensionOnlyWhenTheNameLacksIt) {
 TEST(PathHeader, DecodesPercentEscapes) {
     EXPECT_EQ(percent_decode("/home/w/My%20Novel%C3%A9.json").value(), "/home/w/My Novelé.json");
     EXPECT_EQ(percent_decode("/a%2Fb").value(), "/a/b");
-    for (const char* broken : {"/a%", "/a%2", "/a%zz", "%G0"}) EXPECT_FALSE(percent_decode(broken).ok()) << broken;
+    for (const char* broken : {"/a%", "/a%2", "/a%zz", "%G0"})
+        EXPECT_FALSE(percent_decode(broken).ok()) << broken;
 }
 
 class recording_opener final : public platform::url_opener {
@@ -187,9 +187,11 @@ TEST(ShellOpen, OpensOnlyMatchingUrlsAndNeverRunsAProgram) {
     const auto file_url = run(registry, json_call(services::op_shell_open, {{"path", "file:///etc/passwd"}}));
     ASSERT_FALSE(file_url.ok());
     EXPECT_NE(file_url.message().find("file:///etc/passwd"), std::string::npos);
-    const auto with = run(registry, json_call(services::op_shell_open, {{"path", "https://example.org"}, {"with", "firefox"}}));
+    const auto with =
+        run(registry, json_call(services::op_shell_open, {{"path", "https://example.org"}, {"with", "firefox"}}));
     EXPECT_EQ(with.message(), "program not allowed on the configured shell scope: firefox");
-    const auto execute = run(registry, json_call(services::op_shell_execute, {{"program", "sh"}, {"args", {"-c", "id"}}}));
+    const auto execute =
+        run(registry, json_call(services::op_shell_execute, {{"program", "sh"}, {"args", {"-c", "id"}}}));
     EXPECT_EQ(execute.message(), "program not allowed on the configured shell scope: sh");
 
     EXPECT_EQ(opener->opened, (std::vector<std::string>{"mailto:writer@example.org", "https://example.org/help"}));
@@ -201,7 +203,8 @@ TEST(HttpClient, RefusesEveryAddress) {
     services::register_http_client_operations(registry, authority);
     const auto plain = run(registry, json_call(services::op_http_fetch, {{"url", "http://127.0.0.1:5050/x"}}));
     EXPECT_EQ(plain.message(), "url not allowed on the configured scope: http://127.0.0.1:5050/x");
-    const auto nested = run(registry, json_call(services::op_http_fetch, {{"clientConfig", {{"url", "https://e.org/"}}}}));
+    const auto nested =
+        run(registry, json_call(services::op_http_fetch, {{"clientConfig", {{"url", "https://e.org/"}}}}));
     EXPECT_EQ(nested.message(), "url not allowed on the configured scope: https://e.org/");
 }
 

@@ -5,13 +5,21 @@
 namespace tolvane::update {
 namespace {
 
-semantic_version v(const char* text) { return semantic_version::parse(text).value(); }
+semantic_version v(const char* text) {
+    return semantic_version::parse(text).value();
+}
 
 TEST(SemanticVersion, OrdersByNumbersThenPreRelease) {
     const std::vector<std::pair<const char*, const char*>> ascending = {
-        {"1.0.0", "1.0.1"},           {"1.0.9", "1.0.10"},         {"1.9.0", "1.10.0"},
-        {"1.0.0", "2.0.0"},           {"1.0.0-alpha", "1.0.0"},    {"1.0.0-alpha", "1.0.0-alpha.1"},
-        {"1.0.0-alpha.1", "1.0.0-alpha.beta"}, {"1.0.0-beta.2", "1.0.0-beta.11"}, {"1.0.0-rc.1", "1.0.0"},
+        {"1.0.0", "1.0.1"},
+        {"1.0.9", "1.0.10"},
+        {"1.9.0", "1.10.0"},
+        {"1.0.0", "2.0.0"},
+        {"1.0.0-alpha", "1.0.0"},
+        {"1.0.0-alpha", "1.0.0-alpha.1"},
+        {"1.0.0-alpha.1", "1.0.0-alpha.beta"},
+        {"1.0.0-beta.2", "1.0.0-beta.11"},
+        {"1.0.0-rc.1", "1.0.0"},
         {"0.9.9", "1.0.0"},
     };
     for (const auto& [lower, higher] : ascending) {
@@ -22,8 +30,8 @@ TEST(SemanticVersion, OrdersByNumbersThenPreRelease) {
 }
 
 TEST(SemanticVersion, RejectsWhatIsNotASemanticVersion) {
-    for (const char* text : {"", "1", "1.0", "1.0.0.0", "01.0.0", "1.0.0-", "1.0.0-01", "v1.0.0", "1.0.x",
-                             "1..0", "1.0.0+", "-1.0.0", "1.0.0-a..b"}) {
+    for (const char* text : {"", "1", "1.0", "1.0.0.0", "01.0.0", "1.0.0-", "1.0.0-01", "v1.0.0", "1.0.x", "1..0",
+                             "1.0.0+", "-1.0.0", "1.0.0-a..b"}) {
         EXPECT_FALSE(semantic_version::parse(text).ok()) << text;
     }
     EXPECT_EQ(v("1.2.3-rc.1+exp.sha").to_string(), "1.2.3-rc.1+exp.sha");
@@ -49,7 +57,8 @@ TEST(UpdateManifest, PicksTheRunningPlatformsEntryOrTheFlatForm) {
         "platforms": {
           "windows-x86_64": {"url": "https://h/win.msi", "signature": "sig-win"},
           "linux-x86_64": {"url": "https://h/linux.bin", "signature": "sig-linux"}
-        }})", k_current, "linux-x86_64");
+        }})",
+                                                     k_current, "linux-x86_64");
     ASSERT_TRUE(with_platforms.ok()) << with_platforms.message();
     ASSERT_TRUE(with_platforms.value().has_value());
     const auto& offer = *with_platforms.value();
@@ -59,8 +68,8 @@ TEST(UpdateManifest, PicksTheRunningPlatformsEntryOrTheFlatForm) {
     EXPECT_EQ(offer.url, "https://h/linux.bin");
     EXPECT_EQ(offer.signature, "sig-linux");
 
-    const auto flat = read_update_manifest(R"({"version": "1.0.1", "url": "https://h/p", "signature": "s"})",
-                                           k_current, "linux-x86_64");
+    const auto flat = read_update_manifest(R"({"version": "1.0.1", "url": "https://h/p", "signature": "s"})", k_current,
+                                           "linux-x86_64");
     ASSERT_TRUE(flat.ok()) << flat.message();
     ASSERT_TRUE(flat.value().has_value());
     EXPECT_EQ(flat.value()->url, "https://h/p");
@@ -92,7 +101,8 @@ TEST(UpdateManifest, FailsOnEveryManifestItCannotTrust) {
         {"bad date", R"({"version": "2.0.0", "pub_date": "soon", "url": "u", "signature": "s"})",
          "\"pub_date\" is not a valid date"},
         {"bad date on an old version", R"({"version": "0.1.0", "pub_date": "soon"})", "not a valid date"},
-        {"other platform only", R"({"version": "2.0.0", "platforms": {"windows-x86_64": {"url": "u", "signature": "s"}}})",
+        {"other platform only",
+         R"({"version": "2.0.0", "platforms": {"windows-x86_64": {"url": "u", "signature": "s"}}})",
          "no entry for the platform linux-x86_64"},
         {"no url", R"({"version": "2.0.0", "platforms": {"linux-x86_64": {"signature": "s"}}})", "no \"url\""},
         {"no signature", R"({"version": "2.0.0", "url": "u"})", "no \"signature\""},

@@ -40,7 +40,8 @@ protected:
         ASSERT_GE(sodium_init(), 0);
         for (const char* name : {"release", "other"}) {
             const std::string command = "minisign -G -W -f -p '" + (m_keys / (std::string(name) + ".pub")).string() +
-                                        "' -s '" + (m_keys / (std::string(name) + ".key")).string() + "' >/dev/null 2>&1";
+                                        "' -s '" + (m_keys / (std::string(name) + ".key")).string() +
+                                        "' >/dev/null 2>&1";
             ASSERT_EQ(std::system(command.c_str()), 0);
         }
         fs::create_directories(m_staging.path());
@@ -64,14 +65,17 @@ protected:
     void publish(const std::string& version, const std::string& served, const std::string& signature) {
         m_server.set("/pkg/tolvane", {200, served});
         const nlohmann::json manifest = {
-            {"version", version}, {"notes", "Better saves"}, {"pub_date", "2026-12-01T10:00:00Z"},
+            {"version", version},
+            {"notes", "Better saves"},
+            {"pub_date", "2026-12-01T10:00:00Z"},
             {"platforms", {{"linux-x86_64", {{"url", m_server.url("/pkg/tolvane")}, {"signature", signature}}}}}};
         m_server.set("/Update/Data.json", {200, manifest.dump()});
     }
 
     std::vector<std::string> staged_names() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_staging.path())) names.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(m_staging.path()))
+            names.push_back(entry.path().filename());
         return names;
     }
 
@@ -103,7 +107,8 @@ TEST_F(Updater, InstallsAPackageWhoseSignatureVerifiesAndReportsProgress) {
         EXPECT_EQ(m_installer->installed_content, m_package);
 
         ASSERT_GE(events.size(), 3u);
-        EXPECT_EQ(events.front(), (nlohmann::json{{"event", "Started"}, {"data", {{"contentLength", m_package.size()}}}}));
+        EXPECT_EQ(events.front(),
+                  (nlohmann::json{{"event", "Started"}, {"data", {{"contentLength", m_package.size()}}}}));
         EXPECT_EQ(events.back(), (nlohmann::json{{"event", "Finished"}}));
         std::size_t total = 0;
         for (std::size_t i = 1; i + 1 < events.size(); ++i) {
@@ -135,7 +140,8 @@ TEST_F(Updater, NeverInstallsAPackageThatFailsItsSignature) {
         updater u(m_settings, m_installer);
         const auto offer = u.check({});
         ASSERT_TRUE(offer.ok()) << c.name << ": " << offer.message();
-        const auto done = u.download_and_install(offer.value()["rid"].get<std::uint32_t>(), [](const nlohmann::json&) {});
+        const auto done =
+            u.download_and_install(offer.value()["rid"].get<std::uint32_t>(), [](const nlohmann::json&) {});
         ASSERT_FALSE(done.ok()) << c.name;
         EXPECT_NE(done.message().find(c.reason), std::string::npos) << c.name << ": " << done.message();
         EXPECT_TRUE(staged_names().empty()) << c.name << ": the refused package must not stay on disk";

@@ -3,18 +3,15 @@
 #include <libsecret/secret.h>
 
 #include "platform/credential_store.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
 
 namespace tolvane::platform {
 
 namespace {
 
-struct gerror_holder {
-    GError* error = nullptr;
-    ~gerror_holder() {
-        if (error != nullptr) g_error_free(error);
-    }
-    std::string text(const char* fallback) const { return error != nullptr ? error->message : fallback; }
-};
+std::string text_of(const gtk::g_error_ptr& error, const char* fallback) {
+    return error ? error->message : fallback;
+}
 
 struct schema_holder {
     SecretSchema* schema;
@@ -30,11 +27,14 @@ class secret_service_store final : public credential_store {
 public:
     result<std::optional<std::string>> read(const std::string& entry) override {
         schema_holder schema(entry);
-        gerror_holder failure;
-        gchar* secret = secret_password_lookup_sync(schema.schema, nullptr, &failure.error, "application",
-                                                    entry.c_str(), nullptr);
-        if (failure.error != nullptr) return fail(failure.text("the key store could not be read"));
-        if (secret == nullptr) return std::optional<std::string>();
+        GError* raw_error = nullptr;
+        gchar* secret =
+            secret_password_lookup_sync(schema.schema, nullptr, &raw_error, "application", entry.c_str(), nullptr);
+        const gtk::g_error_ptr error(raw_error);
+        if (error)
+            return fail(text_of(error, "the key store could not be read"));
+        if (secret == nullptr)
+            return std::optional<std::string>();
         std::string text(secret);
         secret_password_free(secret);  // wipes the memory before freeing it
         return std::optional<std::string>(std::move(text));
@@ -42,17 +42,21 @@ public:
 
     result<void> write(const std::string& entry, const std::string& text) override {
         schema_holder schema(entry);
-        gerror_holder failure;
+        GError* raw_error = nullptr;
         const gboolean stored =
             secret_password_store_sync(schema.schema, SECRET_COLLECTION_DEFAULT, entry.c_str(), text.c_str(), nullptr,
-                                       &failure.error, "application", entry.c_str(), nullptr);
-        if (!stored || failure.error != nullptr) return fail(failure.text("the key store could not be written"));
+                                       &raw_error, "application", entry.c_str(), nullptr);
+        const gtk::g_error_ptr error(raw_error);
+        if (!stored || error)
+            return fail(text_of(error, "the key store could not be written"));
         return {};
     }
 };
 
 }  // namespace
 
-std::unique_ptr<credential_store> make_secret_service_store() { return std::make_unique<secret_service_store>(); }
+std::unique_ptr<credential_store> make_secret_service_store() {
+    return std::make_unique<secret_service_store>();
+}
 
 }  // namespace tolvane::platform

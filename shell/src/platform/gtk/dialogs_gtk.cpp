@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/dialogs.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
 
 namespace tolvane::platform {
 
@@ -19,7 +20,8 @@ GtkWindow* parent_window() {
         if (!gtk_widget_get_visible(GTK_WIDGET(window)) || gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL) {
             continue;
         }
-        if (found == nullptr || gtk_window_is_active(window)) found = window;
+        if (found == nullptr || gtk_window_is_active(window))
+            found = window;
     }
     g_list_free(toplevels);
     return found;
@@ -57,17 +59,18 @@ void add_filters(GtkFileChooser* chooser, const std::vector<file_filter>& filter
 }
 
 void apply_default_path(GtkFileChooser* chooser, const std::string& default_path, bool saving) {
-    if (default_path.empty()) return;
+    if (default_path.empty())
+        return;
     if (g_file_test(default_path.c_str(), G_FILE_TEST_IS_DIR)) {
         gtk_file_chooser_set_current_folder(chooser, default_path.c_str());
         return;
     }
-    gchar* folder = g_path_get_dirname(default_path.c_str());
-    gchar* name = g_path_get_basename(default_path.c_str());
-    if (g_path_is_absolute(default_path.c_str())) gtk_file_chooser_set_current_folder(chooser, folder);
-    if (saving) gtk_file_chooser_set_current_name(chooser, name);
-    g_free(folder);
-    g_free(name);
+    const gtk::g_char_ptr folder(g_path_get_dirname(default_path.c_str()));
+    const gtk::g_char_ptr name(g_path_get_basename(default_path.c_str()));
+    if (g_path_is_absolute(default_path.c_str()))
+        gtk_file_chooser_set_current_folder(chooser, folder.get());
+    if (saving)
+        gtk_file_chooser_set_current_name(chooser, name.get());
 }
 
 std::vector<std::string> chosen_paths(GtkFileChooser* chooser) {
@@ -82,7 +85,8 @@ std::vector<std::string> chosen_paths(GtkFileChooser* chooser) {
 
 // One running dialog; owns itself until its response arrives.
 struct pending_dialog {
-    GtkFileChooserNative* native = nullptr;
+    gtk::g_object_ptr<GtkFileChooserNative> native;
+    gtk::signal_connection response;
     std::function<void(std::optional<std::vector<std::string>>)> done;
 
     static void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
@@ -90,18 +94,22 @@ struct pending_dialog {
         std::optional<std::vector<std::string>> answer;
         if (response == GTK_RESPONSE_ACCEPT) {
             auto paths = chosen_paths(GTK_FILE_CHOOSER(dialog));
-            if (!paths.empty()) answer = std::move(paths);
+            if (!paths.empty())
+                answer = std::move(paths);
         }
-        g_signal_handlers_disconnect_by_data(dialog, data);
+        self->response.reset();
         gtk_native_dialog_destroy(dialog);
-        g_object_unref(dialog);
-        self->done(std::move(answer));
+        auto done = std::move(self->done);
+        self.reset();
+        done(std::move(answer));
     }
 
+    // Takes the dialog's only reference.
     static void show(GtkFileChooserNative* native, std::function<void(std::optional<std::vector<std::string>>)> done) {
-        auto* self = new pending_dialog{native, std::move(done)};
+        auto* self = new pending_dialog{gtk::g_object_ptr<GtkFileChooserNative>(native), {}, std::move(done)};
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
-        g_signal_connect(native, "response", G_CALLBACK(on_response), self);
+        self->response =
+            gtk::signal_connection(native, g_signal_connect(native, "response", G_CALLBACK(on_response), self));
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
     }
 };
@@ -133,7 +141,8 @@ public:
         add_filters(chooser, options.filters);
         apply_default_path(chooser, options.default_path, true);
         pending_dialog::show(native, [done = std::move(done)](std::optional<std::vector<std::string>> paths) {
-            if (!paths) return done(std::nullopt);
+            if (!paths)
+                return done(std::nullopt);
             done(paths->front());
         });
     }
@@ -141,6 +150,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<dialogs> make_native_dialogs() { return std::make_unique<native_dialogs>(); }
+std::unique_ptr<dialogs> make_native_dialogs() {
+    return std::make_unique<native_dialogs>();
+}
 
 }  // namespace tolvane::platform

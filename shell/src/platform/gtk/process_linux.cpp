@@ -35,7 +35,8 @@ const start_state& state() {
         while (start < all.size()) {
             const std::size_t end = all.find('\0', start);
             out.arguments.push_back(all.substr(start, end - start));
-            if (end == std::string::npos) break;
+            if (end == std::string::npos)
+                break;
             start = end + 1;
         }
         return out;
@@ -48,13 +49,18 @@ const start_state& state() {
 
 }  // namespace
 
-const fs::path& executable_path() { return state().executable; }
-const std::vector<std::string>& start_arguments() { return state().arguments; }
+const fs::path& executable_path() {
+    return state().executable;
+}
+const std::vector<std::string>& start_arguments() {
+    return state().arguments;
+}
 
 result<void> spawn_detached(const fs::path& program, const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     std::vector<std::string> copy = arguments.empty() ? std::vector<std::string>{program.string()} : arguments;
-    for (auto& argument : copy) argv.push_back(argument.data());
+    for (auto& argument : copy)
+        argv.push_back(argument.data());
     argv.push_back(nullptr);
 
     posix_spawnattr_t attributes;
@@ -64,7 +70,8 @@ result<void> spawn_detached(const fs::path& program, const std::vector<std::stri
     pid_t child = 0;
     const int rc = ::posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
-    if (rc != 0) return fail("cannot start " + program.string() + ": " + std::strerror(rc));
+    if (rc != 0)
+        return fail("cannot start " + program.string() + ": " + std::strerror(rc));
     return {};
 }
 
