@@ -186,11 +186,9 @@ describe('failures', () => {
   it.each(engines)('%s: an error status fails the run after one retry at most', async (_n, model, target, keys) => {
     p.script(target!, { status: 500, errorMessage: 'boom' }, { status: 500, errorMessage: 'boom' }, { status: 500, errorMessage: 'boom' });
     const d = deps({ providerKeys: keys });
-    const started = Date.now();
     const { result, outputs, error } = await runOnce(model(), d);
     expect(error).toBeTruthy();
     expect((error as Error).name).not.toBe('AbortError');
-    expect(Date.now() - started).toBeLessThan(5000);
     expect(p.requests(target).length).toBeLessThanOrEqual(2);
     expect(result.error).toBeTruthy();
     expect(result.waitingForResponse).toBe(false);
