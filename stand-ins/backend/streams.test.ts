@@ -56,6 +56,16 @@ describe('cloud prompt streams', () => {
     expect(pieces.some((p) => p.includes('[[META]]'))).toBe(false);
   });
 
+  it('splits raw bytes anywhere, inside a UTF-8 character too', async () => {
+    const bytes = Buffer.from('Grüße[[META]]');
+    await script('Prompt/ChatPromptStream', { chunksBase64: [bytes.subarray(0, 3), bytes.subarray(3)].map((b) => b.toString('base64')), chunkDelayMs: 40 });
+    const answer = await t.api.post('Prompt/ChatPromptStream', { messages: [] }, { headers: t.headers(writer), responseType: 'stream' });
+    const received: Buffer[] = [];
+    for await (const chunk of answer.data as Readable) received.push(chunk as Buffer);
+    expect(received.map((b) => b.length)).toEqual([3, bytes.length - 3]);
+    expect(Buffer.concat(received).equals(bytes)).toBe(true);
+  });
+
   it('refuses a guest with an error after the marker', async () => {
     const { status, pieces } = await readPieces('Prompt/ChatPromptStream', guest);
     expect(status).toBe(403);

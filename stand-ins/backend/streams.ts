@@ -3,7 +3,7 @@
 // server-side agent's event stream. What they answer is scripted by tests through the control routes.
 import http from 'node:http';
 import { randomUUID } from 'node:crypto';
-import { type ScriptedAnswer, onlyDelays, writeChunks, writeScripted } from '../lib/control.ts';
+import { type ScriptedAnswer, onlyDelays, scriptedChunks, writeChunks, writeScripted } from '../lib/control.ts';
 import { delay, sendJson } from '../lib/http.ts';
 
 export const DEFAULT_CLOUD_TEXT = 'This is the cloud answer.';
@@ -30,7 +30,7 @@ export async function answerCloudStream(res: http.ServerResponse, script: Script
   }
   const answer = script && !onlyDelays(script) ? script : { ...(script ?? {}) };
   if (answer.delayMs) await delay(answer.delayMs);
-  let chunks = answer.chunks;
+  let chunks = scriptedChunks(answer);
   if (!chunks) {
     const body = typeof answer.text === 'string' ? answer.text : DEFAULT_CLOUD_TEXT;
     const meta =
@@ -39,8 +39,9 @@ export async function answerCloudStream(res: http.ServerResponse, script: Script
         : answer.text === undefined
           ? `[[STATS]]${JSON.stringify({ inputTokens: 12, outputTokens: 6 })}`
           : undefined;
-    chunks = splitText(body, typeof answer.chunkSize === 'number' ? answer.chunkSize : 8);
-    if (meta !== undefined) chunks.push(`[[META]]${meta}`);
+    const pieces = splitText(body, typeof answer.chunkSize === 'number' ? answer.chunkSize : 8);
+    if (meta !== undefined) pieces.push(`[[META]]${meta}`);
+    chunks = pieces;
   }
   await writeChunks(res, answer.status ?? 200, { ...headers, ...(answer.headers ?? {}) }, chunks, answer);
 }
@@ -56,7 +57,7 @@ interface ScriptedToolCall {
  * ({ id?, name, arguments }), `finishReason`, `usage`; or a raw `body`/`status` (errors).
  */
 export async function answerChatCompletion(res: http.ServerResponse, request: Record<string, unknown>, script: ScriptedAnswer | undefined): Promise<void> {
-  if (script && (script.status !== undefined || script.body !== undefined || script.chunks)) {
+  if (script && (script.status !== undefined || script.body !== undefined || scriptedChunks(script))) {
     await writeScripted(res, script, 'application/json');
     return;
   }
@@ -144,7 +145,7 @@ export async function answerAgentStream(res: http.ServerResponse, script: Script
     return;
   }
   if (script?.delayMs) await delay(script.delayMs);
-  const chunks = script?.chunks ?? ((script?.events as AgentEvent[] | undefined) ?? defaultAgentEvents()).map(formatSseEvent);
+  const chunks = (script && scriptedChunks(script)) ?? ((script?.events as AgentEvent[] | undefined) ?? defaultAgentEvents()).map(formatSseEvent);
   await writeChunks(
     res,
     script?.status ?? 200,

@@ -11,6 +11,8 @@ export interface ScriptedAnswer {
   body?: unknown;
   /** Body pieces written one by one, so a test can put chunk boundaries anywhere. */
   chunks?: string[];
+  /** The same as raw bytes in Base64, for boundaries inside a UTF-8 character. */
+  chunksBase64?: string[];
   /** Wait before the answer starts. */
   delayMs?: number;
   /** Wait between two chunks. */
@@ -81,7 +83,7 @@ export async function writeScripted(
   if (answer.delayMs) await delay(answer.delayMs);
   const headers: Record<string, string> = { 'Content-Type': defaultType, ...(answer.headers ?? {}) };
   const chunks =
-    answer.chunks ??
+    scriptedChunks(answer) ??
     (answer.body === undefined ? [] : [typeof answer.body === 'string' ? answer.body : JSON.stringify(answer.body)]);
   if (answer.body !== undefined && typeof answer.body !== 'string' && !answer.headers?.['Content-Type']) {
     headers['Content-Type'] = 'application/json; charset=utf-8';
@@ -89,12 +91,18 @@ export async function writeScripted(
   await writeChunks(res, answer.status ?? 200, headers, chunks, answer);
 }
 
+/** The scripted body pieces, text or raw bytes, when the answer has any. */
+export function scriptedChunks(answer: ScriptedAnswer): (string | Buffer)[] | undefined {
+  if (answer.chunksBase64) return answer.chunksBase64.map((piece) => Buffer.from(piece, 'base64'));
+  return answer.chunks;
+}
+
 /** Streams pieces with optional pauses; destroys the socket when the script asks for a broken stream. */
 export async function writeChunks(
   res: http.ServerResponse,
   status: number,
   headers: Record<string, string>,
-  chunks: string[],
+  chunks: (string | Buffer)[],
   timing: Pick<ScriptedAnswer, 'chunkDelayMs' | 'breakAfterChunks'> = {},
 ): Promise<void> {
   res.writeHead(status, headers);
