@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // The sign-in dialog against the Auth emulator and the backend stand-in.
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import type { Component } from 'vue';
 import type { Auth, AuthProvider, GoogleAuthProvider as GoogleProviderType } from 'firebase/auth';
 import { signUpEmail } from '../../../stand-ins/lib/identityClient';
@@ -56,7 +56,7 @@ vi.mock('firebase/auth', async (original) => {
 let world: World;
 let WelcomeDialog: Component;
 let layout: typeof import('../../stores/layout').useLayoutStore;
-let reload: ReturnType<typeof vi.fn>;
+let reload: MockInstance<() => void>;
 let GoogleAuthProvider: typeof GoogleProviderType;
 
 beforeAll(async () => {
@@ -65,8 +65,7 @@ beforeAll(async () => {
   const { useLayoutStore } = await import('../../stores/layout');
   layout = useLayoutStore;
   const { page } = await import('./signOut');
-  reload = vi.fn();
-  page.reload = reload;
+  reload = vi.spyOn(page, 'reload').mockImplementation(() => undefined);
   ({ GoogleAuthProvider } = await import('firebase/auth'));
 }, 90_000);
 
