@@ -206,7 +206,7 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
     if (!model) throw new Error('Model is not downloaded or enabled.');
     return construct(
       request,
-      { model, project: ports.project(), editor: ports.editor(), tools: ports.tools, result: result ?? request.pr ?? null },
+      { model, project: ports.project(), editor: ports.editor(), tools: ports.tools, result: result === undefined ? (request.pr ?? null) : result },
       useRawHtml,
     );
   }
@@ -342,7 +342,8 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
 
   async function promptMultiple(request: PromptRequest): Promise<PromptResultRecord | ConstructedPrompt | null | undefined> {
     if (!canPromptRequest(request)) return undefined;
-    if (request.previewOnly) return constructPromptInput(request);
+    // a preview shows the construction only and leaves every result as it is
+    if (request.previewOnly) return constructPromptInput(request, false, null);
     const P = request.prompt;
     const ports = portsOf();
     if (request.clear && !request.silent && P.promptType !== 'selectionAnalysis' && request.promptSource !== 'selectionAnalysis') {
