@@ -43,8 +43,17 @@ export interface RequestContext {
 export type RouteHandler = (req: http.IncomingMessage, res: http.ServerResponse, ctx: RequestContext) => Promise<void>;
 export type ControlHandler = (body: unknown, url: URL) => unknown | Promise<unknown>;
 
+// a long `make run` session must not grow the log without end
+const LOG_LIMIT = 5000;
+
 export class ControlState {
   readonly log: LoggedRequest[] = [];
+
+  record(entry: LoggedRequest): void {
+    this.log.push(entry);
+    if (this.log.length > LOG_LIMIT) this.log.splice(0, this.log.length - LOG_LIMIT);
+  }
+
   private readonly scripts = new Map<string, ScriptedAnswer[]>();
 
   script(path: string, answers: ScriptedAnswer[]): void {
@@ -151,7 +160,7 @@ export function createStandInServer(options: StandInOptions): { server: http.Ser
       await handleControl(req, res, path.slice('__control/'.length), url, body);
       return;
     }
-    control.log.push({
+    control.record({
       time: new Date().toISOString(),
       method: req.method ?? 'GET',
       path,
