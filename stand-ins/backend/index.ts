@@ -141,7 +141,9 @@ export async function startBackend(options: BackendOptions): Promise<Backend> {
         }
       } else if (tail === 'Files' && method === 'POST') {
         const { etags, change } = projects.saveFiles(who.uid, projectId, body());
-        hub.sendProjectMessage(who.uid, projectId, { type: 'FileChanged', payload: change });
+        if (change.updatedFiles.length || change.deletedFiles.length) {
+          hub.sendProjectMessage(who.uid, projectId, { type: 'FileChanged', payload: change });
+        }
         return sendJson(res, 200, etags);
       } else if (segments[3] === 'Files' && segments.length === 5 && method === 'GET') {
         return sendJson(res, 200, projects.getFile(who.uid, projectId, segments[4]));
