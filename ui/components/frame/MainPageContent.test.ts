@@ -69,6 +69,12 @@ describe('the three panels', () => {
     expect(wrapper!.findAll('.splitter-handle')).toHaveLength(2);
   });
 
+  it('fit the desktop default window without cutting off the AI panel', async () => {
+    rowWidth = 1024;
+    await mountPage();
+    expect(widths()).toEqual(['266px', '400px', '350px']);
+  });
+
   it.each([
     { name: 'the left handle far right stops where the page keeps 400', side: 'left', from: 300, to: 1200, expected: ['442px', '400px', '350px'] },
     { name: 'the left handle far left stops at 280', side: 'left', from: 300, to: 0, expected: ['280px', '562px', '350px'] },

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { clampLeftWidth, clampRightWidth, mainPanelWidth, reclampAfterResize, type PanelRow } from './panelWidths';
+import { clampLeftWidth, clampRightWidth, fitToRow, mainPanelWidth, reclampAfterResize, type PanelRow } from './panelWidths';
 
 const row = (rowWidth: number, leftWidth: number, rightWidth: number, leftShown = true, rightShown = true): PanelRow => ({
   rowWidth,
@@ -52,5 +52,16 @@ describe('after a window resize', () => {
     { name: 'a hidden panel stays at 0', row: row(1400, 0, 420, false, true), expected: { leftWidth: 0, rightWidth: 421 } },
   ])('$name', ({ row: r, expected }) => {
     expect(reclampAfterResize(r)).toEqual(expected);
+  });
+});
+
+describe('opening widths in a narrow window', () => {
+  it.each([
+    { name: 'widths that fit stay, even under the right minimum', row: row(1280, 300, 350), expected: { leftWidth: 300, rightWidth: 350 } },
+    { name: 'the desktop default window narrows the file tree first', row: row(1024, 300, 350), expected: { leftWidth: 266, rightWidth: 350 } },
+    { name: 'the AI panel gives way once the file tree has none left', row: row(700, 300, 350), expected: { leftWidth: 0, rightWidth: 292 } },
+    { name: 'a single panel with one handle', row: row(700, 0, 350, false, true), expected: { leftWidth: 0, rightWidth: 296 } },
+  ])('$name', ({ row: r, expected }) => {
+    expect(fitToRow(r)).toEqual(expected);
   });
 });

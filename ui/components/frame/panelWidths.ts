@@ -55,3 +55,17 @@ export function reclampAfterResize(row: PanelRow): { leftWidth: number; rightWid
   if (row.rightShown && rightWidth > 0) rightWidth = clampRightWidth(rightWidth + 1, { ...row, leftWidth });
   return { leftWidth, rightWidth };
 }
+
+/**
+ * Opening widths that do not fit beside the page's minimum (a window narrower than both side
+ * panels and the page) are narrowed, the left panel first, so that nothing is cut off.
+ * Widths that fit are left as they are.
+ */
+export function fitToRow(row: PanelRow): { leftWidth: number; rightWidth: number } {
+  const handles = handlesWidth(row.leftShown, row.rightShown);
+  let { leftWidth, rightWidth } = row;
+  const pageShort = () => row.rowWidth - leftWidth - rightWidth - handles < MAIN_MIN_WIDTH;
+  if (row.leftShown && leftWidth > 0 && pageShort()) leftWidth = Math.max(0, row.rowWidth - MAIN_MIN_WIDTH - rightWidth - handles);
+  if (row.rightShown && rightWidth > 0 && pageShort()) rightWidth = Math.max(0, row.rowWidth - MAIN_MIN_WIDTH - leftWidth - handles);
+  return { leftWidth, rightWidth };
+}

@@ -6,6 +6,7 @@ import {
   RIGHT_OPEN_WIDTH,
   clampLeftWidth,
   clampRightWidth,
+  fitToRow,
   mainPanelWidth,
   reclampAfterResize,
   type PanelRow,
@@ -91,14 +92,23 @@ export function usePanelResize(row: Ref<HTMLElement | null>, leftShown: () => bo
     }, RESIZE_RECLAMP_DELAY_MS);
   }
 
+  function openAtOpeningWidths(side: PanelSide | 'both') {
+    if (side !== 'right') leftWidth.value = leftShown() ? LEFT_OPEN_WIDTH : 0;
+    if (side !== 'left') rightWidth.value = rightShown() ? RIGHT_OPEN_WIDTH : 0;
+    measure();
+    // in a narrow window the opening widths would push the AI panel out of sight
+    if (rowWidth.value === null) return;
+    const widths = fitToRow(current());
+    leftWidth.value = widths.leftWidth;
+    rightWidth.value = widths.rightWidth;
+  }
+
   // a reopened panel always comes back at its opening width
-  watch(leftShown, (shown) => (leftWidth.value = shown ? LEFT_OPEN_WIDTH : 0));
-  watch(rightShown, (shown) => (rightWidth.value = shown ? RIGHT_OPEN_WIDTH : 0));
+  watch(leftShown, () => openAtOpeningWidths('left'));
+  watch(rightShown, () => openAtOpeningWidths('right'));
 
   onMounted(() => {
-    leftWidth.value = leftShown() ? LEFT_OPEN_WIDTH : 0;
-    rightWidth.value = rightShown() ? RIGHT_OPEN_WIDTH : 0;
-    measure();
+    openAtOpeningWidths('both');
     window.addEventListener('resize', onWindowResize);
   });
 
