@@ -124,12 +124,14 @@ function freshHome() {
     XDG_CONFIG_HOME: join(home, 'config') } };
 }
 
+// Chromium runs with --disable-gpu; the shell gets the same footing (no GL compositing under Xvfb)
+const shellEnv = process.env.BENCH_SHELL_GPU ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const shellRuns = [];
 const chromiumRuns = [];
 for (let i = 0; i < runs; i++) {
   const s = freshHome();
-  shellRuns.push(await once(resolve(shellPath), [], s.env));
+  shellRuns.push(await once(resolve(shellPath), [], { ...s.env, ...shellEnv }));
   rmSync(s.home, { recursive: true, force: true });
   const c = freshHome();
   chromiumRuns.push(

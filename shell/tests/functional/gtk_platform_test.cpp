@@ -69,9 +69,7 @@ TEST(GtkDispatcher, InvokeSyncFromAWorkerGivesTheUiThreadsValue) {
 TEST(WindowIcon, TheBundledIconDecodesTo32By32Rgba) {
     const auto ctx = build_app_context();
     ASSERT_TRUE(ctx.ok()) << ctx.message();
-    const auto pixbuf = decode_png(ctx.value().window_icon_png, ctx.value().window_icon_png_size);
-    ASSERT_TRUE(pixbuf);
-    const auto img = to_rgba(pixbuf.get());
+    const auto img = default_window_icon(ctx.value());
     ASSERT_TRUE(img.has_value());
     EXPECT_EQ(img->width, 32);
     EXPECT_EQ(img->height, 32);

@@ -41,4 +41,9 @@ std::optional<rgba_image> to_rgba(GdkPixbuf* pixbuf) {
     return img;
 }
 
+std::optional<rgba_image> default_window_icon(const app_context& ctx) {
+    const auto pixbuf = decode_png(ctx.window_icon_png, ctx.window_icon_png_size);
+    return pixbuf ? to_rgba(pixbuf.get()) : std::nullopt;
+}
+
 }  // namespace tolvane::platform::gtk

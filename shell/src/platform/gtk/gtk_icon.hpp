@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/app_context.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
 namespace tolvane::platform::gtk {
@@ -20,5 +21,8 @@ struct rgba_image {
 
 g_object_ptr<GdkPixbuf> decode_png(const unsigned char* data, std::size_t size);
 std::optional<rgba_image> to_rgba(GdkPixbuf* pixbuf);
+
+// The configured icon as RGBA pixels; absent when it does not decode.
+std::optional<rgba_image> default_window_icon(const app_context& ctx);
 
 }  // namespace tolvane::platform::gtk

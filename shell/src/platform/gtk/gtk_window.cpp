@@ -124,6 +124,8 @@ result<void> gtk_window::build() {
     webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);
     webkit_security_manager_register_uri_scheme_as_secure(security, ipc_scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, ipc_scheme);
+    // one single-page application: no back-forward or page cache to keep around
+    webkit_web_context_set_cache_model(m_web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
     bool automation = false;
 #ifdef TOLVANE_WEBDRIVER
