@@ -77,6 +77,42 @@ describe('the shell window', () => {
     assert.match(unknown, /nothing\|here.*not found/);
   });
 
+  it('opens a web pop-up that can answer the page that opened it, then closes it', async () => {
+    const seen = [];
+    const server = createServer((req, res) => {
+      seen.push(req.url);
+      res.writeHead(200, { 'Content-Type': 'text/html' });
+      res.end('<!DOCTYPE html><script>window.opener.postMessage("signed in", "*"); setTimeout(() => window.close(), 100);</script>');
+    });
+    await new Promise((r) => server.listen(0, '127.0.0.1', r));
+    try {
+      const url = `http://127.0.0.1:${server.address().port}/handler`;
+      // pop-ups need a user gesture, so a real click opens it
+      await shell.execute(`
+        window.__popup = new Promise((resolve) => {
+          window.addEventListener('message', (e) => resolve(e.data), { once: true });
+        });
+        const b = document.createElement('button');
+        b.id = 'popup-probe';
+        b.textContent = 'sign in';
+        b.style = 'position:fixed;top:10px;left:10px;z-index:99999';
+        b.onclick = () => { window.__popupWindow = window.open(arguments[0], 'signin', 'width=400,height=500'); };
+        document.body.appendChild(b);
+        return true;`, [url]);
+      const el = await shell.command('POST', '/element', { using: 'css selector', value: '#popup-probe' });
+      await shell.command('POST', `/element/${Object.values(el)[0]}/click`, {});
+      const r = await shell.executeAsync(`
+        if (!window.__popupWindow) return { opened: false };
+        const message = await window.__popup;
+        await new Promise((r) => setTimeout(r, 1000));
+        return { opened: true, message, closed: window.__popupWindow.closed };`);
+      assert.deepEqual(r, { opened: true, message: 'signed in', closed: true });
+      assert.deepEqual(seen, ['/handler']);
+    } finally {
+      server.close();
+    }
+  });
+
   // last in this group: it navigates away from the app
   it('gives a page of another origin no operation, even with the bridge present', async () => {
     const server = createServer((req, res) => {

@@ -341,9 +341,41 @@ gboolean gtk_window::on_permission_request(WebKitWebView* /*view*/, WebKitPermis
     return TRUE;
 }
 
-GtkWidget* gtk_window::on_create(WebKitWebView* /*view*/, WebKitNavigationAction* /*action*/, gpointer) {
-    // one window only; links that open new windows go to the system browser through the link hook
-    return nullptr;
+GtkWidget* gtk_window::on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {
+    // Web pages the page opens as pop-ups (the identity provider's sign-in) get a small window of
+    // their own, related to the page so that they can talk back to it. Everything else opens nothing:
+    // links to new windows go to the system browser through the link hook.
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    const bool web = starts_with(uri, "https://") || starts_with(uri, "http://") ||
+                     (uri != nullptr && (std::string_view(uri).empty() || std::string_view(uri) == "about:blank"));
+    if (!web) {
+        return nullptr;
+    }
+    GtkWidget* popup = webkit_web_view_new_with_related_view(view);
+    g_signal_connect(popup, "ready-to-show", G_CALLBACK(&gtk_window::on_popup_ready), self);
+    g_signal_connect(popup, "close", G_CALLBACK(&gtk_window::on_popup_close), nullptr);
+    return popup;
+}
+
+void gtk_window::on_popup_ready(WebKitWebView* popup, gpointer self_ptr) {
+    auto* self = static_cast<gtk_window*>(self_ptr);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GdkRectangle geometry{0, 0, 0, 0};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(popup), &geometry);
+    gtk_window_set_default_size(GTK_WINDOW(window), geometry.width > 0 ? geometry.width : 500,
+                                geometry.height > 0 ? geometry.height : 640);
+    if (self->m_window != nullptr) {
+        gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(self->m_window));
+        gtk_window_set_destroy_with_parent(GTK_WINDOW(window), TRUE);
+    }
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(popup));
+    gtk_widget_show_all(window);
+}
+
+void gtk_window::on_popup_close(WebKitWebView* popup, gpointer /*unused*/) {
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(popup));
+    gtk_widget_destroy(GTK_IS_WINDOW(top) ? top : GTK_WIDGET(popup));
 }
 
 #ifdef TOLVANE_WEBDRIVER

@@ -46,6 +46,8 @@ private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
     static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+    static void on_popup_ready(WebKitWebView* popup, gpointer self);
+    static void on_popup_close(WebKitWebView* popup, gpointer unused);
 #ifdef TOLVANE_WEBDRIVER
     static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_automation_create_web_view(WebKitAutomationSession* session, gpointer self);
