@@ -168,6 +168,7 @@ describe('cloud streams', () => {
       request: { onOutput: (_t, piece) => piece && controller.abort() },
     });
     expect((error as Error).name).toBe('AbortError');
+    expect(result.error).toBeUndefined();
     expect(result.text).toBe('one ');
   });
 

@@ -109,7 +109,8 @@ export async function executeConstructedPrompt(
     const text = errorText(failure, [secret]);
     result.waitingForResponse = false;
     if (call.entry) call.entry.error = text;
-    result.error = result.error ?? text;
+    // a stop is the writer's choice, not a failure to show on the result
+    if (!aborted) result.error = result.error ?? text;
     if (TEXT_ENGINES.has(choice.engine)) {
       request.onOutput?.(result.text, null, true, true, request, result);
     }

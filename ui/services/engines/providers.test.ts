@@ -211,6 +211,7 @@ describe('failures', () => {
     });
     const { error, result } = await running;
     expect((error as Error).name).toBe('AbortError');
+    expect(result.error).toBeUndefined();
     expect(result.text.length).toBeLessThan('one two three four'.length);
     expect(result.isGenerating).toBe(false);
   });
