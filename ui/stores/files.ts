@@ -7,7 +7,7 @@ import { createFilesReadActions } from './files/read';
 import { setPageLookup } from '../lib/text/html';
 import { createTreeOperations } from './files/operations';
 import { createFilesLifecycle } from './files/lifecycle';
-import { lifecyclePorts, treeOperationPorts, type StoreLinks } from './files/ports';
+import { lifecyclePorts, treeOperationPorts } from './files/ports';
 import { createCloudSync } from './files/cloud';
 import { cloudPorts } from './files/cloudPorts';
 
@@ -30,6 +30,13 @@ export const useFilesStore = defineStore('files', () => {
       getFile: read.getFile,
     }),
     syncProjectToCloud: (force) => cloud?.syncProjectToCloud(force) ?? Promise.resolve(),
+    // a load stores both change hashes, so that an unchanged project sends nothing at the next tick
+    computeHashes: () => {
+      if (!cloud) return;
+      state.lastUserProjectSettingsHash = cloud.computeUserProjectSettingsHash();
+      state.lastProjectDataHash = cloud.computerProjectDataHash();
+    },
+    loadFileFromCloud: async (fileId) => cloud?.loadFileFromCloud(fileId),
   });
   cloud = createCloudSync(
     state,
