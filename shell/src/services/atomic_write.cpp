@@ -22,8 +22,9 @@ public:
     int get() const { return m_fd; }
     int close_now() {
         int rc = 0;
-        if (m_fd >= 0)
+        if (m_fd >= 0) {
             rc = ::close(m_fd);
+        }
         m_fd = -1;
         return rc;
     }
@@ -52,8 +53,9 @@ result<void> write_file_atomically(const fs::path& target, std::span<const std::
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     fd_holder file(::mkstemp(temp.data()));
-    if (file.get() < 0)
+    if (file.get() < 0) {
         return errno_error("cannot create a temporary file beside", target);
+    }
 
     auto give_up = [&](const std::string& what) {
         error e = errno_error(what, target);
@@ -65,21 +67,24 @@ result<void> write_file_atomically(const fs::path& target, std::span<const std::
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
     struct stat old_stat {};
     const mode_t mode = ::stat(target.c_str(), &old_stat) == 0 ? (old_stat.st_mode & 07777) : new_file_mode();
-    if (::fchmod(file.get(), mode) != 0)
+    if (::fchmod(file.get(), mode) != 0) {
         return give_up("cannot set permissions for");
+    }
 
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             return give_up("cannot write");
         }
         written += static_cast<std::size_t>(n);
     }
-    if (::fsync(file.get()) != 0)
+    if (::fsync(file.get()) != 0) {
         return give_up("cannot flush");
+    }
     if (file.close_now() != 0) {
         error e = errno_error("cannot close", target);
         ::unlink(temp.c_str());
@@ -91,8 +96,9 @@ result<void> write_file_atomically(const fs::path& target, std::span<const std::
         return e;
     }
     fd_holder dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0 || ::fsync(dir.get()) != 0)
+    if (dir.get() < 0 || ::fsync(dir.get()) != 0) {
         return errno_error("cannot flush the folder of", target);
+    }
     return {};
 }
 
@@ -102,19 +108,22 @@ result<void> write_file_atomically(const fs::path& target, const std::string& te
 
 result<std::vector<std::uint8_t>> read_whole_file(const fs::path& path) {
     fd_holder file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
+    if (file.get() < 0) {
         return errno_error("cannot open", path);
+    }
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[65536];
     for (;;) {
         const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             return errno_error("cannot read", path);
         }
-        if (n == 0)
+        if (n == 0) {
             break;
+        }
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
     return bytes;

@@ -9,12 +9,14 @@ void register_clipboard_operations(bridge::operation_registry& registry, std::sh
     registry.add(op_clipboard_write_text,
                  [board, &ui](const bridge::call& c, bridge::responder&) -> result<bridge::answer> {
                      auto text = string_arg(c, "text");
-                     if (!text)
+                     if (!text) {
                          return fail(text.message());
+                     }
                      // The label is for platforms that show one; GTK has no place for it.
                      auto written = ui.invoke_sync([&] { return board->write_text(text.value()); });
-                     if (!written)
+                     if (!written) {
                          return fail(written.message());
+                     }
                      return bridge::answer(nlohmann::json(nullptr));
                  });
 }

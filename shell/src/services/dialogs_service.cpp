@@ -13,11 +13,13 @@ namespace {
 std::vector<platform::file_filter> filters_from(const nlohmann::json& options) {
     std::vector<platform::file_filter> filters;
     const auto list = options.find("filters");
-    if (list == options.end() || !list->is_array())
+    if (list == options.end() || !list->is_array()) {
         return filters;
+    }
     for (const auto& item : *list) {
-        if (!item.is_object())
+        if (!item.is_object()) {
             continue;
+        }
         platform::file_filter filter;
         filter.name = item.value("name", "");
         if (const auto extensions = item.find("extensions"); extensions != item.end() && extensions->is_array()) {
@@ -50,8 +52,9 @@ std::string lower(std::string text) {
 
 const nlohmann::json& options_of(const bridge::call& c) {
     static const nlohmann::json empty = nlohmann::json::object();
-    if (!c.args.is_object())
+    if (!c.args.is_object()) {
         return empty;
+    }
     const auto options = c.args.find("options");
     return options != c.args.end() && options->is_object() ? *options : empty;
 }
@@ -59,8 +62,9 @@ const nlohmann::json& options_of(const bridge::call& c) {
 // Every picked path joins the permitted paths, normalised as the file service will see it.
 result<void> grant(const permission_authority& authority, const std::string& path) {
     auto normal = normalize_path(path);
-    if (!normal)
+    if (!normal) {
         return fail(normal.message());
+    }
     authority.files().add_allowed_file(normal.value());
     return {};
 }
@@ -69,8 +73,9 @@ result<void> grant(const permission_authority& authority, const std::string& pat
 
 platform::open_dialog_options open_options_from(const nlohmann::json& options) {
     platform::open_dialog_options out;
-    if (!options.is_object())
+    if (!options.is_object()) {
         return out;
+    }
     out.title = text_or_empty(options, "title");
     out.filters = filters_from(options);
     out.default_path = text_or_empty(options, "defaultPath");
@@ -82,8 +87,9 @@ platform::open_dialog_options open_options_from(const nlohmann::json& options) {
 
 platform::save_dialog_options save_options_from(const nlohmann::json& options) {
     platform::save_dialog_options out;
-    if (!options.is_object())
+    if (!options.is_object()) {
         return out;
+    }
     out.title = text_or_empty(options, "title");
     out.filters = filters_from(options);
     out.default_path = text_or_empty(options, "defaultPath");
@@ -91,11 +97,13 @@ platform::save_dialog_options save_options_from(const nlohmann::json& options) {
 }
 
 std::string with_first_filter_extension(const std::string& path, const std::vector<platform::file_filter>& filters) {
-    if (filters.empty() || filters.front().extensions.empty())
+    if (filters.empty() || filters.front().extensions.empty()) {
         return path;
+    }
     const std::string& extension = filters.front().extensions.front();
-    if (extension == "*" || extension.find_first_of("*?[") != std::string::npos)
+    if (extension == "*" || extension.find_first_of("*?[") != std::string::npos) {
         return path;
+    }
     const std::string suffix = "." + lower(extension);
     const std::size_t slash = path.find_last_of('/');
     const std::string name = lower(slash == std::string::npos ? path : path.substr(slash + 1));
@@ -114,14 +122,17 @@ void register_dialog_operations(bridge::operation_registry& registry, std::share
             auto answer = picked.get_future();
             ui.post([&] { dialogs->pick_open(options, [&](auto paths) { picked.set_value(std::move(paths)); }); });
             const auto paths = answer.get();
-            if (!paths)
+            if (!paths) {
                 return bridge::answer(nlohmann::json(nullptr));
-            for (const auto& path : *paths) {
-                if (auto granted = grant(*authority, path); !granted)
-                    return fail(granted.message());
             }
-            if (options.multiple)
+            for (const auto& path : *paths) {
+                if (auto granted = grant(*authority, path); !granted) {
+                    return fail(granted.message());
+                }
+            }
+            if (options.multiple) {
                 return bridge::answer(nlohmann::json(*paths));
+            }
             return bridge::answer(nlohmann::json(paths->front()));
         });
 
@@ -132,11 +143,13 @@ void register_dialog_operations(bridge::operation_registry& registry, std::share
             auto answer = chosen.get_future();
             ui.post([&] { dialogs->pick_save(options, [&](auto path) { chosen.set_value(std::move(path)); }); });
             const auto path = answer.get();
-            if (!path)
+            if (!path) {
                 return bridge::answer(nlohmann::json(nullptr));
+            }
             const std::string completed = with_first_filter_extension(*path, options.filters);
-            if (auto granted = grant(*authority, completed); !granted)
+            if (auto granted = grant(*authority, completed); !granted) {
                 return fail(granted.message());
+            }
             return bridge::answer(nlohmann::json(completed));
         });
 }

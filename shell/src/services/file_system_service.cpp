@@ -12,30 +12,37 @@ namespace {
 bridge::handler reader(std::shared_ptr<const permission_authority> authority) {
     return [authority](const bridge::call& c, bridge::responder&) -> result<bridge::answer> {
         auto path = path_of(c);
-        if (!path)
+        if (!path) {
             return fail(path.message());
+        }
         auto permitted = authority->check_path(path.value());
-        if (!permitted)
+        if (!permitted) {
             return fail(permitted.message());
+        }
         auto bytes = read_whole_file(permitted.value());
-        if (!bytes)
+        if (!bytes) {
             return fail(bytes.message());
+        }
         return bridge::answer(std::move(bytes.value()));
     };
 }
 
 bridge::handler writer(std::shared_ptr<const permission_authority> authority) {
     return [authority](const bridge::call& c, bridge::responder&) -> result<bridge::answer> {
-        if (!c.raw)
+        if (!c.raw) {
             return fail(c.operation + ": the content must be sent as raw bytes");
+        }
         auto path = path_of(c);
-        if (!path)
+        if (!path) {
             return fail(path.message());
+        }
         auto permitted = authority->check_path(path.value());
-        if (!permitted)
+        if (!permitted) {
             return fail(permitted.message());
-        if (auto written = write_file_atomically(permitted.value(), c.body); !written)
+        }
+        if (auto written = write_file_atomically(permitted.value(), c.body); !written) {
             return fail(written.message());
+        }
         return bridge::answer(nlohmann::json(nullptr));
     };
 }

@@ -13,8 +13,9 @@ void register_http_client_operations(bridge::operation_registry& registry,
         if (url.empty() && c.args.is_object() && c.args.contains("clientConfig")) {
             url = optional_string_arg(c.args["clientConfig"], "url").value_or("");
         }
-        if (auto allowed = authority->check_http_url(url); !allowed)
+        if (auto allowed = authority->check_http_url(url); !allowed) {
             return fail(allowed.message());
+        }
         return fail("the HTTP client is not available");
     });
 }

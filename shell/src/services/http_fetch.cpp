@@ -57,8 +57,9 @@ result<void> run(const std::string& url, const std::map<std::string, std::string
                  const std::function<bool(std::span<const std::uint8_t>)>& on_chunk, const fetch_limits& limits) {
     ensure_curl();
     std::unique_ptr<CURL, curl_deleter> handle(curl_easy_init());
-    if (!handle)
+    if (!handle) {
         return fail("cannot start a download");
+    }
     std::unique_ptr<curl_slist, slist_deleter> header_list;
     for (const auto& [name, value] : headers) {
         header_list.reset(curl_slist_append(header_list.release(), (name + ": " + value).c_str()));
@@ -79,18 +80,22 @@ result<void> run(const std::string& url, const std::map<std::string, std::string
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_write);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    if (header_list)
+    if (header_list) {
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
+    }
     const CURLcode code = curl_easy_perform(h);
-    if (t.received > t.max_bytes)
+    if (t.received > t.max_bytes) {
         return fail("the download from " + url + " is larger than allowed");
+    }
     if (code != CURLE_OK && !(t.stopped && code == CURLE_WRITE_ERROR)) {
         return fail("cannot fetch " + url + ": " + (error_text[0] != '\0' ? error_text : curl_easy_strerror(code)));
     }
-    if (t.stopped)
+    if (t.stopped) {
         return fail("the download from " + url + " was stopped");
-    if (!t.started)
+    }
+    if (!t.started) {
         on_start(0);  // an empty body
+    }
     return {};
 }
 
@@ -106,8 +111,9 @@ result<std::string> fetch_text(const std::string& url, const std::map<std::strin
             return true;
         },
         limits);
-    if (!done)
+    if (!done) {
         return fail(done.message());
+    }
     return body;
 }
 

@@ -23,20 +23,23 @@ void register_key_store_operations(bridge::operation_registry& registry, std::sh
         auto waiting = answer.get_future();
         store->read([&](result<std::optional<std::string>> r) { answer.set_value(std::move(r)); });
         auto stored = waiting.get();
-        if (!stored)
+        if (!stored) {
             return fail(stored.message());
+        }
         return bridge::answer(stored.value() ? nlohmann::json(*stored.value()) : nlohmann::json(nullptr));
     });
     registry.add(op_keystore_write, [store](const bridge::call& c, bridge::responder&) -> result<bridge::answer> {
         auto text = string_arg(c, "text");
-        if (!text)
+        if (!text) {
             return fail(text.message());
+        }
         std::promise<result<void>> answer;
         auto waiting = answer.get_future();
         store->write(std::move(text.value()), [&](result<void> r) { answer.set_value(std::move(r)); });
         auto written = waiting.get();
-        if (!written)
+        if (!written) {
             return fail(written.message());
+        }
         return bridge::answer(nlohmann::json(nullptr));
     });
 }

@@ -16,8 +16,9 @@ constexpr std::string_view k_trusted = "trusted comment: ";
 void ensure_sodium() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (sodium_init() < 0)
+        if (sodium_init() < 0) {
             std::abort();  // no safe way to go on without a working RNG/crypto
+        }
     });
 }
 
@@ -26,16 +27,19 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
+        if (end == std::string_view::npos) {
             end = text.size();
+        }
         std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
+        }
         lines.push_back(line);
         start = end + 1;
     }
-    while (!lines.empty() && lines.back().empty())
+    while (!lines.empty() && lines.back().empty()) {
         lines.pop_back();
+    }
     return lines;
 }
 
@@ -55,24 +59,29 @@ result<std::vector<std::uint8_t>> decode_bytes(std::string_view text) {
 result<std::string> decode_base64(std::string_view text) {
     ensure_sodium();
     auto bytes = decode_bytes(text);
-    if (!bytes)
+    if (!bytes) {
         return fail(bytes.message());
+    }
     return std::string(bytes.value().begin(), bytes.value().end());
 }
 
 result<minisign_public_key> minisign_public_key::parse(std::string_view text) {
     ensure_sodium();
     auto lines = lines_of(text);
-    if (!lines.empty() && lines.front().substr(0, k_untrusted.size()) == k_untrusted)
+    if (!lines.empty() && lines.front().substr(0, k_untrusted.size()) == k_untrusted) {
         lines.erase(lines.begin());
-    if (lines.size() != 1)
+    }
+    if (lines.size() != 1) {
         return fail("the public key is not in the minisign format");
+    }
     auto bytes = decode_bytes(lines.front());
-    if (!bytes || bytes.value().size() != 42)
+    if (!bytes || bytes.value().size() != 42) {
         return fail("the public key is not in the minisign format");
+    }
     const auto& b = bytes.value();
-    if (b[0] != 'E' || b[1] != 'd')
+    if (b[0] != 'E' || b[1] != 'd') {
         return fail("the public key is not an Ed25519 minisign key");
+    }
     minisign_public_key key;
     std::memcpy(key.key_id.data(), b.data() + 2, 8);
     std::memcpy(key.key.data(), b.data() + 10, 32);
@@ -81,8 +90,9 @@ result<minisign_public_key> minisign_public_key::parse(std::string_view text) {
 
 result<minisign_public_key> minisign_public_key::parse_base64(std::string_view base64_text) {
     auto text = decode_base64(base64_text);
-    if (!text)
+    if (!text) {
         return fail("the public key is not valid Base64");
+    }
     return parse(text.value());
 }
 
@@ -91,8 +101,9 @@ result<minisign_signature> minisign_signature::parse(std::string_view text) {
     std::string decoded;
     if (text.substr(0, k_untrusted.size()) != k_untrusted) {
         auto plain = decode_base64(text);
-        if (!plain)
+        if (!plain) {
             return fail("the signature is neither minisign text nor Base64 of it");
+        }
         decoded = std::move(plain.value());
         text = decoded;
     }
@@ -130,8 +141,9 @@ struct minisign_verifier::state {
 minisign_verifier::minisign_verifier(const minisign_public_key& key, const minisign_signature& signature)
     : m_key(key), m_signature(signature), m_state(std::make_unique<state>()) {
     ensure_sodium();
-    if (m_signature.prehashed)
+    if (m_signature.prehashed) {
         crypto_generichash_init(&m_state->hash, nullptr, 0, crypto_generichash_BYTES_MAX);
+    }
 }
 
 minisign_verifier::~minisign_verifier() = default;
@@ -157,8 +169,9 @@ result<void> minisign_verifier::finish() {
         rc = crypto_sign_verify_detached(m_signature.signature.data(), m_state->message.data(), m_state->message.size(),
                                          m_key.key.data());
     }
-    if (rc != 0)
+    if (rc != 0) {
         return fail("the signature does not match the package");
+    }
 
     std::vector<std::uint8_t> global(m_signature.signature.begin(), m_signature.signature.end());
     global.insert(global.end(), m_signature.trusted_comment.begin(), m_signature.trusted_comment.end());

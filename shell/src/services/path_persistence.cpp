@@ -17,8 +17,9 @@ path_persistence::path_persistence(file_scope& scope, fs::path state_file)
     : m_scope(scope), m_state_file(std::move(state_file)) {}
 
 result<void> path_persistence::start() {
-    if (auto normal = normalize_path(m_state_file.string()))
+    if (auto normal = normalize_path(m_state_file.string())) {
         m_state_file = normal.value();
+    }
     m_scope.add_excluded_file(m_state_file);
     auto restored = restore();
     // Even after a failed restore, new paths are recorded (and replace the unreadable file).
@@ -28,11 +29,13 @@ result<void> path_persistence::start() {
 
 result<void> path_persistence::restore() {
     std::error_code ec;
-    if (!fs::exists(m_state_file, ec))
+    if (!fs::exists(m_state_file, ec)) {
         return {};
+    }
     auto bytes = read_whole_file(m_state_file);
-    if (!bytes)
+    if (!bytes) {
         return fail("cannot restore the permitted paths: " + bytes.message());
+    }
     auto state = nlohmann::json::parse(bytes.value().begin(), bytes.value().end(), nullptr, false);
     if (state.is_discarded() || !state.is_object()) {
         return fail("cannot restore the permitted paths: " + m_state_file.string() + " is not valid JSON");
@@ -45,12 +48,14 @@ result<void> path_persistence::restore() {
     // Saved paths were normalised when granted; they are taken as they are, so a path that has
     // since become a link grants nothing new.
     for (const auto& path : state.value("excluded", nlohmann::json::array())) {
-        if (path.is_string())
+        if (path.is_string()) {
             m_scope.add_excluded_file(path.get<std::string>());
+        }
     }
     for (const auto& path : state.value("allowed", nlohmann::json::array())) {
-        if (path.is_string())
+        if (path.is_string()) {
             m_scope.add_allowed_file(path.get<std::string>());
+        }
     }
     return {};
 }
@@ -63,8 +68,9 @@ void path_persistence::write(const scope_snapshot& snapshot) {
     std::lock_guard lock(m_mutex);
     m_last_write_error = written ? std::string() : written.message();
     // A lost rewrite only costs a dialog after the next start; say so, never silently.
-    if (!written)
+    if (!written) {
         std::cerr << "[PathPersistence] " << written.message() << '\n';
+    }
 }
 
 std::string path_persistence::last_write_error() const {

@@ -15,8 +15,9 @@ result<void> path_persistence_service::initialise(service_context& ctx) {
         authority->files(), path_persistence::state_file_in(user_folders_for(identifier).local_data));
     // An unreadable state file only costs the writer a dialog per file; the application still
     // starts, and the next picked path rewrites the file.
-    if (auto started = m_persistence->start(); !started)
+    if (auto started = m_persistence->start(); !started) {
         std::cerr << "[PathPersistence] " << started.message() << '\n';
+    }
     return {};
 }
 

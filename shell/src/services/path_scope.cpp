@@ -12,13 +12,15 @@ result<fs::path> normalize_path(std::string_view text) {
     }
     std::error_code ec;
     fs::path path = fs::absolute(fs::path(std::string(text)), ec);
-    if (ec)
+    if (ec) {
         return fail(forbidden_path_message(text));
+    }
     // Resolves links in the part that exists; the rest is normalised lexically, so a ".."
     // there is taken against the resolved parent and not against a link's own folder.
     fs::path resolved = fs::weakly_canonical(path, ec);
-    if (ec)
+    if (ec) {
         return fail(forbidden_path_message(text));
+    }
     resolved = resolved.lexically_normal();
     if (!resolved.has_filename() && resolved != resolved.root_path()) {
         resolved = resolved.parent_path();  // drop a trailing separator
@@ -42,14 +44,16 @@ bool file_scope::add_allowed_file(const fs::path& path) {
     std::vector<listener> listeners;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_allowed_files.insert(path.string()).second)
+        if (!m_allowed_files.insert(path.string()).second) {
             return false;
+        }
         after.allowed_files.assign(m_allowed_files.begin(), m_allowed_files.end());
         after.excluded_files.assign(m_excluded_files.begin(), m_excluded_files.end());
         listeners = m_listeners;
     }
-    for (const auto& callback : listeners)
+    for (const auto& callback : listeners) {
         callback(after);
+    }
     return true;
 }
 
@@ -61,16 +65,20 @@ void file_scope::add_excluded_file(const fs::path& path) {
 bool file_scope::permits(const fs::path& path) const {
     const std::string text = path.string();
     std::lock_guard lock(m_mutex);
-    if (m_excluded_files.count(text) != 0)
+    if (m_excluded_files.count(text) != 0) {
         return false;
-    if (m_allowed_files.count(text) != 0)
+    }
+    if (m_allowed_files.count(text) != 0) {
         return true;
-    if (!path.has_filename())
+    }
+    if (!path.has_filename()) {
         return false;
+    }
     const fs::path parent = path.parent_path();
     for (const auto& folder : m_child_folders) {
-        if (parent == folder)
+        if (parent == folder) {
             return true;
+        }
     }
     return false;
 }

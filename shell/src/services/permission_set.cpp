@@ -12,8 +12,9 @@ constexpr std::string_view k_local_data_token = "$LOCALDATA";
 
 fs::path resolve_pattern_folder(std::string_view pattern, const fs::path& local_data) {
     std::string text(pattern);
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "/*") == 0)
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "/*") == 0) {
         text.resize(text.size() - 2);
+    }
     if (text.rfind(k_local_data_token, 0) == 0) {
         return local_data / fs::path(text.substr(k_local_data_token.size())).relative_path();
     }
@@ -53,30 +54,35 @@ std::string not_allowed_message(std::string_view operation) {
 }
 
 permission_authority::permission_authority(permission_set set) : m_set(std::move(set)) {
-    for (const auto& folder : m_set.child_folders())
+    for (const auto& folder : m_set.child_folders()) {
         m_files.allow_children_of(folder);
+    }
 }
 
 result<void> permission_authority::check(std::string_view operation, const call_origin& origin) const {
-    if (!m_set.knows(operation))
+    if (!m_set.knows(operation)) {
         return fail(not_found_message(operation));
+    }
     const auto& labels = m_set.window_labels();
     const bool window_ok = std::find(labels.begin(), labels.end(), origin.window_label) != labels.end();
-    if (origin.kind != page_kind::local || !window_ok)
+    if (origin.kind != page_kind::local || !window_ok) {
         return fail(not_allowed_message(operation));
+    }
     return {};
 }
 
 result<fs::path> permission_authority::check_path(std::string_view path) const {
     auto normal = normalize_path(path);
-    if (!normal || !m_files.permits(normal.value()))
+    if (!normal || !m_files.permits(normal.value())) {
         return fail(forbidden_path_message(path));
+    }
     return normal;
 }
 
 result<void> permission_authority::check_open_url(std::string_view url) const {
-    if (matches_open_url_rule(url, m_set.open_url_prefixes()))
+    if (matches_open_url_rule(url, m_set.open_url_prefixes())) {
         return {};
+    }
     return fail("url does not match the allowed pattern ^(mailto:|tel:|http://|https://)\\w.+ : " + std::string(url));
 }
 
@@ -92,10 +98,12 @@ result<void> permission_authority::check_program(std::string_view program) const
 
 bool matches_open_url_rule(std::string_view url, const std::vector<std::string>& prefixes) {
     for (const auto& prefix : prefixes) {
-        if (url.size() < prefix.size() + 2 || url.substr(0, prefix.size()) != prefix)
+        if (url.size() < prefix.size() + 2 || url.substr(0, prefix.size()) != prefix) {
             continue;
-        if (is_word_char(url[prefix.size()]))
+        }
+        if (is_word_char(url[prefix.size()])) {
             return true;
+        }
     }
     return false;
 }

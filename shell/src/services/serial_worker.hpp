@@ -38,8 +38,9 @@ private:
             {
                 std::unique_lock lock(m_mutex);
                 m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-                if (m_jobs.empty())
+                if (m_jobs.empty()) {
                     return;
+                }
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
             }

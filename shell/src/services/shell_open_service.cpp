@@ -11,23 +11,28 @@ void register_shell_open_operations(bridge::operation_registry& registry, std::s
     registry.add(op_shell_open,
                  [opener, authority](const bridge::call& c, bridge::responder&) -> result<bridge::answer> {
                      auto url = string_arg(c, "path");
-                     if (!url)
+                     if (!url) {
                          return fail(url.message());
+                     }
                      // "Open with" names a program, and the program list is empty.
                      if (auto with = optional_string_arg(c.args, "with")) {
-                         if (auto allowed = authority->check_program(*with); !allowed)
+                         if (auto allowed = authority->check_program(*with); !allowed) {
                              return fail(allowed.message());
+                         }
                      }
-                     if (auto allowed = authority->check_open_url(url.value()); !allowed)
+                     if (auto allowed = authority->check_open_url(url.value()); !allowed) {
                          return fail(allowed.message());
-                     if (auto opened = opener->open(url.value()); !opened)
+                     }
+                     if (auto opened = opener->open(url.value()); !opened) {
                          return fail(opened.message());
+                     }
                      return bridge::answer(nlohmann::json(nullptr));
                  });
     registry.add(op_shell_execute, [authority](const bridge::call& c, bridge::responder&) -> result<bridge::answer> {
         const std::string program = optional_string_arg(c.args, "program").value_or("");
-        if (auto allowed = authority->check_program(program); !allowed)
+        if (auto allowed = authority->check_program(program); !allowed) {
             return fail(allowed.message());
+        }
         return fail("program execution is not available");
     });
 }

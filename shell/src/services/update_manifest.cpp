@@ -8,22 +8,26 @@ namespace tolvane::update {
 namespace {
 
 bool all_digits(std::string_view s) {
-    if (s.empty())
+    if (s.empty()) {
         return false;
+    }
     for (char c : s) {
-        if (c < '0' || c > '9')
+        if (c < '0' || c > '9') {
             return false;
+        }
     }
     return true;
 }
 
 bool is_identifier(std::string_view s) {
-    if (s.empty())
+    if (s.empty()) {
         return false;
+    }
     for (char c : s) {
         const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-        if (!ok)
+        if (!ok) {
             return false;
+        }
     }
     return true;
 }
@@ -34,15 +38,17 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
     for (;;) {
         const std::size_t at = s.find(sep, start);
         parts.push_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos)
+        if (at == std::string_view::npos) {
             return parts;
+        }
         start = at + 1;
     }
 }
 
 bool parse_number(std::string_view s, std::uint64_t& out) {
-    if (!all_digits(s) || (s.size() > 1 && s[0] == '0'))
+    if (!all_digits(s) || (s.size() > 1 && s[0] == '0')) {
         return false;
+    }
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && ptr == s.data() + s.size();
 }
@@ -51,19 +57,22 @@ int compare_identifiers(const std::string& a, const std::string& b) {
     const bool a_num = all_digits(a);
     const bool b_num = all_digits(b);
     if (a_num && b_num) {
-        if (a.size() != b.size())
+        if (a.size() != b.size()) {
             return a.size() < b.size() ? -1 : 1;
+        }
         return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
     }
-    if (a_num != b_num)
+    if (a_num != b_num) {
         return a_num ? -1 : 1;  // numeric identifiers sort first
+    }
     const int c = a.compare(b);
     return c < 0 ? -1 : (c == 0 ? 0 : 1);
 }
 
 int two_digits(std::string_view s, std::size_t at) {
-    if (at + 2 > s.size() || s[at] < '0' || s[at] > '9' || s[at + 1] < '0' || s[at + 1] > '9')
+    if (at + 2 > s.size() || s[at] < '0' || s[at] > '9' || s[at + 1] < '0' || s[at + 1] > '9') {
         return -1;
+    }
     return (s[at] - '0') * 10 + (s[at + 1] - '0');
 }
 
@@ -76,16 +85,18 @@ result<semantic_version> semantic_version::parse(std::string_view text) {
     if (const auto plus = rest.find('+'); plus != std::string_view::npos) {
         const std::string_view build = rest.substr(plus + 1);
         for (auto part : split(build, '.')) {
-            if (!is_identifier(part))
+            if (!is_identifier(part)) {
                 return bad();
+            }
         }
         v.build = std::string(build);
         rest = rest.substr(0, plus);
     }
     if (const auto dash = rest.find('-'); dash != std::string_view::npos) {
         for (auto part : split(rest.substr(dash + 1), '.')) {
-            if (!is_identifier(part) || (all_digits(part) && part.size() > 1 && part[0] == '0'))
+            if (!is_identifier(part) || (all_digits(part) && part.size() > 1 && part[0] == '0')) {
                 return bad();
+            }
             v.pre_release.emplace_back(part);
         }
         rest = rest.substr(0, dash);
@@ -100,30 +111,36 @@ result<semantic_version> semantic_version::parse(std::string_view text) {
 
 std::string semantic_version::to_string() const {
     std::string s = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
-    for (std::size_t i = 0; i < pre_release.size(); ++i)
+    for (std::size_t i = 0; i < pre_release.size(); ++i) {
         s += (i == 0 ? "-" : ".") + pre_release[i];
-    if (!build.empty())
+    }
+    if (!build.empty()) {
         s += "+" + build;
+    }
     return s;
 }
 
 int compare(const semantic_version& a, const semantic_version& b) {
     for (auto [x, y] : {std::pair{a.major, b.major}, {a.minor, b.minor}, {a.patch, b.patch}}) {
-        if (x != y)
+        if (x != y) {
             return x < y ? -1 : 1;
+        }
     }
     if (a.pre_release.empty() || b.pre_release.empty()) {
-        if (a.pre_release.empty() == b.pre_release.empty())
+        if (a.pre_release.empty() == b.pre_release.empty()) {
             return 0;
+        }
         return a.pre_release.empty() ? 1 : -1;
     }
     const std::size_t n = std::min(a.pre_release.size(), b.pre_release.size());
     for (std::size_t i = 0; i < n; ++i) {
-        if (const int c = compare_identifiers(a.pre_release[i], b.pre_release[i]); c != 0)
+        if (const int c = compare_identifiers(a.pre_release[i], b.pre_release[i]); c != 0) {
             return c;
+        }
     }
-    if (a.pre_release.size() == b.pre_release.size())
+    if (a.pre_release.size() == b.pre_release.size()) {
         return 0;
+    }
     return a.pre_release.size() < b.pre_release.size() ? -1 : 1;
 }
 
@@ -143,23 +160,29 @@ bool is_valid_rfc3339(std::string_view s) {
     const int year = century * 100 + year2;
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     static constexpr int days_in_month[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (day > days_in_month[month - 1] + (month == 2 && leap ? 1 : 0))
+    if (day > days_in_month[month - 1] + (month == 2 && leap ? 1 : 0)) {
         return false;
+    }
 
     std::size_t at = 19;
     if (at < s.size() && s[at] == '.') {
         const std::size_t digits_start = ++at;
-        while (at < s.size() && s[at] >= '0' && s[at] <= '9')
+        while (at < s.size() && s[at] >= '0' && s[at] <= '9') {
             ++at;
-        if (at == digits_start)
+        }
+        if (at == digits_start) {
             return false;
+        }
     }
-    if (at >= s.size())
+    if (at >= s.size()) {
         return false;
-    if ((s[at] == 'Z' || s[at] == 'z') && at + 1 == s.size())
+    }
+    if ((s[at] == 'Z' || s[at] == 'z') && at + 1 == s.size()) {
         return true;
-    if ((s[at] != '+' && s[at] != '-') || at + 6 != s.size() || s[at + 3] != ':')
+    }
+    if ((s[at] != '+' && s[at] != '-') || at + 6 != s.size() || s[at + 3] != ':') {
         return false;
+    }
     const int off_hour = two_digits(s, at + 1), off_minute = two_digits(s, at + 4);
     return off_hour >= 0 && off_hour <= 23 && off_minute >= 0 && off_minute <= 59;
 }
@@ -179,16 +202,18 @@ std::string running_platform_key() {
 result<std::optional<update_offer>> read_update_manifest(std::string_view json_text, const semantic_version& current,
                                                          std::string_view platform) {
     const auto manifest = nlohmann::json::parse(json_text, nullptr, false);
-    if (manifest.is_discarded() || !manifest.is_object())
+    if (manifest.is_discarded() || !manifest.is_object()) {
         return fail("the update manifest is not a JSON object");
+    }
 
     const auto version_field = manifest.find("version");
     if (version_field == manifest.end() || !version_field->is_string()) {
         return fail("the update manifest has no \"version\"");
     }
     auto offered = semantic_version::parse(version_field->get<std::string>());
-    if (!offered)
+    if (!offered) {
         return fail("the update manifest's \"version\" is " + offered.message());
+    }
 
     update_offer offer;
     offer.version = offered.value().to_string();
@@ -201,13 +226,15 @@ result<std::optional<update_offer>> read_update_manifest(std::string_view json_t
         }
         offer.pub_date = date->get<std::string>();
     }
-    if (compare(offered.value(), current) <= 0)
+    if (compare(offered.value(), current) <= 0) {
         return std::optional<update_offer>();
+    }
 
     const nlohmann::json* entry = &manifest;
     if (const auto platforms = manifest.find("platforms"); platforms != manifest.end()) {
-        if (!platforms->is_object())
+        if (!platforms->is_object()) {
             return fail("the update manifest's \"platforms\" is not an object");
+        }
         const auto mine = platforms->find(std::string(platform));
         if (mine == platforms->end() || !mine->is_object()) {
             return fail("the update manifest has no entry for the platform " + std::string(platform));

@@ -21,14 +21,16 @@ public:
     static result<std::unique_ptr<staged_file>> create(const fs::path& folder) {
         std::string name = (folder / ".tolvane-update-XXXXXX").string();
         const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
             return fail("cannot stage the update in " + folder.string() + ": " + std::strerror(errno));
+        }
         return std::unique_ptr<staged_file>(new staged_file(fd, name));
     }
     ~staged_file() {
         close();
-        if (!m_kept)
+        if (!m_kept) {
             ::unlink(m_path.c_str());
+        }
     }
     staged_file(const staged_file&) = delete;
     staged_file& operator=(const staged_file&) = delete;
@@ -37,19 +39,23 @@ public:
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
+            if (n < 0 && errno == EINTR) {
                 continue;
-            if (n < 0)
+            }
+            if (n < 0) {
                 return false;
+            }
             done += static_cast<std::size_t>(n);
         }
         return true;
     }
     result<void> seal() {
-        if (::fchmod(m_fd, 0755) != 0 || ::fsync(m_fd) != 0)
+        if (::fchmod(m_fd, 0755) != 0 || ::fsync(m_fd) != 0) {
             return fail(std::string("cannot stage the update: ") + std::strerror(errno));
-        if (close() != 0)
+        }
+        if (close() != 0) {
             return fail(std::string("cannot stage the update: ") + std::strerror(errno));
+        }
         return {};
     }
     void keep() { m_kept = true; }
@@ -59,8 +65,9 @@ private:
     staged_file(int fd, fs::path path) : m_fd(fd), m_path(std::move(path)) {}
     int close() {
         int rc = 0;
-        if (m_fd >= 0)
+        if (m_fd >= 0) {
             rc = ::close(m_fd);
+        }
         m_fd = -1;
         return rc;
     }
@@ -76,16 +83,20 @@ updater::updater(updater_settings settings, std::shared_ptr<installer> installer
 
 result<nlohmann::json> updater::check(const std::map<std::string, std::string>& request_headers) {
     auto current = semantic_version::parse(m_settings.current_version);
-    if (!current)
+    if (!current) {
         return fail("the application version is " + current.message());
+    }
     auto manifest = fetch_text(m_settings.endpoint, request_headers, m_settings.limits);
-    if (!manifest)
+    if (!manifest) {
         return fail(manifest.message());
+    }
     auto offer = read_update_manifest(manifest.value(), current.value(), m_settings.platform);
-    if (!offer)
+    if (!offer) {
         return fail(offer.message());
-    if (!offer.value())
+    }
+    if (!offer.value()) {
         return nlohmann::json(nullptr);
+    }
 
     const update_offer& found = *offer.value();
     nlohmann::json update = {{"available", true},
@@ -105,21 +116,25 @@ result<void> updater::download_and_install(std::uint32_t rid, const progress_sin
     {
         std::lock_guard lock(m_mutex);
         const auto found = m_offers.find(rid);
-        if (found == m_offers.end())
+        if (found == m_offers.end()) {
             return fail("no such update: check for updates first");
+        }
         offer = found->second;
     }
     // Key and signature are read before anything is downloaded, so a bad one costs nothing.
     auto key = minisign_public_key::parse_base64(m_settings.public_key_base64);
-    if (!key)
+    if (!key) {
         return fail("the configured update key is unusable: " + key.message());
+    }
     auto signature = minisign_signature::parse(offer.signature);
-    if (!signature)
+    if (!signature) {
         return fail("the update's signature is unusable: " + signature.message());
+    }
 
     auto staged = staged_file::create(m_settings.staging_folder);
-    if (!staged)
+    if (!staged) {
         return fail(staged.message());
+    }
     minisign_verifier verifier(key.value(), signature.value());
     bool write_failed = false;
     auto fetched = fetch_stream(
@@ -138,20 +153,24 @@ result<void> updater::download_and_install(std::uint32_t rid, const progress_sin
             return true;
         },
         m_settings.limits);
-    if (write_failed)
+    if (write_failed) {
         return fail("cannot stage the update: " + std::string(std::strerror(errno)));
-    if (!fetched)
+    }
+    if (!fetched) {
         return fail(fetched.message());
+    }
     progress({{"event", "Finished"}});
 
     if (auto verified = verifier.finish(); !verified) {
         return fail("the update was refused: " + verified.message());
     }
-    if (auto sealed = staged.value()->seal(); !sealed)
+    if (auto sealed = staged.value()->seal(); !sealed) {
         return sealed;
+    }
     auto installed = m_installer->install(staged.value()->path());
-    if (installed)
+    if (installed) {
         staged.value()->keep();
+    }
     return installed;
 }
 

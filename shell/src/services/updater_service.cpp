@@ -29,13 +29,15 @@ void register_updater_operations(bridge::operation_registry& registry, std::shar
         std::map<std::string, std::string> headers;
         if (c.args.is_object() && c.args.contains("headers") && c.args["headers"].is_object()) {
             for (const auto& [name, value] : c.args["headers"].items()) {
-                if (value.is_string())
+                if (value.is_string()) {
                     headers[name] = value.get<std::string>();
+                }
             }
         }
         auto checked = updater->check(headers);
-        if (!checked)
+        if (!checked) {
             return fail(checked.message());
+        }
         return bridge::answer(std::move(checked.value()));
     });
     registry.add(op_updater_download_and_install,
@@ -49,11 +51,13 @@ void register_updater_operations(bridge::operation_registry& registry, std::shar
                          channel = c.args["onEvent"].get<std::uint32_t>();
                      }
                      auto done = updater->download_and_install(rid, [&](const nlohmann::json& message) {
-                         if (channel)
+                         if (channel) {
                              to_page.emit(*channel, message);
+                         }
                      });
-                     if (!done)
+                     if (!done) {
                          return fail(done.message());
+                     }
                      return bridge::answer(nlohmann::json(nullptr));
                  });
 }

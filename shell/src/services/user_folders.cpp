@@ -13,8 +13,9 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path home_folder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
         return home;
+    }
     if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
         return entry->pw_dir;
     }
@@ -23,8 +24,9 @@ fs::path home_folder() {
 
 // A relative XDG value is invalid by the XDG rules and is ignored.
 fs::path xdg_folder(const char* variable, const char* fallback) {
-    if (const char* value = std::getenv(variable); value != nullptr && *value == '/')
+    if (const char* value = std::getenv(variable); value != nullptr && *value == '/') {
         return value;
+    }
     return home_folder() / fallback;
 }
 

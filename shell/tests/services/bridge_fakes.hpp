@@ -49,8 +49,9 @@ inline bridge::call raw_call(std::string operation, std::vector<std::uint8_t> bo
 inline result<bridge::answer> run(const bridge::operation_registry& registry, const bridge::call& c) {
     recording_responder responder;
     auto h = registry.find(c.operation);
-    if (!h)
+    if (!h) {
         return fail("no handler for " + c.operation);
+    }
     return h(c, responder);
 }
 

@@ -82,8 +82,9 @@ TEST_F(SecretServiceKeyStore, WritesLandInTheOrderTheyWereSent) {
             EXPECT_TRUE(r.ok()) << r.message();
             std::lock_guard lock(mutex);
             finished.push_back(i);
-            if (finished.size() == k_writes)
+            if (finished.size() == k_writes) {
                 all_done.set_value();
+            }
         });
     }
     // A read sent after the writes sees the last of them.
@@ -92,8 +93,9 @@ TEST_F(SecretServiceKeyStore, WritesLandInTheOrderTheyWereSent) {
     ASSERT_TRUE(last.ok());
     EXPECT_EQ(last.value(), "version " + std::to_string(k_writes - 1));
     std::vector<int> expected(k_writes);
-    for (int i = 0; i < k_writes; ++i)
+    for (int i = 0; i < k_writes; ++i) {
         expected[i] = i;
+    }
     EXPECT_EQ(finished, expected);
 }
 

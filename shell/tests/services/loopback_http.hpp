@@ -55,14 +55,16 @@ private:
     void serve() {
         while (!m_stopping) {
             const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
+            if (client < 0) {
                 return;
+            }
             std::string request;
             char buffer[4096];
             while (request.find("\r\n\r\n") == std::string::npos) {
                 const ssize_t n = ::read(client, buffer, sizeof buffer);
-                if (n <= 0)
+                if (n <= 0) {
                     break;
+                }
                 request.append(buffer, static_cast<std::size_t>(n));
             }
             const auto start = request.find(' ') + 1;
@@ -71,8 +73,9 @@ private:
             {
                 std::lock_guard lock(m_mutex);
                 m_last_request = request;
-                if (const auto found = m_routes.find(path); found != m_routes.end())
+                if (const auto found = m_routes.find(path); found != m_routes.end()) {
                     r = found->second;
+                }
             }
             const std::string head = "HTTP/1.1 " + std::to_string(r.status) +
                                      " X\r\nContent-Length: " + std::to_string(r.body.size()) +
@@ -81,8 +84,9 @@ private:
             std::size_t sent = 0;
             while (sent < all.size()) {
                 const ssize_t n = ::write(client, all.data() + sent, all.size() - sent);
-                if (n <= 0)
+                if (n <= 0) {
                     break;
+                }
                 sent += static_cast<std::size_t>(n);
             }
             ::close(client);

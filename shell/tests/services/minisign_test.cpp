@@ -59,8 +59,9 @@ protected:
 
     result<void> verify(const std::string& signature_text, const std::string& message) {
         auto signature = minisign_signature::parse(signature_text);
-        if (!signature)
+        if (!signature) {
             return fail(signature.message());
+        }
         return verify_minisign(trusted_key(), signature.value(), bytes_of(message));
     }
 

@@ -163,8 +163,9 @@ TEST(SaveExtension, AddsTheFirstFiltersExtensionOnlyWhenTheNameLacksIt) {
 TEST(PathHeader, DecodesPercentEscapes) {
     EXPECT_EQ(percent_decode("/home/w/My%20Novel%C3%A9.json").value(), "/home/w/My Novelé.json");
     EXPECT_EQ(percent_decode("/a%2Fb").value(), "/a/b");
-    for (const char* broken : {"/a%", "/a%2", "/a%zz", "%G0"})
+    for (const char* broken : {"/a%", "/a%2", "/a%zz", "%G0"}) {
         EXPECT_FALSE(percent_decode(broken).ok()) << broken;
+    }
 }
 
 class recording_opener final : public platform::url_opener {

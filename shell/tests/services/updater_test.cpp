@@ -74,8 +74,9 @@ protected:
 
     std::vector<std::string> staged_names() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_staging.path()))
+        for (const auto& entry : fs::directory_iterator(m_staging.path())) {
             names.push_back(entry.path().filename());
+        }
         return names;
     }
 

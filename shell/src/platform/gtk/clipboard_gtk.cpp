@@ -11,8 +11,9 @@ class gtk_system_clipboard final : public clipboard {
 public:
     result<void> write_text(const std::string& text) override {
         GtkClipboard* board = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-        if (board == nullptr)
+        if (board == nullptr) {
             return fail("the clipboard is not available");
+        }
         gtk_clipboard_set_text(board, text.data(), static_cast<gint>(text.size()));
         // Hands the text to a clipboard manager, where one runs, so it outlives the window.
         gtk_clipboard_store(board);

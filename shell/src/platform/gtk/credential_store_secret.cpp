@@ -31,10 +31,12 @@ public:
         gchar* secret =
             secret_password_lookup_sync(schema.schema, nullptr, &raw_error, "application", entry.c_str(), nullptr);
         const gtk::g_error_ptr error(raw_error);
-        if (error)
+        if (error) {
             return fail(text_of(error, "the key store could not be read"));
-        if (secret == nullptr)
+        }
+        if (secret == nullptr) {
             return std::optional<std::string>();
+        }
         std::string text(secret);
         secret_password_free(secret);  // wipes the memory before freeing it
         return std::optional<std::string>(std::move(text));
@@ -47,8 +49,9 @@ public:
             secret_password_store_sync(schema.schema, SECRET_COLLECTION_DEFAULT, entry.c_str(), text.c_str(), nullptr,
                                        &raw_error, "application", entry.c_str(), nullptr);
         const gtk::g_error_ptr error(raw_error);
-        if (!stored || error)
+        if (!stored || error) {
             return fail(text_of(error, "the key store could not be written"));
+        }
         return {};
     }
 };

@@ -20,8 +20,9 @@ GtkWindow* parent_window() {
         if (!gtk_widget_get_visible(GTK_WIDGET(window)) || gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL) {
             continue;
         }
-        if (found == nullptr || gtk_window_is_active(window))
+        if (found == nullptr || gtk_window_is_active(window)) {
             found = window;
+        }
     }
     g_list_free(toplevels);
     return found;
@@ -59,18 +60,21 @@ void add_filters(GtkFileChooser* chooser, const std::vector<file_filter>& filter
 }
 
 void apply_default_path(GtkFileChooser* chooser, const std::string& default_path, bool saving) {
-    if (default_path.empty())
+    if (default_path.empty()) {
         return;
+    }
     if (g_file_test(default_path.c_str(), G_FILE_TEST_IS_DIR)) {
         gtk_file_chooser_set_current_folder(chooser, default_path.c_str());
         return;
     }
     const gtk::g_char_ptr folder(g_path_get_dirname(default_path.c_str()));
     const gtk::g_char_ptr name(g_path_get_basename(default_path.c_str()));
-    if (g_path_is_absolute(default_path.c_str()))
+    if (g_path_is_absolute(default_path.c_str())) {
         gtk_file_chooser_set_current_folder(chooser, folder.get());
-    if (saving)
+    }
+    if (saving) {
         gtk_file_chooser_set_current_name(chooser, name.get());
+    }
 }
 
 std::vector<std::string> chosen_paths(GtkFileChooser* chooser) {
@@ -94,8 +98,9 @@ struct pending_dialog {
         std::optional<std::vector<std::string>> answer;
         if (response == GTK_RESPONSE_ACCEPT) {
             auto paths = chosen_paths(GTK_FILE_CHOOSER(dialog));
-            if (!paths.empty())
+            if (!paths.empty()) {
                 answer = std::move(paths);
+            }
         }
         self->response.reset();
         gtk_native_dialog_destroy(dialog);
@@ -141,8 +146,9 @@ public:
         add_filters(chooser, options.filters);
         apply_default_path(chooser, options.default_path, true);
         pending_dialog::show(native, [done = std::move(done)](std::optional<std::vector<std::string>> paths) {
-            if (!paths)
+            if (!paths) {
                 return done(std::nullopt);
+            }
             done(paths->front());
         });
     }

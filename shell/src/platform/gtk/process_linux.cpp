@@ -35,8 +35,9 @@ const start_state& state() {
         while (start < all.size()) {
             const std::size_t end = all.find('\0', start);
             out.arguments.push_back(all.substr(start, end - start));
-            if (end == std::string::npos)
+            if (end == std::string::npos) {
                 break;
+            }
             start = end + 1;
         }
         return out;
@@ -59,8 +60,9 @@ const std::vector<std::string>& start_arguments() {
 result<void> spawn_detached(const fs::path& program, const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     std::vector<std::string> copy = arguments.empty() ? std::vector<std::string>{program.string()} : arguments;
-    for (auto& argument : copy)
+    for (auto& argument : copy) {
         argv.push_back(argument.data());
+    }
     argv.push_back(nullptr);
 
     posix_spawnattr_t attributes;
@@ -70,8 +72,9 @@ result<void> spawn_detached(const fs::path& program, const std::vector<std::stri
     pid_t child = 0;
     const int rc = ::posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
-    if (rc != 0)
+    if (rc != 0) {
         return fail("cannot start " + program.string() + ": " + std::strerror(rc));
+    }
     return {};
 }
 

@@ -14,8 +14,9 @@ public:
         GError* raw_error = nullptr;
         const bool opened = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &raw_error);
         const gtk::g_error_ptr error(raw_error);
-        if (opened)
+        if (opened) {
             return {};
+        }
         return fail(error ? error->message : "the URL could not be opened");
     }
 };
