@@ -17,7 +17,7 @@ export const useFilesStore = defineStore('files', () => {
   // the cloud synchronisation is made last; the earlier parts reach it when they run
   let cloud: ReturnType<typeof createCloudSync> | null = null;
   const operations = createTreeOperations(state, read, {
-    ...treeOperationPorts(state, read.getFile),
+    ...treeOperationPorts(),
     saveProjectFiles: async (requests) => cloud?.saveProjectFiles(requests),
     armLeaveGuard: () => cloud?.setBrowserWindowLeaveDialogIfNotSet(),
   });

@@ -1,7 +1,7 @@
 // What the lifecycle and tree operations of the store "files" reach outside the store: the shell,
 // the browser, the backend, the notifications and the other stores. Looked up when used, so the
 // stores can be made in any order.
-import type { PartialUserProjectSettings, ProjectFile } from '../../lib/types';
+import type { PartialUserProjectSettings } from '../../lib/types';
 import {
   downloadBlob,
   pickBrowserFile,
@@ -11,12 +11,11 @@ import {
   runsInDesktopApp,
   writeTextFileAt,
 } from '../../services/shell';
-import { apiGetProject, apiSaveProjectFiles, showNotification, type FileSaveRequest } from '../../services/backend';
+import { apiGetProject, showNotification } from '../../services/backend';
 import { identityAuth } from '../../services/identity';
 import { usePromptsStore } from '../prompts';
 import { useEditorStore } from '../editor';
 import { getActivePinia } from 'pinia';
-import type { FilesState } from './state';
 import type { LifecyclePorts } from './lifecycle';
 import type { NotifyKind, TreeOperationPorts } from './operations';
 
@@ -27,65 +26,26 @@ export function notifyTop(kind: NotifyKind, message: string): void {
 const currentUser = () => identityAuth()?.currentUser ?? null;
 
 /**
- * Groups of the store made beside the lifecycle and the tree operations (cloud synchronisation,
- * the project hub, pack import). They are set once the store has made them; until then, and
- * where a group is absent, the fallbacks below serve.
+ * Ports of the tree operations. Page deletions reach the backend through the cloud
+ * synchronisation, and the leave guard is its too: the store puts those two in.
  */
-export interface StoreLinks {
-  saveProjectFiles?(requests: FileSaveRequest[]): Promise<unknown>;
-  setBrowserWindowLeaveDialogIfNotSet?(): void;
-  computeHashes?(): void;
-  loadFileFromCloud?(fileId: string): Promise<unknown>;
-  syncProjectToCloud?(force: boolean): Promise<unknown>;
-  connectToSignalR?(projectId: string): unknown;
-  disconnectFromSignalR?(projectId: string): unknown;
-  importPacksForNewProject?(packIds: number[]): Promise<unknown>;
-}
-
-/** Page saves of a cloud project; a local project only changes its tree. */
-async function saveProjectFiles(
-  state: FilesState,
-  getFile: (id: string) => ProjectFile | null | undefined,
-  requests: FileSaveRequest[],
-) {
-  const user = currentUser();
-  if (!user || !state.projectId || !state.projectSettings.syncToCloud) return undefined;
-  const etags = await apiSaveProjectFiles(user, state.projectId, requests);
-  for (const { id, etag } of etags) {
-    const page = getFile(id);
-    if (page) page.etag = etag;
-  }
-  return etags;
-}
-
-export function treeOperationPorts(
-  state: FilesState,
-  getFile: (id: string) => ProjectFile | null | undefined,
-  links: StoreLinks = {},
-): TreeOperationPorts {
+export function treeOperationPorts(): Omit<TreeOperationPorts, 'saveProjectFiles' | 'armLeaveGuard'> {
   return {
     notify: notifyTop,
-    saveProjectFiles: (requests) =>
-      links.saveProjectFiles ? links.saveProjectFiles(requests) : saveProjectFiles(state, getFile, requests),
     defaultFileTemplate: () => usePromptsStore().defaultFileTemplate,
-    armLeaveGuard: () => links.setBrowserWindowLeaveDialogIfNotSet?.(),
     now: () => Date.now(),
   };
 }
 
 type Reads = Pick<LifecyclePorts, 'cleanupOldDeletedFiles' | 'ensureTrashBinExists' | 'initialiseParents' | 'getDirtyFiles' | 'getFile'>;
 
-export function lifecyclePorts(reads: Reads, links: StoreLinks = {}): LifecyclePorts {
+/**
+ * Ports of the lifecycle. The optional ones (cloud synchronisation, project hub, pack import)
+ * are put in by the store beside the groups that provide them.
+ */
+export function lifecyclePorts(reads: Reads): LifecyclePorts {
   return {
     ...reads,
-    hub: {
-      connect: (projectId) => links.connectToSignalR?.(projectId),
-      disconnect: (projectId) => links.disconnectFromSignalR?.(projectId),
-    },
-    importPacks: async (packIds) => links.importPacksForNewProject?.(packIds),
-    computeHashes: () => links.computeHashes?.(),
-    loadFileFromCloud: async (fileId) => links.loadFileFromCloud?.(fileId),
-    syncProjectToCloud: async (force) => links.syncProjectToCloud?.(force),
     prompts: {
       restoreDefaultSettings: () => usePromptsStore().restoreDefaultSettings(),
       applySettings: (blob) => usePromptsStore().applySettings(blob as unknown as PartialUserProjectSettings),
