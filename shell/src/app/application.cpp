@@ -29,6 +29,7 @@ std::string page_bridge_script(const app_context& ctx) {
 namespace {
 
 constexpr unsigned worker_threads = 4;
+constexpr unsigned asset_threads = 2;
 
 }  // namespace
 
@@ -37,6 +38,9 @@ result<void> app_builder::build_and_run(const app_context& ctx, platform::platfo
     bridge::operation_registry registry;
     bridge::event_hub events;
     bridge::worker_pool workers(worker_threads);
+    // the page's own files have threads of their own, so that a long operation (a dialog the
+    // writer keeps open, a download) never holds up loading the page
+    bridge::worker_pool asset_workers(asset_threads);
     std::shared_ptr<const bridge::permission_checker> checker = ctx.permissions;
     if (!checker) {
         checker = std::make_shared<bridge::fixed_list_checker>(core_operation_names(), registry);
@@ -58,7 +62,7 @@ result<void> app_builder::build_and_run(const app_context& ctx, platform::platfo
     }
     m_services.fix();
 
-    auto created = host.create_window({ctx, router, page_bridge_script(ctx)});
+    auto created = host.create_window({ctx, router, page_bridge_script(ctx), asset_workers, host.dispatcher()});
     if (!created) {
         return fail("the window could not be created: " + created.message());
     }

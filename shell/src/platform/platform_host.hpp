@@ -16,6 +16,8 @@ struct window_request {
     const app_context& context;
     bridge::router& router;
     std::string bridge_script;  // placed in every page before its own scripts
+    bridge::worker_pool& workers;  // pages' files are decompressed here, off the UI thread
+    ui_dispatcher& ui;
 };
 
 class platform_host {

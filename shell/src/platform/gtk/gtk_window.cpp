@@ -83,6 +83,8 @@ gtk_window::gtk_window(const window_request& request, std::function<void()> on_c
     : window_host(request.context.config.window.label),
       m_context(request.context),
       m_router(request.router),
+      m_workers(request.workers),
+      m_ui(request.ui),
       m_bridge_script(request.bridge_script),
       m_on_closed(std::move(on_closed)) {}
 
@@ -200,22 +202,31 @@ void gtk_window::on_ipc_request(WebKitURISchemeRequest* request, gpointer self) 
 void gtk_window::serve_page(WebKitURISchemeRequest* request) {
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     const std::string root = std::string(page_origin) + "/";
-    std::optional<assets::served_asset> asset;
-    if (starts_with(uri, root) || (uri != nullptr && std::string_view(uri) == page_origin)) {
-        const char* path = webkit_uri_scheme_request_get_path(request);
-        asset = assets::serve_asset(m_context.assets, path != nullptr ? path : "");
-    }
-    if (!asset) {
+    if (!starts_with(uri, root) && !(uri != nullptr && std::string_view(uri) == page_origin)) {
         finish(request, make_response(text_bytes("not found"), 404, "text/plain"), nullptr, "text/plain");
         return;
     }
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    if (asset->content_type == "text/html") {
-        soup_message_headers_replace(headers, "Content-Security-Policy", m_context.content_security_policy.c_str());
-    }
-    soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
-    const std::string type = asset->content_type;
-    finish(request, make_response(std::move(asset->body), 200, type.c_str()), headers, type.c_str());
+    const char* raw_path = webkit_uri_scheme_request_get_path(request);
+    // decompressing the larger files (the video, the main script) must not hold up the window
+    m_workers.submit([held = std::shared_ptr<WebKitURISchemeRequest>(g_object_ref_ptr(request).release(),
+                                                                     g_object_deleter{}),
+                      path = std::string(raw_path != nullptr ? raw_path : ""), context = &m_context, ui = &m_ui] {
+        auto asset = std::make_shared<std::optional<assets::served_asset>>(assets::serve_asset(context->assets, path));
+        ui->post([held, asset, context] {
+            if (!*asset) {
+                finish(held.get(), make_response(text_bytes("not found"), 404, "text/plain"), nullptr, "text/plain");
+                return;
+            }
+            SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+            if ((*asset)->content_type == "text/html") {
+                soup_message_headers_replace(headers, "Content-Security-Policy",
+                                             context->content_security_policy.c_str());
+            }
+            soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
+            const std::string type = (*asset)->content_type;
+            finish(held.get(), make_response(std::move((*asset)->body), 200, type.c_str()), headers, type.c_str());
+        });
+    });
 }
 
 bool gtk_window::top_document_is_local() const {

@@ -59,6 +59,8 @@ private:
 
     const app_context& m_context;
     bridge::router& m_router;
+    bridge::worker_pool& m_workers;
+    ui_dispatcher& m_ui;
     std::string m_bridge_script;
     std::function<void()> m_on_closed;
 
