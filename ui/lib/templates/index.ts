@@ -25,7 +25,7 @@ function contextType(label: string): ColoredLabel {
   return { label: found.label, color: found.color };
 }
 
-interface PageSpec {
+interface PageDefinition {
   id: string;
   title: string;
   parentId: string | null;
@@ -37,23 +37,23 @@ interface PageSpec {
   settings?: ProjectFileSettings;
 }
 
-function page(spec: PageSpec): ProjectFile {
+function page(definition: PageDefinition): ProjectFile {
   const file: Record<string, unknown> = {
-    id: spec.id,
-    title: spec.title,
-    content: spec.content ?? '',
-    order: spec.order,
-    icon: spec.icon,
-    expanded: spec.expanded ?? false,
+    id: definition.id,
+    title: definition.title,
+    content: definition.content ?? '',
+    order: definition.order,
+    icon: definition.icon,
+    expanded: definition.expanded ?? false,
     synopsis: '',
     note: '',
     state: '',
     labels: [],
     view: 'text',
-    parentId: spec.parentId,
+    parentId: definition.parentId,
   };
-  if (spec.isStatic) file.isStatic = true;
-  if (spec.settings) file.settings = spec.settings;
+  if (definition.isStatic) file.isStatic = true;
+  if (definition.settings) file.settings = definition.settings;
   return file as unknown as ProjectFile;
 }
 
