@@ -3,6 +3,8 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import type { Component } from 'vue';
 import type { Auth, AuthProvider, GoogleAuthProvider as GoogleProviderType } from 'firebase/auth';
+import { initializeApp } from 'firebase/app';
+import { connectAuthEmulator, getAuth } from 'firebase/auth';
 import { signUpEmail } from '../../../stand-ins/lib/identityClient';
 import {
   accountsOf,
@@ -58,6 +60,7 @@ let WelcomeDialog: Component;
 let layout: typeof import('../../stores/layout').useLayoutStore;
 let reload: MockInstance<() => void>;
 let GoogleAuthProvider: typeof GoogleProviderType;
+let unreachableCount = 0;
 
 beforeAll(async () => {
   world = await startWorld();
@@ -143,6 +146,30 @@ describe('ways in', () => {
     expect(hooks.auth!.currentUser).toBeNull();
     expect(backendCalls(world, 'User/OnLogin')).toHaveLength(0);
     expect(buttons()).toContain('Login');
+  });
+
+  it.each([
+    ['a guest', true, () => click(' Continue as guest ')],
+    [
+      'an e-mail user',
+      false,
+      async () => {
+        await type('Email', 'a@example.com');
+        await type('Password', 'Secret123');
+        await click('Login');
+      },
+    ],
+  ])('shows "Sign in failed." to %s when the identity service cannot be reached', async (_who, desktop, signIn) => {
+    hooks.desktop = desktop;
+    // nothing listens on the discard port
+    hooks.auth = getAuth(initializeApp({ apiKey: 'demo-api-key', projectId: 'demo-tolvane' }, `unreachable${unreachableCount++}`));
+    connectAuthEmulator(hooks.auth, 'http://127.0.0.1:9', { disableWarnings: true });
+    open();
+    await until(() => expect(buttons()).toContain('Login'));
+    await signIn();
+    await until(() => expect(said()).toContain('Sign in failed.'));
+    expect(layout().loginDialogOpen).toBe(true);
+    expect(backendCalls(world, 'User/OnLogin')).toHaveLength(0);
   });
 
   it('signs a verified e-mail user in with Enter in the password field and opens the project selection', async () => {
