@@ -58,8 +58,10 @@ describe('identity and the backend client', () => {
       return credential.user.getIdToken();
     });
     expect(await harness.backend.log('User/UserInfo')).toEqual([]);
+    // the layout also loads the catalogue once a user is signed in; every read carries the token
     const catalogue = await harness.backend.log('Model/ModelData');
-    expect(catalogue.map((r) => r.headers.authorization)).toEqual([token]);
+    expect(catalogue.length).toBeGreaterThan(0);
+    expect(new Set(catalogue.map((r) => r.headers.authorization))).toEqual(new Set([token]));
   });
 
   it('the sign-in is kept across a restart of the page', async () => {

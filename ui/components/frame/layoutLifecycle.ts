@@ -207,15 +207,13 @@ export function startLayout(options: { mobile: boolean }): LayoutStartup {
     window.removeEventListener('keyup', keyWatch);
   });
 
-  let started = false;
   const auth = identityAuth();
   let hadUser = false;
   if (auth) {
     const stop = onAuthStateChanged(auth, (user) => {
+      // a sign-in later in the page's life is loaded by the sign-in dialog, which starts the timers
       if (hadUser && !user) layout.loginDialogOpen = true;
       hadUser = !!user;
-      // a sign-in later in the page's life also starts loading and the timers
-      if (usable(user) && started) void ensureLoadedFor(user);
     });
     cleanups.push(stop);
   }
@@ -234,7 +232,6 @@ export function startLayout(options: { mobile: boolean }): LayoutStartup {
     }
     const user = await waitForCurrentUser();
     if (runsInDesktopApp()) layout.desktopAppVersion = await getAppVersion().catch(() => null);
-    started = true;
     if (usable(user)) {
       await ensureLoadedFor(user);
       if (!files.projectName) layout.projectSelectionDialogOpen = true;
