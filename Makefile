@@ -36,7 +36,7 @@ test-unit: deps
 test-shell: build-shell
 	scripts/test-shell.sh $(BUILD_DIR)
 
-test-e2e: build-ui
+test-e2e: deps
 	npm run test:e2e
 
 test-desktop: build-shell
