@@ -41,9 +41,9 @@ struct updater_config {
 
 // Exactly as written in the configuration file (generated code).
 struct raw_app_config {
-    const char* product_name;
-    const char* version;
-    const char* identifier;
+    const char* product_name = nullptr;
+    const char* version = nullptr;
+    const char* identifier = nullptr;
     window_config window;
     updater_config updater;
 };

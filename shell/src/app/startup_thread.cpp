@@ -41,7 +41,7 @@ result<void> run_on_thread(std::size_t stack_size, const char* name, std::functi
     if (rc != 0) {
         return fail(std::strerror(rc));
     }
-    start.release();  // owned by the thread now
+    static_cast<void>(start.release());  // owned by the thread now
     pthread_join(thread, nullptr);
     return {};
 }

@@ -20,7 +20,8 @@ std::string build_content_security_policy(const std::vector<std::string>& script
            "; font-src 'self' data: https://fonts.gstatic.com"
            "; img-src * data: blob:; media-src * data: blob:"
            "; connect-src * data: blob: tolvane-ipc:"
-           "; frame-src 'self' https:; worker-src 'self' blob:";
+           // the identity service's frames, also from its local emulator
+           "; frame-src 'self' https: http://127.0.0.1:* http://localhost:*; worker-src 'self' blob:";
 }
 
 }  // namespace tolvane::assets

@@ -75,7 +75,7 @@ public:
     void reset() noexcept {
         if (m_instance != nullptr) {
             g_object_remove_weak_pointer(G_OBJECT(m_instance), &m_instance);
-            if (m_id != 0 && g_signal_handler_is_connected(m_instance, m_id)) {
+            if (m_id != 0 && g_signal_handler_is_connected(m_instance, m_id) != FALSE) {
                 g_signal_handler_disconnect(m_instance, m_id);
             }
         }

@@ -77,6 +77,30 @@ SoupMessageHeaders* cors_headers(const char* origin) {
     return h;
 }
 
+// The answer to one bridge call: the value (JSON or bytes) or the error text, and the marks of
+// the channel messages the call sent, which the page waits for before it resolves.
+void finish_ipc(WebKitURISchemeRequest* request, const std::string& allow_origin, bridge::reply r) {
+    SoupMessageHeaders* h = cors_headers(allow_origin.c_str());
+    if (!r.channel_marks.empty()) {
+        std::ostringstream marks;
+        for (const auto& [id, seq] : r.channel_marks) {
+            marks << (marks.tellp() > 0 ? "," : "") << id << ':' << seq;
+        }
+        soup_message_headers_replace(h, "Tolvane-Channels", marks.str().c_str());
+    }
+    if (!r.ok) {
+        finish(request, make_response(text_bytes(r.error), 400, "text/plain"), h, "text/plain; charset=utf-8");
+    } else if (auto* raw = std::get_if<bridge::bytes>(&r.value)) {
+        finish(request, make_response(std::move(*raw), 200, "application/octet-stream"), h, "application/octet-stream");
+    } else {
+        const auto& json = std::get<nlohmann::json>(r.value);
+        finish(request,
+               make_response(text_bytes(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)), 200,
+                             "application/json"),
+               h, "application/json");
+    }
+}
+
 }  // namespace
 
 gtk_window::gtk_window(const window_request& request, std::function<void()> on_closed)
@@ -282,30 +306,8 @@ void gtk_window::serve_ipc(WebKitURISchemeRequest* request) {
     }
 
     const std::string allow_origin = origin != nullptr ? origin : page_origin;
-    auto held = g_object_ref_ptr(request);
-    auto done = [held = std::shared_ptr<WebKitURISchemeRequest>(held.release(), g_object_deleter{}),
-                 allow_origin](bridge::reply r) {
-        SoupMessageHeaders* h = cors_headers(allow_origin.c_str());
-        if (!r.channel_marks.empty()) {
-            std::ostringstream marks;
-            for (const auto& [id, seq] : r.channel_marks) {
-                marks << (marks.tellp() > 0 ? "," : "") << id << ':' << seq;
-            }
-            soup_message_headers_replace(h, "Tolvane-Channels", marks.str().c_str());
-        }
-        if (!r.ok) {
-            finish(held.get(), make_response(text_bytes(r.error), 400, "text/plain"), h, "text/plain; charset=utf-8");
-        } else if (auto* raw = std::get_if<bridge::bytes>(&r.value)) {
-            finish(held.get(), make_response(std::move(*raw), 200, "application/octet-stream"), h,
-                   "application/octet-stream");
-        } else {
-            const auto& json = std::get<nlohmann::json>(r.value);
-            finish(held.get(),
-                   make_response(text_bytes(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)), 200,
-                                 "application/json"),
-                   h, "application/json");
-        }
-    };
+    auto done = [held = std::shared_ptr<WebKitURISchemeRequest>(g_object_ref_ptr(request).release(), g_object_deleter{}),
+                 allow_origin](bridge::reply r) { finish_ipc(held.get(), allow_origin, std::move(r)); };
     if (!parse_error.empty()) {
         bridge::reply r;
         r.error = parse_error;
@@ -346,7 +348,8 @@ void gtk_window::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event,
     }
 }
 
-gboolean gtk_window::on_permission_request(WebKitWebView* /*view*/, WebKitPermissionRequest* request, gpointer) {
+gboolean gtk_window::on_permission_request(WebKitWebView* /*view*/, WebKitPermissionRequest* request,
+                                           gpointer /*self*/) {
     // nothing the page does needs a browser permission
     webkit_permission_request_deny(request);
     return TRUE;
@@ -416,7 +419,7 @@ void gtk_window::do_toggle_maximize() {
     if (m_window == nullptr) {
         return;
     }
-    if (gtk_window_is_maximized(GTK_WINDOW(m_window))) {
+    if (gtk_window_is_maximized(GTK_WINDOW(m_window)) != FALSE) {
         gtk_window_unmaximize(GTK_WINDOW(m_window));
     } else {
         gtk_window_maximize(GTK_WINDOW(m_window));
