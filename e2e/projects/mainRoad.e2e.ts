@@ -1,5 +1,6 @@
 // The road a writer walks: sign in, create a project from the "story" template, rearrange the
 // tree, rename, trash and restore, write in a page, and find the text again after a reload.
+import fs from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
@@ -117,6 +118,15 @@ describe('the main road in the browser', () => {
     await expect
       .poll(async () => JSON.stringify(await harness.backend.log()), { timeout: 15000 })
       .toContain('It was a dark and stormy night.');
+
+    // the main screen in both themes, kept for a look (not compared)
+    fs.mkdirSync('test-results', { recursive: true });
+    for (const theme of ['first', 'second']) {
+      await page.locator('.q-menu').waitFor({ state: 'detached' });
+      await page.screenshot({ path: `test-results/main-screen-${theme}-theme.png` });
+      await page.locator('.q-header').getByText(email).click();
+      await page.getByText(/^(Light Mode|Dark Mode \(beta\))$/).click();
+    }
 
     // a new start opens the project from the cloud list
     await page.reload();
