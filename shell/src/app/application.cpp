@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 #include "app/core_operations.hpp"
 #include "bridge/event_hub.hpp"
 #include "bridge/operation_registry.hpp"
@@ -31,21 +33,31 @@ namespace {
 constexpr unsigned worker_threads = 4;
 constexpr unsigned asset_threads = 2;
 
+struct core_parts {
+    bridge::operation_registry registry;
+    bridge::event_hub events;
+    bridge::worker_pool workers{worker_threads};
+    // the page's own files have threads of their own, so that a long operation (a dialog the
+    // writer keeps open, a download) never holds up loading the page
+    bridge::worker_pool asset_workers{asset_threads};
+    std::optional<bridge::router> router;
+};
+
 }  // namespace
 
 result<void> app_builder::build_and_run(const app_context& ctx, platform::platform_host& host) {
     // Core first: the message channel and the shell's own operations.
-    bridge::operation_registry registry;
-    bridge::event_hub events;
-    bridge::worker_pool workers(worker_threads);
-    // the page's own files have threads of their own, so that a long operation (a dialog the
-    // writer keeps open, a download) never holds up loading the page
-    bridge::worker_pool asset_workers(asset_threads);
+    auto core = std::make_unique<core_parts>();
+    bridge::operation_registry& registry = core->registry;
+    bridge::event_hub& events = core->events;
+    bridge::worker_pool& workers = core->workers;
+    bridge::worker_pool& asset_workers = core->asset_workers;
     std::shared_ptr<const bridge::permission_checker> checker = ctx.permissions;
     if (!checker) {
         checker = std::make_shared<bridge::fixed_list_checker>(core_operation_names(), registry);
     }
-    bridge::router router(registry, checker, workers, host.dispatcher());
+    core->router.emplace(registry, checker, workers, host.dispatcher());
+    bridge::router& router = *core->router;
 
     std::unique_ptr<platform::window_host> window;
     const auto find_window = [&window](const std::string& label) -> platform::window_host* {
@@ -88,6 +100,11 @@ result<void> app_builder::build_and_run(const app_context& ctx, platform::platfo
     auto ran = host.run_event_loop();
     router.set_page_sink({});
     window.reset();
+    if (workers.pending() + asset_workers.pending() > 0) {
+        // An operation still runs (a download, say). The window is gone and the process is ending;
+        // waiting for it would keep a process without a window alive, so it is left to the exit.
+        static_cast<void>(core.release());
+    }
     return ran;
 }
 

@@ -27,6 +27,11 @@ void worker_pool::submit(std::function<void()> task) {
     m_wake.notify_one();
 }
 
+std::size_t worker_pool::pending() const {
+    const std::lock_guard lock(m_mutex);
+    return m_queue.size() + m_running;
+}
+
 void worker_pool::run() {
     for (;;) {
         std::function<void()> task;
@@ -38,8 +43,11 @@ void worker_pool::run() {
             }
             task = std::move(m_queue.front());
             m_queue.pop_front();
+            ++m_running;
         }
         task();
+        const std::lock_guard lock(m_mutex);
+        --m_running;
     }
 }
 

@@ -19,14 +19,17 @@ public:
 
     // Anywhere.
     void submit(std::function<void()> task);
+    // Anywhere: tasks queued or running.
+    [[nodiscard]] std::size_t pending() const;
 
 private:
     void run();
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_queue;
     bool m_stopping = false;
+    std::size_t m_running = 0;
     std::vector<std::thread> m_threads;
 };
 
