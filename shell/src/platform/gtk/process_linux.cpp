@@ -69,8 +69,14 @@ result<void> spawn_detached(const fs::path& program, const std::vector<std::stri
     posix_spawnattr_init(&attributes);
     // A session of its own, so the new process does not end with this one.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    // Only the standard streams go along: a socket or file of this process kept open by the new
+    // one would keep this process's helpers (the web processes) alive.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t child = 0;
-    const int rc = ::posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    const int rc = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (rc != 0) {
         return fail("cannot start " + program.string() + ": " + std::strerror(rc));
