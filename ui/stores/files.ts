@@ -10,6 +10,7 @@ import { createFilesLifecycle } from './files/lifecycle';
 import { lifecyclePorts, treeOperationPorts } from './files/ports';
 import { createCloudSync } from './files/cloud';
 import { cloudPorts } from './files/cloudPorts';
+import { createProjectHubActions, hubPorts } from './files/hub';
 
 export const useFilesStore = defineStore('files', () => {
   const state = reactive(createFilesState());
@@ -21,6 +22,7 @@ export const useFilesStore = defineStore('files', () => {
     saveProjectFiles: async (requests) => cloud?.saveProjectFiles(requests),
     armLeaveGuard: () => cloud?.setBrowserWindowLeaveDialogIfNotSet(),
   });
+  const hub = createProjectHubActions(state, hubPorts({ getFile: read.getFile, loadFileFromCloud: async (id) => cloud?.loadFileFromCloud(id) }));
   const lifecycle = createFilesLifecycle(state, {
     ...lifecyclePorts({
       cleanupOldDeletedFiles: operations.cleanupOldDeletedFiles,
@@ -37,6 +39,7 @@ export const useFilesStore = defineStore('files', () => {
       state.lastProjectDataHash = cloud.computerProjectDataHash();
     },
     loadFileFromCloud: async (fileId) => cloud?.loadFileFromCloud(fileId),
+    hub: { connect: () => hub.connectToSignalR(), disconnect: (projectId) => hub.disconnectFromSignalR(projectId) },
   });
   cloud = createCloudSync(
     state,
@@ -59,6 +62,7 @@ export const useFilesStore = defineStore('files', () => {
     ...operations,
     ...lifecycle,
     ...cloud,
+    ...hub,
   };
 });
 

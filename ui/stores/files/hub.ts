@@ -1,0 +1,155 @@
+// The store "files" on the real-time project hub: join the open cloud project's group, leave it on
+// a switch, and re-read the pages that another copy of the application saved.
+import type { ProjectFile } from '../../lib/types';
+import { apiGetProjectFile, showNotification, type SignedInUser } from '../../services/backend';
+import { identityAuth } from '../../services/identity';
+import { signalRService, type ProjectHubService, type ProjectMessageHandler } from '../../services/projectHub';
+import type { FilesState } from './state';
+
+export const FILE_CHANGED = 'FileChanged';
+const REFRESH_NOTICE_MS = 10_000;
+
+export interface FileChangedPayload {
+  updatedFiles?: string[];
+  deletedFiles?: string[];
+}
+
+export interface HubNotice {
+  type?: 'info';
+  color?: 'negative';
+  message: string;
+  position: 'top';
+  timeout?: number;
+  actions?: { label: string; color?: string; handler?: () => void }[];
+}
+
+export interface HubPorts {
+  hub: Pick<ProjectHubService, 'connect' | 'joinProject' | 'leaveProject' | 'onMessage' | 'offMessage'>;
+  currentUser(): SignedInUser | null;
+  getFile(id: string): ProjectFile | null | undefined;
+  /** Takes the server's copy of a clean page whose place in the tree did not change. */
+  loadFileFromCloud(fileId: string): Promise<unknown>;
+  getProjectFile(user: SignedInUser, projectId: string, fileId: string): Promise<ProjectFile>;
+  notify(notice: HubNotice): void;
+}
+
+export function createProjectHubActions(state: FilesState, ports: HubPorts) {
+  // a switch calls leave and join without waiting; they run in the order called, so that the
+  // old project's handler is never removed after the new one was registered
+  let queue: Promise<void> = Promise.resolve();
+  const inOrder = (step: () => Promise<void>): Promise<void> => (queue = queue.then(step, step));
+
+  function connectToSignalR(): Promise<void> {
+    return inOrder(async () => {
+      const user = ports.currentUser();
+      if (!user) {
+        console.log('[FileStore] Guest mode - skipping SignalR connection');
+        return;
+      }
+      const projectId = state.projectId;
+      if (!projectId) {
+        console.warn('[FileStore] Cannot connect to SignalR - no projectId');
+        return;
+      }
+      try {
+        await ports.hub.connect(user);
+        await ports.hub.joinProject(projectId);
+        // a reload of the same project must not listen twice
+        if (state.fileChangedHandler) ports.hub.offMessage(FILE_CHANGED, state.fileChangedHandler as ProjectMessageHandler);
+        const handler: ProjectMessageHandler = (payload, timestamp) =>
+          handleFileChangedMessage(payload as FileChangedPayload | null | undefined, timestamp);
+        state.fileChangedHandler = handler;
+        ports.hub.onMessage(FILE_CHANGED, handler);
+        console.log('[FileStore] Connected to SignalR for project:', projectId);
+      } catch (error) {
+        console.error('[FileStore] Failed to connect to SignalR:', error);
+      }
+    });
+  }
+
+  function disconnectFromSignalR(projectId: string | null = null): Promise<void> {
+    const id = projectId ?? state.projectId;
+    return inOrder(async () => {
+      if (!id) return;
+      try {
+        await ports.hub.leaveProject(id);
+        if (state.fileChangedHandler) {
+          ports.hub.offMessage(FILE_CHANGED, state.fileChangedHandler as ProjectMessageHandler);
+          state.fileChangedHandler = null;
+        }
+        console.log('[FileStore] Disconnected from SignalR for project:', id);
+      } catch (error) {
+        console.error('[FileStore] Error disconnecting from SignalR:', error);
+      }
+    });
+  }
+
+  async function handleFileChangedMessage(payload: FileChangedPayload | null | undefined, _timestamp?: unknown): Promise<void> {
+    console.log('[FileStore] Received FileChanged message:', payload);
+    if (!payload) return;
+    if (Array.isArray(payload.updatedFiles)) {
+      for (const id of payload.updatedFiles) {
+        const page = ports.getFile(id);
+        if (!page) {
+          console.log('[FileStore] File not found locally:', id);
+          continue;
+        }
+        if (page.dirty && state.selectedFile?.id !== id) {
+          ports.notify({
+            type: 'info',
+            message: `"${page.title}" was updated on the server. Click to refresh.`,
+            position: 'top',
+            timeout: REFRESH_NOTICE_MS,
+            actions: [
+              { label: 'Refresh', color: 'white', handler: () => void refreshFileFromCloud(id) },
+              { label: 'Dismiss', color: 'white' },
+            ],
+          });
+          continue;
+        }
+        await ports.loadFileFromCloud(id);
+        console.log('[FileStore] Auto-refreshed file:', id);
+      }
+    }
+    if (Array.isArray(payload.deletedFiles)) {
+      for (const id of payload.deletedFiles) console.log('[FileStore] File deleted on server:', id);
+    }
+  }
+
+  async function refreshFileFromCloud(fileId: string): Promise<void> {
+    const user = ports.currentUser();
+    const projectId = state.projectId;
+    if (!user || !projectId) return;
+    try {
+      const fetched = await ports.getProjectFile(user, projectId, fileId);
+      const page = ports.getFile(fileId);
+      if (!fetched || !page) return;
+      page.title = fetched.title;
+      page.content = fetched.content;
+      page.synopsis = fetched.synopsis;
+      page.note = fetched.note;
+      page.etag = fetched.etag;
+      page.icon = fetched.icon;
+      page.imageUrl = fetched.imageUrl;
+      page.state = fetched.state;
+      page.dirty = false;
+      console.log('[FileStore] Refreshed file from cloud:', fileId);
+    } catch (error) {
+      console.error('[FileStore] Failed to refresh file from cloud:', error);
+      ports.notify({ color: 'negative', message: 'Failed to refresh file from server', position: 'top' });
+    }
+  }
+
+  return { connectToSignalR, disconnectFromSignalR, handleFileChangedMessage, refreshFileFromCloud };
+}
+
+/** The page's hub service, the signed-in user, the backend and the notifications. */
+export function hubPorts(reads: Pick<HubPorts, 'getFile' | 'loadFileFromCloud'>): HubPorts {
+  return {
+    hub: signalRService,
+    currentUser: () => identityAuth()?.currentUser ?? null,
+    getProjectFile: (user, projectId, fileId) => apiGetProjectFile(user, projectId, fileId),
+    notify: (notice) => showNotification(notice),
+    ...reads,
+  };
+}
