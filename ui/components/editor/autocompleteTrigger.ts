@@ -30,6 +30,8 @@ export function createAutocompleteTrigger(editor: Editor, enabled: () => boolean
   const store = useEditorStore();
   let timer: ReturnType<typeof setTimeout> | null = null;
   let requesting = false;
+  // only the newest request may clear the running state; an older one finishing must not
+  let newest = 0;
 
   const currentInput = (): AutocompleteInput => ({
     position: editor.state.selection.head,
@@ -56,6 +58,7 @@ export function createAutocompleteTrigger(editor: Editor, enabled: () => boolean
 
     store.setPendingAutocompleteTextInput(input);
     requesting = true;
+    const id = ++newest;
     try {
       const answer = await source(input);
       if (answer == null || editor.isDestroyed) return;
@@ -65,8 +68,10 @@ export function createAutocompleteTrigger(editor: Editor, enabled: () => boolean
     } catch (error) {
       console.error('[Autocomplete]', error);
     } finally {
-      store.setPendingAutocompleteTextInput(null);
-      requesting = false;
+      if (id === newest) {
+        store.setPendingAutocompleteTextInput(null);
+        requesting = false;
+      }
     }
   }
 
