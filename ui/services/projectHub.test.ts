@@ -22,6 +22,8 @@ afterAll(async () => {
 
 beforeEach(() => {
   logs = [vi.spyOn(console, 'log'), vi.spyOn(console, 'warn'), vi.spyOn(console, 'error')].map((s) => s.mockImplementation(() => {}));
+  // the library's own lines
+  vi.spyOn(console, 'info').mockImplementation(() => {});
 });
 
 afterEach(async () => {

@@ -34,54 +34,44 @@ export interface HubPorts {
 }
 
 export function createProjectHubActions(state: FilesState, ports: HubPorts) {
-  // a switch calls leave and join without waiting; they run in the order called, so that the
-  // old project's handler is never removed after the new one was registered
-  let queue: Promise<void> = Promise.resolve();
-  const inOrder = (step: () => Promise<void>): Promise<void> => (queue = queue.then(step, step));
-
-  function connectToSignalR(): Promise<void> {
-    return inOrder(async () => {
-      const user = ports.currentUser();
-      if (!user) {
-        console.log('[FileStore] Guest mode - skipping SignalR connection');
-        return;
-      }
-      const projectId = state.projectId;
-      if (!projectId) {
-        console.warn('[FileStore] Cannot connect to SignalR - no projectId');
-        return;
-      }
-      try {
-        await ports.hub.connect(user);
-        await ports.hub.joinProject(projectId);
-        // a reload of the same project must not listen twice
-        if (state.fileChangedHandler) ports.hub.offMessage(FILE_CHANGED, state.fileChangedHandler as ProjectMessageHandler);
-        const handler: ProjectMessageHandler = (payload, timestamp) =>
-          handleFileChangedMessage(payload as FileChangedPayload | null | undefined, timestamp);
-        state.fileChangedHandler = handler;
-        ports.hub.onMessage(FILE_CHANGED, handler);
-        console.log('[FileStore] Connected to SignalR for project:', projectId);
-      } catch (error) {
-        console.error('[FileStore] Failed to connect to SignalR:', error);
-      }
-    });
+  async function connectToSignalR(): Promise<void> {
+    const user = ports.currentUser();
+    if (!user) {
+      console.log('[FileStore] Guest mode - skipping SignalR connection');
+      return;
+    }
+    const projectId = state.projectId;
+    if (!projectId) {
+      console.warn('[FileStore] Cannot connect to SignalR - no projectId');
+      return;
+    }
+    try {
+      await ports.hub.connect(user);
+      await ports.hub.joinProject(projectId);
+      const handler: ProjectMessageHandler = (payload, timestamp) =>
+        handleFileChangedMessage(payload as FileChangedPayload | null | undefined, timestamp);
+      state.fileChangedHandler = handler;
+      ports.hub.onMessage(FILE_CHANGED, handler);
+      console.log('[FileStore] Connected to SignalR for project:', projectId);
+    } catch (error) {
+      // the project works without the hub
+      console.error('[FileStore] Failed to connect to SignalR:', error);
+    }
   }
 
-  function disconnectFromSignalR(projectId: string | null = null): Promise<void> {
+  async function disconnectFromSignalR(projectId: string | null = null): Promise<void> {
     const id = projectId ?? state.projectId;
-    return inOrder(async () => {
-      if (!id) return;
-      try {
-        await ports.hub.leaveProject(id);
-        if (state.fileChangedHandler) {
-          ports.hub.offMessage(FILE_CHANGED, state.fileChangedHandler as ProjectMessageHandler);
-          state.fileChangedHandler = null;
-        }
-        console.log('[FileStore] Disconnected from SignalR for project:', id);
-      } catch (error) {
-        console.error('[FileStore] Error disconnecting from SignalR:', error);
+    if (!id) return;
+    try {
+      await ports.hub.leaveProject(id);
+      if (state.fileChangedHandler) {
+        ports.hub.offMessage(FILE_CHANGED, state.fileChangedHandler as ProjectMessageHandler);
+        state.fileChangedHandler = null;
       }
-    });
+      console.log('[FileStore] Disconnected from SignalR for project:', id);
+    } catch (error) {
+      console.error('[FileStore] Error disconnecting from SignalR:', error);
+    }
   }
 
   async function handleFileChangedMessage(payload: FileChangedPayload | null | undefined, _timestamp?: unknown): Promise<void> {
