@@ -198,6 +198,10 @@ result<void> gtk_window::build() {
     m_signals.emplace_back(m_window, g_signal_connect(m_window, "destroy", G_CALLBACK(&gtk_window::on_destroy), this));
     m_signals.emplace_back(m_view, g_signal_connect(m_view, "button-press-event",
                                                     G_CALLBACK(&gtk_window::on_button_press), this));
+    m_signals.emplace_back(m_view, g_signal_connect(m_view, "button-release-event",
+                                                    G_CALLBACK(&gtk_window::on_button_release), this));
+    m_signals.emplace_back(m_view,
+                           g_signal_connect(m_view, "motion-notify-event", G_CALLBACK(&gtk_window::on_motion), this));
     m_signals.emplace_back(m_view,
                            g_signal_connect(m_view, "load-changed", G_CALLBACK(&gtk_window::on_load_changed), this));
     m_signals.emplace_back(m_view, g_signal_connect(m_view, "permission-request",
@@ -339,7 +343,35 @@ gboolean gtk_window::on_button_press(GtkWidget* /*widget*/, GdkEventButton* even
     self->m_press_x = static_cast<gint>(event->x_root);
     self->m_press_y = static_cast<gint>(event->y_root);
     self->m_press_time = event->time;
+    self->m_drag_armed = false;
     return FALSE;
+}
+
+gboolean gtk_window::on_button_release(GtkWidget* /*widget*/, GdkEventButton* /*event*/, gpointer self_ptr) {
+    static_cast<gtk_window*>(self_ptr)->m_drag_armed = false;
+    return FALSE;
+}
+
+gboolean gtk_window::on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer self_ptr) {
+    auto* self = static_cast<gtk_window*>(self_ptr);
+    if (!self->m_drag_armed || self->m_window == nullptr) {
+        return FALSE;
+    }
+    const guint held = self->m_press_button >= 1 && self->m_press_button <= 5
+                           ? (GDK_BUTTON1_MASK << (self->m_press_button - 1))
+                           : 0;
+    if ((event->state & held) == 0) {
+        self->m_drag_armed = false;  // released before the page's request arrived
+        return FALSE;
+    }
+    if (gtk_drag_check_threshold(widget, self->m_press_x, self->m_press_y, static_cast<gint>(event->x_root),
+                                 static_cast<gint>(event->y_root)) == FALSE) {
+        return FALSE;
+    }
+    self->m_drag_armed = false;
+    gtk_window_begin_move_drag(GTK_WINDOW(self->m_window), static_cast<gint>(self->m_press_button), self->m_press_x,
+                               self->m_press_y, event->time);
+    return TRUE;
 }
 
 void gtk_window::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self) {
@@ -408,11 +440,8 @@ WebKitWebView* gtk_window::on_automation_create_web_view(WebKitAutomationSession
 #endif
 
 void gtk_window::do_start_drag() {
-    if (m_window == nullptr || m_press_button == 0) {
-        return;
-    }
-    gtk_window_begin_move_drag(GTK_WINDOW(m_window), static_cast<gint>(m_press_button), m_press_x, m_press_y,
-                               m_press_time);
+    // the window follows once the pointer moves past the drag threshold with the button held
+    m_drag_armed = m_window != nullptr && m_press_button != 0;
 }
 
 void gtk_window::do_toggle_maximize() {

@@ -43,6 +43,8 @@ private:
     static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);
     static gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer self);
+    static gboolean on_button_release(GtkWidget* widget, GdkEventButton* event, gpointer self);
+    static gboolean on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer self);
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
     static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
@@ -75,6 +77,9 @@ private:
     gint m_press_x = 0;
     gint m_press_y = 0;
     guint32 m_press_time = 0;
+    // a drag the page asked for starts once the pointer moves with the button held, so that a
+    // second click of a double click still reaches the page
+    bool m_drag_armed = false;
     bool m_destroyed = false;
 };
 
