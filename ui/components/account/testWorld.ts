@@ -56,7 +56,8 @@ export function mountIn(world: World, component: Component): VueWrapper {
   });
   // the plug-in's create exists once the pack is installed; the spy still shows the notification
   world.notify?.mockRestore();
-  world.notify = vi.spyOn(Notify, 'create');
+  // recorded, not shown: a shown notification's timer would outlive the test's document
+  world.notify = vi.spyOn(Notify, 'create').mockImplementation(() => () => undefined);
   return world.wrapper;
 }
 
