@@ -86,6 +86,20 @@ describe('the project hub between two browsers', () => {
     await expect.poll(() => second.page.locator('.tiptap').innerText(), { timeout: 15_000 }).toContain('The water left the harbour at dawn.');
     await row(second.page, 'The Ebb').waitFor();
     expect(await storedPage(second.page, chapterId!)).toMatchObject({ title: 'The Ebb', dirty: false });
+
+    // the hub cuts every connection: both devices come back into the group by themselves
+    await harness.backend.post('hub-drop', {});
+    await second.waitForConsole('[SignalR] Reconnected successfully', 20_000);
+    await expect
+      .poll(async () => (await harness.backend.get<{ open: boolean; groups: string[] }[]>('hub')).filter((c) => c.open && c.groups.length === 1).length, {
+        timeout: 15_000,
+      })
+      .toBe(2);
+    await first.page.locator('.tiptap').click();
+    await first.page.keyboard.press('End');
+    await first.page.keyboard.type(' The gulls followed.');
+    await expect.poll(() => second.page.locator('.tiptap').innerText(), { timeout: 20_000 }).toContain('The gulls followed.');
+
     expect(second.errors).toEqual([]);
     expect(first.errors).toEqual([]);
   });
