@@ -197,6 +197,23 @@ describe('groups', () => {
     expect(hub.connection).not.toBe(first);
     expect(hub.connected).toBe(true);
   });
+  it('a connect while the old connection still retries replaces it, and the old one speaks no more', async () => {
+    const hub = service({ retryPolicy: { nextRetryDelayInMilliseconds: () => 60_000 } });
+    await hub.connect(tokenOf(owner));
+    await hub.joinProject('replaced');
+    const old = hub.connection!;
+    t.backend.hub.dropAll();
+    await until(() => old.state === HubConnectionState.Reconnecting);
+    expect(hub.connected).toBe(false);
+
+    await hub.connect(tokenOf(owner));
+    expect(old.state).toBe(HubConnectionState.Disconnected);
+    expect(hub.connection).not.toBe(old);
+    // the old connection's close did not clear the new one's flag
+    expect(hub.connected).toBe(true);
+    expect(lines().filter((l) => l === '[SignalR] Connection closed')).toEqual([]);
+    expect(t.backend.hub.describe().filter((c) => c.open && c.uid === owner.uid && c.connectionId === old.connectionId)).toEqual([]);
+  });
 });
 
 describe('messages', () => {
