@@ -34,6 +34,14 @@ describe('the shell window', () => {
     assert.equal(page.height, 768);
   });
 
+  it('stays on the application when something asks the window to show a local file', async () => {
+    // a file dropped from outside arrives as such a navigation
+    await shell.execute("location.href = 'file:///etc/hostname'; return null;");
+    await sleep(1000);
+    const page = await shell.execute('return { origin: location.origin, app: !!document.getElementById("q-app") };');
+    assert.deepEqual(page, { origin: 'tolvane://localhost', app: true });
+  });
+
   it('answers getAppVersion with the configured version', async () => {
     assert.equal(await shell.executeAsync('return await shellBridge.getAppVersion();'), '1.0.0');
     assert.equal(await shell.executeAsync("return await shellBridge.invokeShell('app|version');"), '1.0.0');

@@ -207,6 +207,8 @@ result<void> gtk_window::build() {
     m_signals.emplace_back(m_view, g_signal_connect(m_view, "permission-request",
                                                     G_CALLBACK(&gtk_window::on_permission_request), this));
     m_signals.emplace_back(m_view, g_signal_connect(m_view, "create", G_CALLBACK(&gtk_window::on_create), this));
+    m_signals.emplace_back(m_view,
+                           g_signal_connect(m_view, "decide-policy", G_CALLBACK(&gtk_window::on_decide_policy), this));
 
     if (cfg.window.visible) {
         gtk_widget_show_all(m_window);
@@ -385,6 +387,24 @@ gboolean gtk_window::on_permission_request(WebKitWebView* /*view*/, WebKitPermis
     // nothing the page does needs a browser permission
     webkit_permission_request_deny(request);
     return TRUE;
+}
+
+gboolean gtk_window::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer /*self*/) {
+    // A file dropped from outside would otherwise replace the application with that file, and the
+    // writer's unsaved work with it: the window takes no native file drop.
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        return FALSE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    if (uri != nullptr && g_str_has_prefix(uri, "file:")) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
 }
 
 GtkWidget* gtk_window::on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {
