@@ -1,0 +1,30 @@
+// Reads of the marketplace collections for installing items. Unchecked server data is turned
+// into records at the edge; the writes of prompt sharing are not here.
+import { readItem, readItems } from '@directus/sdk';
+import { directusClient } from '../boot/directusClient';
+import { toHubItem, type HubCollection, type HubItem } from '../lib/hubImport';
+import type { ContentClient } from './contentServer';
+
+const defaultClient = () => directusClient as unknown as ContentClient;
+
+/** One item by id; null when the server answers without one. A refused read rejects. */
+export async function readHubItem(
+  collection: HubCollection,
+  id: number | string,
+  client: ContentClient = defaultClient(),
+): Promise<HubItem | null> {
+  const raw: unknown = await client.request(readItem(collection, id));
+  return toHubItem(raw);
+}
+
+/** The `data` of the shared prompts with these ids, in the server's order. */
+export async function readSharedPrompts(promptIds: string[], client: ContentClient = defaultClient()): Promise<unknown[]> {
+  if (promptIds.length === 0) return [];
+  const items: unknown = await client.request(
+    readItems('Prompts', { filter: { promptId: { _in: promptIds } }, limit: -1 }),
+  );
+  if (!Array.isArray(items)) return [];
+  return items
+    .map((item: unknown) => (item && typeof item === 'object' ? (item as Record<string, unknown>).data : undefined))
+    .filter((data) => data !== null && typeof data === 'object');
+}
