@@ -8,6 +8,7 @@ import { setPageLookup } from '../lib/text/html';
 import { createTreeOperations } from './files/operations';
 import { createFilesLifecycle } from './files/lifecycle';
 import { lifecyclePorts, treeOperationPorts } from './files/ports';
+import { importPacksForNewProject } from './hubImport';
 import { createCloudSync } from './files/cloud';
 import { cloudPorts } from './files/cloudPorts';
 import { createProjectHubActions, hubPorts } from './files/hub';
@@ -32,6 +33,7 @@ export const useFilesStore = defineStore('files', () => {
       getFile: read.getFile,
     }),
     syncProjectToCloud: (force) => cloud?.syncProjectToCloud(force) ?? Promise.resolve(),
+    importPacks: (packIds) => importPacksForNewProject(packIds),
     // a load stores both change hashes, so that an unchanged project sends nothing at the next tick
     computeHashes: () => {
       if (!cloud) return;
