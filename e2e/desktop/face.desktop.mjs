@@ -6,14 +6,19 @@ import { readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { makeHome, startShell, waitFor } from './lib/shell-session.mjs';
+import { makeHome, sleep, startShell, waitFor } from './lib/shell-session.mjs';
 import {
   answerGtkDialog,
   clickButton,
   clickXPath,
   dialogText,
+  findElement,
+  findWindow,
+  pressMoveRelease,
   startDefaultStandIns,
   startWindowManager,
+  windowGeometry,
+  xdotool,
 } from './lib/face-world.mjs';
 
 const HOSTILE_NOTES = 'Faster saves <img src=x onerror="window.__notesRan = true"> and fewer surprises';
@@ -68,11 +73,28 @@ async function createGuestProject(shell, name) {
   );
 }
 
+// A point of the toolbar where the bar itself, not one of its children, takes the press.
+function toolbarPoints(shell) {
+  return shell.execute(`
+    const bar = document.querySelector('[data-tolvane-drag-region]');
+    const r = bar.getBoundingClientRect();
+    const y = Math.round(r.top + r.height / 2);
+    let free = null;
+    for (let x = Math.round(r.left) + 2; x < r.right - 2; x += 4) {
+      if (document.elementFromPoint(x, y) === bar) { free = { x, y }; break; }
+    }
+    const child = bar.querySelector('button').getBoundingClientRect();
+    return { free, child: { x: Math.round(child.left + child.width / 2), y: Math.round(child.top + child.height / 2) },
+             ratio: window.devicePixelRatio };`);
+}
+
 describe('the application face in the desktop window', () => {
   let shell;
+  let windowId;
   before(async () => {
     offerUpdate();
     shell = await startShell({ home: makeHome() });
+    windowId = await findWindow();
   });
   after(async () => {
     await shell?.close();
@@ -99,5 +121,45 @@ describe('the application face in the desktop window', () => {
     // nothing was downloaded
     const fetched = (await standIns.backendLog()).map((e) => e.path).filter((p) => p.startsWith('Update/'));
     assert.deepEqual(fetched, ['Update/Data.json']);
+  });
+
+  it('moves the window on a press on the toolbar itself, not on a press on its buttons', async () => {
+    const points = await toolbarPoints(shell);
+    assert.ok(points.free, 'the toolbar has a free spot');
+    assert.equal(points.ratio, 1);
+
+    const start = await windowGeometry(windowId);
+    await pressMoveRelease(windowId, points.free, { x: 120, y: 80 });
+    const moved = await windowGeometry(windowId);
+    assert.deepEqual({ dx: moved.x - start.x, dy: moved.y - start.y }, { dx: 120, dy: 80 });
+
+    await pressMoveRelease(windowId, points.child, { x: 120, y: 80 });
+    const still = await windowGeometry(windowId);
+    assert.deepEqual(still, moved);
+  });
+
+  it('maximises on a double click on the toolbar and restores on the next', async () => {
+    const before = await windowGeometry(windowId);
+    const points = await toolbarPoints(shell);
+    const doubleClick = async () => {
+      await xdotool('mousemove', '--window', windowId, points.free.x, points.free.y);
+      await sleep(150);
+      await xdotool('click', '--repeat', 2, '--delay', 80, 1);
+    };
+    await doubleClick();
+    const big = await waitFor('the window to maximise', async () => {
+      const g = await windowGeometry(windowId);
+      return g.width > before.width && g.height > before.height ? g : null;
+    });
+    const screen = (await xdotool('getdisplaygeometry')).split(' ').map(Number);
+    assert.equal(big.width, screen[0]);
+
+    await sleep(500);
+    await doubleClick();
+    const back = await waitFor('the window to restore', async () => {
+      const g = await windowGeometry(windowId);
+      return g.width === before.width && g.height === before.height ? g : null;
+    });
+    assert.equal(back.width, 1024);
   });
 });

@@ -92,15 +92,16 @@ export async function windowGeometry(id) {
   return { x: value('X'), y: value('Y'), width: value('WIDTH'), height: value('HEIGHT') };
 }
 
-// Press, move in small steps, release: what a hand on the mouse does.
-export async function pressMoveRelease(from, by) {
-  await xdotool('mousemove', from.x, from.y);
+// Press at a point of the window's client area, move in small steps, release: what a hand on
+// the mouse does.
+export async function pressMoveRelease(windowId, at, by) {
+  await xdotool('mousemove', '--window', windowId, at.x, at.y);
   await sleep(150);
   await xdotool('mousedown', 1);
   await sleep(150);
   const steps = 8;
-  for (let i = 1; i <= steps; i++) {
-    await xdotool('mousemove', Math.round(from.x + (by.x * i) / steps), Math.round(from.y + (by.y * i) / steps));
+  for (let i = 0; i < steps; i++) {
+    await xdotool('mousemove_relative', '--', Math.round(by.x / steps), Math.round(by.y / steps));
     await sleep(40);
   }
   await sleep(200);
