@@ -1,0 +1,236 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createPinia, setActivePinia } from 'pinia';
+import type { QNotifyCreateOptions } from 'quasar';
+
+vi.mock('../services/keyStore', () => ({ setModelKey: vi.fn(async () => {}) }));
+
+import { startContentServer, type ContentServer } from '../../stand-ins/content/index.ts';
+import { createContentClient } from '../services/contentServer';
+import { readHubItem, readSharedPrompts } from '../services/hubItems';
+import type { HubCollection, HubPack, PullPart } from '../lib/hubImport';
+import { usePromptsStore } from './prompts';
+import { createHubImport, type HubImportPorts, type ImportTarget, type PullHandle } from './hubImport';
+
+let content: ContentServer;
+let store: ReturnType<typeof usePromptsStore>;
+let reads: string[];
+let notes: { shown: QNotifyCreateOptions; updates: (QNotifyCreateOptions | undefined)[] }[];
+
+beforeAll(async () => {
+  content = await startContentServer({ port: 0 });
+});
+afterAll(async () => {
+  await content?.close();
+});
+beforeEach(() => {
+  content.reset();
+  setActivePinia(createPinia());
+  store = usePromptsStore();
+  store.initialise();
+  reads = [];
+  notes = [];
+});
+afterEach(() => vi.restoreAllMocks());
+
+function ports(extra: Partial<HubImportPorts> = {}): HubImportPorts {
+  const client = createContentClient(content.baseUrl);
+  return {
+    store: () => store as unknown as ImportTarget,
+    readItem: (collection: HubCollection, id) => {
+      reads.push(`${collection}/${id}`);
+      return readHubItem(collection, id, client);
+    },
+    readPrompts: (ids) => readSharedPrompts(ids, client),
+    notify: (shown) => {
+      const note = { shown, updates: [] as (QNotifyCreateOptions | undefined)[] };
+      notes.push(note);
+      return (update) => note.updates.push(update);
+    },
+    confirm: async () => true,
+    chooseModel: async () => undefined,
+    pull: async () => {
+      throw new Error('no pull expected');
+    },
+    sleep: async () => {},
+    ...extra,
+  };
+}
+
+async function failNext(path: string) {
+  await fetch(`${content.baseUrl}/__control/script`, {
+    method: 'POST',
+    body: JSON.stringify({ path, answer: { status: 503, body: { errors: [{ message: 'Service Unavailable' }] } } }),
+  });
+}
+
+const starterPromptIds = [
+  'gpt-4o-mini_FixGrammar',
+  'gpt-4o-mini_BrainstormIdeas',
+  'gpt-4o-mini_SuggestNextScene',
+  'gpt-4o-mini_CharacterSheet',
+  'gpt-4o-mini_SceneCritic',
+];
+
+function snapshot() {
+  return {
+    models: store.models.map((m) => m.id),
+    prompts: store.prompts.map((p) => p.id),
+    agents: store.promptAgents.map((a) => a.id),
+    analysis: store.analysisPromptsSettings.prompts.map((e) => e.promptId),
+    predefined: store.predefinedPromptInstances.map((i) => `${i.promptType}:${i.promptId}`),
+  };
+}
+
+describe('importing the starter pack of packs for a new project', () => {
+  it('installs the model first, then both prompt packs with the model id, then agents and choices', async () => {
+    const hub = createHubImport(ports());
+    const tracker: (number | string)[] = [];
+    await hub.importFromMarketplace(9, 'Packs', { skipDialog: true, importedTracker: tracker });
+
+    expect(reads).toEqual(['Packs/9', 'Models/1', 'Prompt_Packages/1', 'Prompt_Packages/2']);
+    expect(tracker).toEqual([9, 'gpt-4o-mini-pack', 'writing-essentials', 'brainstorming']);
+    expect(store.models.map((m) => m.id)).toContain('gpt-4o-mini');
+    const imported = store.prompts.filter((p) => p.modelId === 'gpt-4o-mini');
+    expect(imported.map((p) => p.id)).toEqual(expect.arrayContaining(starterPromptIds));
+    // every token is gone, in ids, model ids and template texts alike
+    expect(JSON.stringify(store.prompts)).not.toContain('[model]');
+
+    expect(store.promptAgents.map((a) => a.id)).toContain('agent-style-critic');
+    expect(store.predefinedPromptInstances).toEqual(
+      expect.arrayContaining([expect.objectContaining({ promptType: 'Summarize Page', promptId: 'gpt-4o-mini_SummarizePage' })]),
+    );
+    expect(store.analysisPromptsSettings.prompts.map((e) => e.promptId)).toContain('gpt-4o-mini_FixGrammar');
+    expect(store.currentModelForChatId).toBe('gpt-4o-mini');
+    expect(store.currentPromptForChatId).toBe('gpt-4o-mini_Chat');
+    expect(store.brainstormingPrompt).toEqual({ label: 'Brainstorm Ideas', value: 'gpt-4o-mini_BrainstormIdeas' });
+    expect(store.suggestingPrompt).toEqual({ label: 'Suggest Next Scene', value: 'gpt-4o-mini_SuggestNextScene' });
+
+    // three packages: one progress notification, the packages themselves stay quiet
+    expect(notes.map((n) => n.shown.message)).toEqual(['Importing from Tolvane Hub...']);
+    const captions = notes[0].updates.map((u) => u?.caption);
+    expect(captions).toEqual(['50%', '75%', '100%', '']);
+    expect(notes[0].updates.at(-1)?.message).toBe('Import finished!');
+  });
+
+  it('a second import of the same pack adds nothing twice', async () => {
+    const hub = createHubImport(ports());
+    await hub.importFromMarketplace(9, 'Packs', { skipDialog: true });
+    const first = snapshot();
+    await hub.importFromMarketplace(9, 'Packs', { skipDialog: true });
+    expect(snapshot()).toEqual(first);
+  });
+
+  it('a missing pack is reported and the next pack is still imported', async () => {
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const hub = createHubImport(ports());
+    await expect(hub.importPacksForNewProject([404, 9])).resolves.toBeUndefined();
+    expect(logged).toHaveBeenCalledWith(expect.stringContaining('pack 404'), expect.anything());
+    expect(store.prompts.map((p) => p.id)).toEqual(expect.arrayContaining(starterPromptIds));
+  });
+
+  it('a failing read rejects and keeps what was installed before it', async () => {
+    await failNext('items/Prompt_Packages/1');
+    const hub = createHubImport(ports());
+    await expect(hub.importFromMarketplace(9, 'Packs', { skipDialog: true })).rejects.toThrow();
+    expect(store.models.map((m) => m.id)).toContain('gpt-4o-mini');
+    // the model pack's own chat prompt is in, none of the prompt packs'
+    expect(store.prompts.filter((p) => p.modelId === 'gpt-4o-mini').map((p) => p.id)).toEqual(['gpt-4o-mini_Chat']);
+    expect(notes[0].updates.at(-1)).toBeUndefined(); // the progress notification was dismissed
+  });
+
+  it('declining the pack of packs installs none of its packages', async () => {
+    const hub = createHubImport(ports({ confirm: async () => false }));
+    const before = snapshot();
+    await hub.importFromMarketplace(9, 'Packs');
+    expect(reads).toEqual(['Packs/9']);
+    expect(snapshot()).toEqual(before);
+  });
+});
+
+describe('installing one prompt pack', () => {
+  const pack = (): HubPack => ({
+    id: 'p',
+    meta: { name: 'Tiny', metaType: 'prompts', recommendedModels: ['m2'] },
+    prompts: [{ id: '[model]_A', title: 'A', modelId: '[model]', userPrompt: 'Use [model] on $selection', promptType: 'selection' }],
+  });
+  beforeEach(() => {
+    store.applyJsonSettings(JSON.stringify({ models: [{ id: 'm1', name: 'One', type: 'cloud' }, { id: 'm2', name: 'Two', type: 'cloud' }] }), false, false, false, true);
+  });
+
+  it.each([
+    { answer: 'm2', done: [true], prompt: 'm2_A', note: 'Imported Tiny' },
+    { answer: null, done: [], prompt: null, note: 'No model selected' },
+    { answer: undefined, done: [false], prompt: null, note: null },
+  ])('the model dialog answering $answer', async ({ answer, done, prompt, note }) => {
+    const offered: unknown[] = [];
+    const hub = createHubImport(
+      ports({
+        chooseModel: async (options) => {
+          offered.push(...options);
+          return answer;
+        },
+      }),
+    );
+    const calls: boolean[] = [];
+    await hub.importHubItem(pack(), (ok) => calls.push(ok));
+    expect(calls).toEqual(done);
+    expect(offered).toEqual(expect.arrayContaining([{ label: 'One', value: 'm1' }, { label: 'Two (recommended)', value: 'm2' }]));
+    const installed = store.prompts.find((p) => p.title === 'A');
+    expect(installed?.id ?? null).toBe(prompt);
+    if (prompt) expect(installed?.userPrompt).toBe('Use m2 on $selection');
+    expect(notes.map((n) => n.shown.message)).toEqual(note ? [note] : []);
+  });
+});
+
+describe('installing a model pack with local models', () => {
+  const localPack = (): HubPack => ({
+    id: 'local',
+    meta: { name: 'Local', metaType: 'model' },
+    models: [
+      { id: 'l1', name: 'L1', modelName: 'first', type: 'client-ollama', args: { url: 'http://127.0.0.1:1/' } },
+      { id: 'l2', name: 'L2', modelName: 'second', type: 'client-ollama', args: { url: 'http://127.0.0.1:1/' } },
+    ] as HubPack['models'],
+  });
+  const stream = (parts: PullPart[]): PullHandle => ({
+    parts: (async function* () {
+      yield* parts;
+    })(),
+    abort: () => {},
+  });
+
+  it.each([
+    { name: 'the first pull cannot start', pulls: [null, [{ status: 'success' }]], done: [], models: [], last: 'Could not import model first' },
+    { name: 'the first pull ends without success', pulls: [[{ status: 'pulling', total: 4, completed: 1 }], [{ status: 'success' }]], done: [], models: [], last: 'Model download failed' },
+    { name: 'both pulls succeed', pulls: [[{ status: 'success' }], [{ status: 'success' }]], done: [true], models: ['l1', 'l2'], last: 'Imported Local' },
+  ])('$name', async ({ pulls, done, models, last }) => {
+    const pulled: string[] = [];
+    const hub = createHubImport(
+      ports({
+        pull: async (name) => {
+          const parts = pulls[pulled.length];
+          pulled.push(name);
+          if (!parts) throw new Error('not found');
+          return stream(parts as PullPart[]);
+        },
+      }),
+    );
+    const calls: boolean[] = [];
+    const record = localPack();
+    await hub.importHubItem(record, (ok) => calls.push(ok), true);
+    expect(calls).toEqual(done);
+    expect(store.models.filter((m) => m.id.startsWith('l')).map((m) => m.id)).toEqual(models);
+    expect(record.downloading).toBe(false);
+    const lastNote = notes.at(-1);
+    expect(lastNote?.updates.at(-1)?.message ?? lastNote?.shown.message).toBe(last);
+  });
+
+  it('shows the pull progress in the caption', async () => {
+    const hub = createHubImport(
+      ports({ pull: async () => stream([{ status: 'pulling manifest' }, { status: 'pulling', total: 3, completed: 2 }, { status: 'success' }]) }),
+    );
+    const record = localPack();
+    record.models = record.models!.slice(0, 1);
+    await hub.importHubItem(record, () => {}, true);
+    expect(notes[0].updates.map((u) => u?.caption ?? u?.message)).toEqual(['pulling manifest', '67%  (pulling)', 'success', 'Model downloaded']);
+  });
+});
