@@ -47,13 +47,15 @@ describe('the drag region', () => {
     xdotool('mousemove', '--window', id, x, y);
     await sleep(150);
     xdotool('mousedown', 1);
-    await sleep(250);
-    xdotool('mousemove_relative', '--', dx / 2, dy / 2);
-    await sleep(150);
-    xdotool('mousemove_relative', '--', dx / 2, dy / 2);
-    await sleep(250);
+    // the page's drag request crosses the bridge before the window can follow; give it time on a busy machine
+    await sleep(800);
+    for (let step = 0; step < 4; step++) {
+      xdotool('mousemove_relative', '--', dx / 4, dy / 4);
+      await sleep(200);
+    }
+    await sleep(300);
     xdotool('mouseup', 1);
-    await sleep(500);
+    await sleep(800);
   }
 
   it('moves the window with a press on the bar itself, not on a button inside it', async () => {
