@@ -65,7 +65,7 @@ describe('the local writer pack', () => {
   });
 
   it('a pull the server refuses installs no model, and the prompts for it are not kept', async () => {
-    providers.script('ollama-pull', { status: 404, error: 'pull model manifest: file does not exist' });
+    providers.script('ollama-pull', { status: 404, errorMessage: 'pull model manifest: file does not exist' });
     vi.spyOn(console, 'error').mockImplementation(() => {});
     await hub().importFromMarketplace(10, 'Packs', { skipDialog: true });
     expect(store.models.map((m) => m.id)).not.toContain('ollama_llama3.1');
