@@ -1,0 +1,4 @@
+export * from './types';
+export * from './tags';
+export * from './filter';
+export { builtInWritingStyles, defaultWritingStyleName } from './catalogue';
