@@ -2,7 +2,7 @@
 // into records at the edge; the writes of prompt sharing are not here.
 import { readItem, readItems } from '@directus/sdk';
 import { directusClient } from '../boot/directusClient';
-import { toHubItem, type HubCollection, type HubItem } from '../lib/hubImport';
+import { sharedPromptRecords, toHubItem, type HubCollection, type HubItem } from '../lib/hubImport';
 import type { ContentClient } from './contentServer';
 
 const defaultClient = () => directusClient as unknown as ContentClient;
@@ -24,7 +24,7 @@ export async function readSharedPrompts(promptIds: string[], client: ContentClie
     readItems('Prompts', { filter: { promptId: { _in: promptIds } }, limit: -1 }),
   );
   if (!Array.isArray(items)) return [];
-  return items
-    .map((item: unknown) => (item && typeof item === 'object' ? (item as Record<string, unknown>).data : undefined))
-    .filter((data) => data !== null && typeof data === 'object');
+  return items.flatMap((item: unknown) =>
+    item && typeof item === 'object' ? sharedPromptRecords((item as Record<string, unknown>).data) : [],
+  );
 }

@@ -156,3 +156,20 @@ export function pullCaption(part: PullPart): string {
 export function progressCaption(trackedCount: number, total: number): string {
   return `${Math.round((trackedCount / (total + 1)) * 100)}%`;
 }
+
+/**
+ * The prompt records of a shared prompt's `data`. Sharing writes the exported prompt as JSON
+ * text (one record, or a list when it had several); items already holding records are taken as they are.
+ */
+export function sharedPromptRecords(data: unknown): Record<string, unknown>[] {
+  let value = data;
+  if (typeof value === 'string') {
+    try {
+      value = JSON.parse(value);
+    } catch {
+      return [];
+    }
+  }
+  const list = Array.isArray(value) ? value : [value];
+  return list.filter(isRecord);
+}
