@@ -14,6 +14,7 @@ import {
   type PullPart,
 } from '../lib/hubImport';
 import type { ModelDefinition, ProjectAgent, PromptAgent, PromptDefinition } from '../lib/types';
+import { withoutForbiddenKeys } from '../lib/settings/userSettings';
 import { readHubItem, readSharedPrompts } from '../services/hubItems';
 import { pullOllamaModel } from '../services/localModels';
 import { usePromptsStore } from './prompts';
@@ -197,24 +198,27 @@ export function createHubImport(ports: HubImportPorts) {
   function applyAgentsAndOverrides(pack: HubPack): void {
     const store = ports.store();
     for (const agent of pack.promptAgents ?? []) {
-      if (!store.promptAgents.some((a) => a.id === agent.id)) store.addPromptAgent(agent as PromptAgent);
+      if (!store.promptAgents.some((a) => a.id === agent.id)) store.addPromptAgent(withoutForbiddenKeys(agent) as PromptAgent);
     }
     for (const agent of pack.projectAgents ?? []) {
-      if (!store.projectAgents.some((a) => a.id === agent.id)) store.addProjectAgent(agent as ProjectAgent);
+      if (!store.projectAgents.some((a) => a.id === agent.id)) store.addProjectAgent(withoutForbiddenKeys(agent) as ProjectAgent);
     }
     const overrides = pack.settingsOverrides;
     if (!overrides) return;
-    for (const entry of overrides.predefinedPrompts ?? []) store.addPredefinedPrompt(entry.promptType, entry.promptId);
-    const promptOf = (id: string | null | undefined) => (id ? store.prompts.find((p) => p.id === id) : undefined);
-    for (const id of overrides.analysisPrompts ?? []) {
+    const list = (value: unknown): unknown[] => (Array.isArray(value) ? value : []);
+    for (const entry of list(overrides.predefinedPrompts) as { promptType?: unknown; promptId?: unknown }[]) {
+      if (typeof entry?.promptType === 'string' && typeof entry.promptId === 'string') store.addPredefinedPrompt(entry.promptType, entry.promptId);
+    }
+    const promptOf = (id: unknown) => (typeof id === 'string' && id ? store.prompts.find((p) => p.id === id) : undefined);
+    for (const id of list(overrides.analysisPrompts)) {
       const prompt = promptOf(id);
       // a second import of the same pack must not list the prompt twice
       if (prompt && !store.analysisPromptsSettings.prompts.some((e) => e.promptId === id)) {
         store.addAnalysisPrompt({ label: prompt.title, value: prompt.id });
       }
     }
-    if (overrides.modelForChat) store.currentModelForChatId = overrides.modelForChat;
-    if (overrides.promptForChat) store.currentPromptForChatId = overrides.promptForChat;
+    if (typeof overrides.modelForChat === 'string' && overrides.modelForChat) store.currentModelForChatId = overrides.modelForChat;
+    if (typeof overrides.promptForChat === 'string' && overrides.promptForChat) store.currentPromptForChatId = overrides.promptForChat;
     // an override naming a missing prompt cannot become a choice and is left out
     const brainstorm = promptOf(overrides.brainstormingPrompt);
     if (brainstorm) store.brainstormingPrompt = { label: brainstorm.title, value: brainstorm.id };
