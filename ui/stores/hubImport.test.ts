@@ -138,6 +138,27 @@ describe('importing the starter pack of packs for a new project', () => {
     expect(notes[0].updates.at(-1)).toBeUndefined(); // the progress notification was dismissed
   });
 
+  it.each([
+    { name: 'one package: no progress, the package tells of itself', packages: 1, tracker: true, messages: ['Imported GPT-4o mini'], captions: [] },
+    { name: 'two packages without a tracker: the caption stays at the start', packages: 2, tracker: false, messages: ['Importing from Tolvane Hub...'], captions: [''] },
+  ])('$name', async ({ packages, tracker, messages, captions }) => {
+    const base = ports();
+    const hub = createHubImport({
+      ...base,
+      readItem: async (collection, id) => {
+        const item = await base.readItem(collection, id);
+        if (collection === 'Packs' && item?.data) {
+          item.data.modelPackages = [{ id: 'gpt-4o-mini-pack', packId: 1 }];
+          item.data.promptPackages = item.data.promptPackages!.slice(0, packages - 1);
+        }
+        return item;
+      },
+    });
+    await hub.importFromMarketplace(9, 'Packs', { skipDialog: true, importedTracker: tracker ? [] : undefined });
+    expect(notes.map((n) => n.shown.message)).toEqual(messages);
+    expect(notes.flatMap((n) => n.updates.map((u) => u?.caption))).toEqual(captions);
+  });
+
   it('declining the pack of packs installs none of its packages', async () => {
     const hub = createHubImport(ports({ confirm: async () => false }));
     const before = snapshot();

@@ -226,7 +226,9 @@ export function createHubImport(ports: HubImportPorts) {
     if (suggest) store.suggestingPrompt = { label: suggest.title, value: suggest.id };
   }
 
-  async function installPackages(pack: HubPack, tracker: (number | string)[], silentOption: boolean): Promise<void> {
+  async function installPackages(pack: HubPack, tracker: (number | string)[] | undefined, silentOption: boolean): Promise<void> {
+    // without the caller's tracker nothing is counted, so the caption stays at the start
+    const installed = tracker ?? [];
     const modelPackages = pack.modelPackages ?? [];
     const promptPackages = pack.promptPackages ?? [];
     const total = modelPackages.length + promptPackages.length;
@@ -247,9 +249,9 @@ export function createHubImport(ports: HubImportPorts) {
       const item = await ports.readItem(collection, entry.packId);
       if (item?.data) {
         const child = collection === 'Prompt_Packages' ? await withSharedPrompts(item.data) : item.data;
-        if ((await install(child, true, modelId, silent)) === true) tracker.push(entry.id);
+        if ((await install(child, true, modelId, silent)) === true) installed.push(entry.id);
       }
-      progress?.({ caption: progressCaption(tracker.length, total) });
+      if (tracker) progress?.({ caption: progressCaption(tracker.length, total) });
     };
     try {
       for (const entry of modelPackages) await step(entry, 'Models', null);
@@ -268,8 +270,8 @@ export function createHubImport(ports: HubImportPorts) {
     const pack = await withSharedPrompts(item.data);
     const outcome = await install(pack, options.skipDialog ?? false, null, false);
     if (outcome !== true) return;
-    const tracker = options.importedTracker ?? [];
-    tracker.push(item.id);
+    const tracker = options.importedTracker;
+    tracker?.push(item.id);
     await installPackages(pack, tracker, false);
     applyAgentsAndOverrides(pack);
   }
