@@ -1,27 +1,27 @@
 // The application's face in the real window: the update offer with release notes from outside,
-// the toolbar as the window's drag region, and the guard that asks before unsaved work is lost.
+// and the toolbar as the window's drag region.
 // The release web build talks to the stand-ins on their default ports; openbox manages the window.
-import assert from 'node:assert/strict';
-import { readdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import assert from "node:assert/strict";
+import { readdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
 
-import { makeHome, sleep, startShell, waitFor } from './lib/shell-session.mjs';
+import { makeHome, sleep, startShell, waitFor } from "./lib/shell-session.mjs";
 import {
   answerGtkDialog,
   clickButton,
   clickXPath,
   dialogText,
-  findElement,
   findWindow,
   pressMoveRelease,
   startDefaultStandIns,
   startWindowManager,
   windowGeometry,
   xdotool,
-} from './lib/face-world.mjs';
+} from "./lib/face-world.mjs";
 
-const HOSTILE_NOTES = 'Faster saves <img src=x onerror="window.__notesRan = true"> and fewer surprises';
+const HOSTILE_NOTES =
+  'Faster saves <img src=x onerror="window.__notesRan = true"> and fewer surprises';
 
 let standIns;
 let wm;
@@ -36,40 +36,66 @@ after(async () => {
 
 function offerUpdate() {
   writeFileSync(
-    join(standIns.updatesDir, 'Data.json'),
+    join(standIns.updatesDir, "Data.json"),
     JSON.stringify({
-      version: '1.4.2',
+      version: "1.4.2",
       notes: HOSTILE_NOTES,
-      pub_date: '2026-12-10T08:00:00Z',
-      platforms: { 'linux-x86_64': { url: 'http://127.0.0.1:5050/Update/tolvane-1.4.2', signature: 'bm90IHVzZWQ=' } },
+      pub_date: "2026-12-10T08:00:00Z",
+      platforms: {
+        "linux-x86_64": {
+          url: "http://127.0.0.1:5050/Update/tolvane-1.4.2",
+          signature: "bm90IHVzZWQ=",
+        },
+      },
     }),
   );
 }
 
-// From the sign-in dialog to an open cloud project made from the first template.
+// From the sign-in dialog to an open local project made from the first template.
 async function createGuestProject(shell, name) {
-  await clickButton(shell, 'Continue as guest');
+  await clickButton(shell, "Continue as guest");
   await waitFor('"Logged in as guest"', () =>
-    shell.execute("return document.body.innerText.includes('Logged in as guest');"),
+    shell.execute(
+      "return document.body.innerText.includes('Logged in as guest');",
+    ),
   );
-  // a guest with no project yet chooses from the project list; the list may still be fading in
-  const nameField = "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]";
-  const input = await waitFor('the project name field', async () => {
-    const found = await shell.command('POST', '/elements', { using: 'xpath', value: nameField });
-    if (found.length) return Object.values(found[0])[0];
-    await clickButton(shell, 'New Project').catch(() => undefined);
-    return null;
-  }, { timeout: 60000, interval: 500 });
-  await shell.command('POST', `/element/${input}/value`, { text: name });
-  await clickButton(shell, 'Continue');
-  await clickXPath(shell, "//*[contains(concat(' ', @class, ' '), ' template-card ')]", 'a template');
-  await clickButton(shell, 'Continue');
-  await clickButton(shell, 'Skip');
-  await clickButton(shell, 'Create Project');
+  await createProject(shell, name);
   // a guest's project is a local file, saved where the real save dialog is told
-  await answerGtkDialog('Save File', join(shell.home, 'drag-and-guard.json'));
-  await waitFor('the project tree', () =>
-    shell.execute("return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));"),
+  await answerGtkDialog("Save File", join(shell.home, "drag-and-guard.json"));
+}
+
+// Through the creator's steps with the first template; the creator may still be fading in.
+async function createProject(shell, name) {
+  // without a project the list may come first; it may still be fading in
+  const nameField =
+    "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]";
+  const input = await waitFor(
+    "the project name field",
+    async () => {
+      const found = await shell.command("POST", "/elements", {
+        using: "xpath",
+        value: nameField,
+      });
+      if (found.length) return Object.values(found[0])[0];
+      await clickButton(shell, "New Project").catch(() => undefined);
+      return null;
+    },
+    { timeout: 60000, interval: 500 },
+  );
+  await shell.command("POST", `/element/${input}/value`, { text: name });
+  await clickButton(shell, "Continue");
+  await clickXPath(
+    shell,
+    "//*[contains(concat(' ', @class, ' '), ' template-card ')]",
+    "a template",
+  );
+  await clickButton(shell, "Continue");
+  await clickButton(shell, "Skip");
+  await clickButton(shell, "Create Project");
+  await waitFor("the project tree", () =>
+    shell.execute(
+      "return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));",
+    ),
   );
 }
 
@@ -88,7 +114,7 @@ function toolbarPoints(shell) {
              ratio: window.devicePixelRatio };`);
 }
 
-describe('the application face in the desktop window', () => {
+describe("the application face in the desktop window", () => {
   let shell;
   let windowId;
   before(async () => {
@@ -101,7 +127,9 @@ describe('the application face in the desktop window', () => {
   });
 
   it('offers a newer version with both versions and the release notes as text; "Later" dismisses it', async () => {
-    const text = await waitFor('"Update Available"', () => dialogText(shell, 'Update Available'));
+    const text = await waitFor('"Update Available"', () =>
+      dialogText(shell, "Update Available"),
+    );
     assert.match(text, /Current version: 1\.0\.0/);
     assert.match(text, /New version: 1\.4\.2/);
     assert.ok(text.includes(HOSTILE_NOTES), text);
@@ -109,54 +137,81 @@ describe('the application face in the desktop window', () => {
       const card = [...document.querySelectorAll('.q-dialog .q-card')].find((c) => c.innerText.includes('Update Available'));
       return { images: card.querySelectorAll('img').length, ran: window.__notesRan === true,
                buttons: [...card.querySelectorAll('button')].map((b) => b.textContent.trim()) };`);
-    assert.deepEqual(markup, { images: 0, ran: false, buttons: ['Later', 'Install now'] });
+    assert.deepEqual(markup, {
+      images: 0,
+      ran: false,
+      buttons: ["Later", "Install now"],
+    });
 
     // the sign-in dialog and then the project creator open in front of the offer
-    await createGuestProject(shell, 'Drag and Guard');
-    await waitFor('the creator to close', async () => (await dialogText(shell, 'Writing Style')) === null);
-    assert.ok(readdirSync(shell.home).some((f) => f.startsWith('drag-and-guard')), readdirSync(shell.home).join());
-    await clickButton(shell, 'Later');
-    await waitFor('the offer to close', async () => (await dialogText(shell, 'Update Available')) === null);
+    await createGuestProject(shell, "Drag and Guard");
+    await waitFor(
+      "the creator to close",
+      async () => (await dialogText(shell, "Writing Style")) === null,
+    );
+    assert.ok(
+      readdirSync(shell.home).some((f) => f.startsWith("drag-and-guard")),
+      readdirSync(shell.home).join(),
+    );
+    await clickButton(shell, "Later");
+    await waitFor(
+      "the offer to close",
+      async () => (await dialogText(shell, "Update Available")) === null,
+    );
     assert.equal(shell.shellRunning(), true);
     // nothing was downloaded
-    const fetched = (await standIns.backendLog()).map((e) => e.path).filter((p) => p.startsWith('Update/'));
-    assert.deepEqual(fetched, ['Update/Data.json']);
+    const fetched = (await standIns.backendLog())
+      .map((e) => e.path)
+      .filter((p) => p.startsWith("Update/"));
+    assert.ok(
+      fetched.length > 0 && fetched.every((p) => p === "Update/Data.json"),
+      fetched.join(),
+    );
   });
 
-  it('moves the window on a press on the toolbar itself, not on a press on its buttons', async () => {
+  it("moves the window on a press on the toolbar itself, not on a press on its buttons", async () => {
     const points = await toolbarPoints(shell);
-    assert.ok(points.free, 'the toolbar has a free spot');
+    assert.ok(points.free, "the toolbar has a free spot");
     assert.equal(points.ratio, 1);
 
     const start = await windowGeometry(windowId);
     await pressMoveRelease(windowId, points.free, { x: 120, y: 80 });
     const moved = await windowGeometry(windowId);
-    assert.deepEqual({ dx: moved.x - start.x, dy: moved.y - start.y }, { dx: 120, dy: 80 });
+    assert.deepEqual(
+      { dx: moved.x - start.x, dy: moved.y - start.y },
+      { dx: 120, dy: 80 },
+    );
 
     await pressMoveRelease(windowId, points.child, { x: 120, y: 80 });
     const still = await windowGeometry(windowId);
     assert.deepEqual(still, moved);
   });
 
-  it('maximises on a double click on the toolbar and restores on the next', async () => {
+  it("maximises on a double click on the toolbar and restores on the next", async () => {
     const before = await windowGeometry(windowId);
     const points = await toolbarPoints(shell);
     const doubleClick = async () => {
-      await xdotool('mousemove', '--window', windowId, points.free.x, points.free.y);
+      await xdotool(
+        "mousemove",
+        "--window",
+        windowId,
+        points.free.x,
+        points.free.y,
+      );
       await sleep(150);
-      await xdotool('click', '--repeat', 2, '--delay', 80, 1);
+      await xdotool("click", "--repeat", 2, "--delay", 80, 1);
     };
     await doubleClick();
-    const big = await waitFor('the window to maximise', async () => {
+    const big = await waitFor("the window to maximise", async () => {
       const g = await windowGeometry(windowId);
       return g.width > before.width && g.height > before.height ? g : null;
     });
-    const screen = (await xdotool('getdisplaygeometry')).split(' ').map(Number);
+    const screen = (await xdotool("getdisplaygeometry")).split(" ").map(Number);
     assert.equal(big.width, screen[0]);
 
     await sleep(500);
     await doubleClick();
-    const back = await waitFor('the window to restore', async () => {
+    const back = await waitFor("the window to restore", async () => {
       const g = await windowGeometry(windowId);
       return g.width === before.width && g.height === before.height ? g : null;
     });

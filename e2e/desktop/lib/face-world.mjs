@@ -1,142 +1,193 @@
 // What the desktop tests of the application's face share: the stand-ins on their default ports in
 // a child process, a window manager on the test display, page lookups by visible text, and the real
 // pointer through xdotool.
-import { execFile, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
+import { execFile, spawn } from "node:child_process";
+import { mkdirSync, mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
 
-import { sleep, waitFor } from './shell-session.mjs';
+import { sleep, waitFor } from "./shell-session.mjs";
 
 const run = promisify(execFile);
-const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
-const BACKEND = 'http://127.0.0.1:5050';
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
+const BACKEND = "http://127.0.0.1:5050";
 
 async function stopChild(child) {
   if (child.exitCode !== null || child.signalCode !== null) return;
-  const gone = new Promise((r) => child.once('exit', r));
-  child.kill('SIGTERM');
+  const gone = new Promise((r) => child.once("exit", r));
+  child.kill("SIGTERM");
   await Promise.race([gone, sleep(5000)]);
-  if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+  if (child.exitCode === null && child.signalCode === null)
+    child.kill("SIGKILL");
 }
 
 // The release web build knows only the default addresses, so the stand-ins take them; their data
 // stays in a folder of this run.
 export async function startDefaultStandIns() {
-  const dataHome = mkdtempSync(join(tmpdir(), 'tolvane-face-stand-ins-'));
-  const child = spawn(process.execPath, ['--import', 'tsx', join(repo, 'stand-ins/start.ts')], {
-    cwd: repo,
-    env: { ...process.env, XDG_DATA_HOME: dataHome },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
+  const dataHome = mkdtempSync(join(tmpdir(), "tolvane-face-stand-ins-"));
+  const child = spawn(
+    process.execPath,
+    ["--import", "tsx", join(repo, "stand-ins/start.ts")],
+    {
+      cwd: repo,
+      env: { ...process.env, XDG_DATA_HOME: dataHome },
+      stdio: ["ignore", "pipe", "pipe"],
+    },
+  );
   const log = [];
-  child.stdout.on('data', (c) => log.push(c.toString()));
-  child.stderr.on('data', (c) => log.push(c.toString()));
+  child.stdout.on("data", (c) => log.push(c.toString()));
+  child.stderr.on("data", (c) => log.push(c.toString()));
   try {
-    await waitFor('the stand-ins', () => {
-      if (child.exitCode !== null) throw new Error(`the stand-ins ended: ${log.join('')}`);
-      return log.join('').includes('[stand-ins] running');
-    }, { timeout: 60000, interval: 200 });
+    await waitFor(
+      "the stand-ins",
+      () => {
+        if (child.exitCode !== null)
+          throw new Error(`the stand-ins ended: ${log.join("")}`);
+        return log.join("").includes("[stand-ins] running");
+      },
+      { timeout: 60000, interval: 200 },
+    );
   } catch (error) {
     await stopChild(child);
     throw error;
   }
-  const updatesDir = join(dataHome, 'tolvane-stand-ins/backend/updates');
+  const updatesDir = join(dataHome, "tolvane-stand-ins/backend/updates");
   mkdirSync(updatesDir, { recursive: true });
 
   const control = async (what, body) => {
     const res = await fetch(`${BACKEND}/__control/${what}`, {
-      method: body === undefined ? 'GET' : 'POST',
-      headers: { 'Content-Type': 'application/json' },
+      method: body === undefined ? "GET" : "POST",
+      headers: { "Content-Type": "application/json" },
       body: body === undefined ? undefined : JSON.stringify(body),
     });
-    if (!res.ok) throw new Error(`backend control ${what}: ${res.status} ${await res.text()}`);
+    if (!res.ok)
+      throw new Error(
+        `backend control ${what}: ${res.status} ${await res.text()}`,
+      );
     return res.json();
   };
   return {
     updatesDir,
     log,
-    backendLog: () => control('log'),
-    script: (path, answers) => control('script', { path, answers }),
-    reset: () => control('reset', {}),
+    backendLog: () => control("log"),
+    script: (path, answers) => control("script", { path, answers }),
+    reset: () => control("reset", {}),
     stop: () => stopChild(child),
   };
 }
 
 // Without a window manager nothing maximises a window; openbox also carries out move drags.
 export async function startWindowManager() {
-  const child = spawn('openbox', ['--sm-disable'], { stdio: 'ignore', env: process.env });
+  const child = spawn("openbox", ["--sm-disable"], {
+    stdio: "ignore",
+    env: process.env,
+  });
   await sleep(1000);
-  if (child.exitCode !== null) throw new Error(`openbox ended at once (${child.exitCode})`);
+  if (child.exitCode !== null)
+    throw new Error(`openbox ended at once (${child.exitCode})`);
   return { stop: () => stopChild(child) };
 }
 
 export async function xdotool(...args) {
-  const { stdout } = await run('xdotool', args.map(String));
+  const { stdout } = await run("xdotool", args.map(String));
   return stdout.trim();
 }
 
-export async function findWindow(name = 'Tolvane') {
-  return waitFor('the shell window', async () => {
-    const out = await xdotool('search', '--onlyvisible', '--name', `^${name}$`).catch(() => '');
-    return out.split('\n').filter(Boolean)[0];
+export async function findWindow(name = "Tolvane") {
+  return waitFor("the shell window", async () => {
+    const out = await xdotool(
+      "search",
+      "--onlyvisible",
+      "--name",
+      `^${name}$`,
+    ).catch(() => "");
+    return out.split("\n").filter(Boolean)[0];
   });
 }
 
 // The window's client area on the screen.
 export async function windowGeometry(id) {
-  const out = await xdotool('getwindowgeometry', '--shell', id);
-  const value = (key) => Number(new RegExp(`^${key}=(\\d+)`, 'm').exec(out)[1]);
-  return { x: value('X'), y: value('Y'), width: value('WIDTH'), height: value('HEIGHT') };
+  const out = await xdotool("getwindowgeometry", "--shell", id);
+  const value = (key) => Number(new RegExp(`^${key}=(\\d+)`, "m").exec(out)[1]);
+  return {
+    x: value("X"),
+    y: value("Y"),
+    width: value("WIDTH"),
+    height: value("HEIGHT"),
+  };
 }
 
 // Press at a point of the window's client area, move in small steps, release: what a hand on
 // the mouse does.
 export async function pressMoveRelease(windowId, at, by) {
-  await xdotool('mousemove', '--window', windowId, at.x, at.y);
+  await xdotool("mousemove", "--window", windowId, at.x, at.y);
   await sleep(150);
-  await xdotool('mousedown', 1);
+  await xdotool("mousedown", 1);
   await sleep(150);
   const steps = 8;
   for (let i = 0; i < steps; i++) {
-    await xdotool('mousemove_relative', '--', Math.round(by.x / steps), Math.round(by.y / steps));
+    await xdotool(
+      "mousemove_relative",
+      "--",
+      Math.round(by.x / steps),
+      Math.round(by.y / steps),
+    );
     await sleep(40);
   }
   await sleep(200);
-  await xdotool('mouseup', 1);
+  await xdotool("mouseup", 1);
   await sleep(500);
 }
 
-export const xpathLiteral = (text) => (text.includes("'") ? `"${text}"` : `'${text}'`);
+export const xpathLiteral = (text) =>
+  text.includes("'") ? `"${text}"` : `'${text}'`;
 
 // The first element matching an XPath, as a WebDriver element id.
 export async function findElement(shell, xpath, what = xpath) {
   return waitFor(what, async () => {
-    const found = await shell.command('POST', '/elements', { using: 'xpath', value: xpath });
+    const found = await shell.command("POST", "/elements", {
+      using: "xpath",
+      value: xpath,
+    });
     return found.length ? Object.values(found[0])[0] : null;
   });
 }
 
 // Dialogs fade in, so a click is tried again until the button takes it.
-export function clickButton(shell, label, within = '') {
-  return clickXPath(shell, `${within}//button[normalize-space(.)=${xpathLiteral(label)}]`, `the "${label}" button`);
+export function clickButton(shell, label, within = "") {
+  return clickXPath(
+    shell,
+    `${within}//button[normalize-space(.)=${xpathLiteral(label)}]`,
+    `the "${label}" button`,
+  );
 }
 
 export async function clickXPath(shell, xpath, what = xpath) {
-  await waitFor(`a click on ${what}`, async () => {
-    const found = await shell.command('POST', '/elements', { using: 'xpath', value: xpath });
-    for (const element of found) {
-      try {
-        await shell.command('POST', `/element/${Object.values(element)[0]}/click`, {});
-        return true;
-      } catch {
-        // hidden or still moving: the next one, or the next round
+  await waitFor(
+    `a click on ${what}`,
+    async () => {
+      const found = await shell.command("POST", "/elements", {
+        using: "xpath",
+        value: xpath,
+      });
+      for (const element of found) {
+        try {
+          await shell.command(
+            "POST",
+            `/element/${Object.values(element)[0]}/click`,
+            {},
+          );
+          return true;
+        } catch {
+          // hidden or still moving: the next one, or the next round
+        }
       }
-    }
-    return false;
-  }, { interval: 250 });
+      return false;
+    },
+    { interval: 250 },
+  );
 }
 
 // The visible Quasar dialog whose text holds the given words, as its innerText; null when none.
@@ -151,10 +202,10 @@ export function dialogText(shell, words) {
 // Types into the GTK dialog of that title once it shows, then presses Return.
 export async function answerGtkDialog(title, text) {
   const found = await findWindow(title);
-  await xdotool('windowfocus', '--sync', found);
-  await xdotool('key', 'ctrl+a');
-  await xdotool('type', '--delay', 20, text);
+  await xdotool("windowfocus", "--sync", found);
+  await xdotool("key", "ctrl+a");
+  await xdotool("type", "--delay", 20, text);
   // the name entry's completion settles after the last key; an early Return is taken by it
   await sleep(700);
-  await xdotool('key', 'Return');
+  await xdotool("key", "Return");
 }
