@@ -16,6 +16,7 @@ import {
   pressMoveRelease,
   startDefaultStandIns,
   startWindowManager,
+  untilPresent,
   windowGeometry,
   xdotool,
 } from "./lib/face-world.mjs";
@@ -83,13 +84,10 @@ async function createProject(shell, name) {
     { timeout: 60000, interval: 500 },
   );
   await shell.command("POST", `/element/${input}/value`, { text: name });
-  await clickButton(shell, "Continue");
-  await clickXPath(
-    shell,
-    "//*[contains(concat(' ', @class, ' '), ' template-card ')]",
-    "a template",
-  );
-  await clickButton(shell, "Continue");
+  const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
+  await untilPresent(shell, card, "Continue");
+  await clickXPath(shell, card, "a template");
+  await untilPresent(shell, "//button[normalize-space(.)='Skip']", "Continue");
   await clickButton(shell, "Skip");
   await clickButton(shell, "Create Project");
   await waitFor("the project tree", () =>

@@ -12,6 +12,7 @@ import {
   dialogText,
   findElement,
   startDefaultStandIns,
+  untilPresent,
 } from "./lib/face-world.mjs";
 
 const IDENTITY = "http://127.0.0.1:9099/identitytoolkit.googleapis.com/v1";
@@ -42,23 +43,6 @@ async function createVerifiedUser(email, password) {
 async function typeInto(shell, xpath, text) {
   const id = await findElement(shell, xpath);
   await shell.command("POST", `/element/${id}/value`, { text });
-}
-
-// Clicks the button until what it leads to is there.
-async function untilPresent(shell, xpath, label) {
-  await waitFor(
-    `${label} to lead on`,
-    async () => {
-      const found = await shell.command("POST", "/elements", {
-        using: "xpath",
-        value: xpath,
-      });
-      if (found.length) return true;
-      await clickButton(shell, label).catch(() => undefined);
-      return false;
-    },
-    { timeout: 60000, interval: 500 },
-  );
 }
 
 let standIns;

@@ -209,3 +209,21 @@ export async function answerGtkDialog(title, text) {
   await sleep(700);
   await xdotool("key", "Return");
 }
+
+// Clicks the button until what it leads to is there ("Continue" takes no click until its step's
+// check has seen the input).
+export async function untilPresent(shell, xpath, label) {
+  await waitFor(
+    `${label} to lead on`,
+    async () => {
+      const found = await shell.command("POST", "/elements", {
+        using: "xpath",
+        value: xpath,
+      });
+      if (found.length) return true;
+      await clickButton(shell, label).catch(() => undefined);
+      return false;
+    },
+    { timeout: 60000, interval: 500 },
+  );
+}
