@@ -262,14 +262,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
       return; // the client has shown its notification
     }
     if (page.dirty || (page.parentId ?? null) !== (fetched.parentId ?? null) || page.order !== fetched.order) return;
-    page.title = fetched.title;
-    page.content = fetched.content;
-    page.synopsis = fetched.synopsis;
-    page.note = fetched.note;
-    page.etag = fetched.etag;
-    page.icon = fetched.icon;
-    page.imageUrl = fetched.imageUrl;
-    page.state = fetched.state;
+    takeCloudCopy(page, fetched);
   }
 
   async function pingProject(): Promise<void> {
@@ -330,6 +323,18 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     setBrowserWindowLeaveDialog,
     setBrowserWindowLeaveDialogIfNotSet,
   };
+}
+
+/** The fields a page takes from its cloud copy; labels, settings, view and tree position stay local. */
+export function takeCloudCopy(page: ProjectFile, fetched: ProjectFile): void {
+  page.title = fetched.title;
+  page.content = fetched.content;
+  page.synopsis = fetched.synopsis;
+  page.note = fetched.note;
+  page.etag = fetched.etag;
+  page.icon = fetched.icon;
+  page.imageUrl = fetched.imageUrl;
+  page.state = fetched.state;
 }
 
 /** The page as it travels: no runtime keys. */

@@ -5,6 +5,7 @@ import { apiGetProjectFile, showNotification, type SignedInUser } from '../../se
 import { identityAuth } from '../../services/identity';
 import { signalRService, type ProjectHubService, type ProjectMessageHandler } from '../../services/projectHub';
 import type { FilesState } from './state';
+import { takeCloudCopy } from './cloud';
 
 export const FILE_CHANGED = 'FileChanged';
 const REFRESH_NOTICE_MS = 10_000;
@@ -114,14 +115,7 @@ export function createProjectHubActions(state: FilesState, ports: HubPorts) {
       const fetched = await ports.getProjectFile(user, projectId, fileId);
       const page = ports.getFile(fileId);
       if (!fetched || !page) return;
-      page.title = fetched.title;
-      page.content = fetched.content;
-      page.synopsis = fetched.synopsis;
-      page.note = fetched.note;
-      page.etag = fetched.etag;
-      page.icon = fetched.icon;
-      page.imageUrl = fetched.imageUrl;
-      page.state = fetched.state;
+      takeCloudCopy(page, fetched);
       page.dirty = false;
       console.log('[FileStore] Refreshed file from cloud:', fileId);
     } catch (error) {
