@@ -238,6 +238,21 @@ describe('store "files" on the project hub', () => {
     expect(page(files, 'page-b').content).toBe('<p>beta</p>');
   });
 
+  it.each([
+    ['the open page', 'page-b', 'page-b'],
+    ['the parent of the open page', 'page-c', 'page-b'],
+  ])('closes the open page when another device deletes %s', async (_name, openId, deletedId) => {
+    const projectId = await cloudProject();
+    const files = useFilesStore();
+    await openCloudProject(files, projectId);
+    files.selectFile(page(files, openId));
+    await t.api.post(`Project/Projects/${projectId}/Files`, [{ id: deletedId, requestType: 'Delete' }], { headers: t.headers(owner) });
+    await vi.waitFor(() => expect(loggedWith('[FileStore] File deleted on server:', deletedId)).toBe(true));
+    expect(files.selectedFile).toBeNull();
+    // the tree keeps its copy until the next load
+    expect(page(files, openId).title).toBeTruthy();
+  });
+
   it('a failed refresh tells the writer', async () => {
     const projectId = await cloudProject();
     const files = useFilesStore();
