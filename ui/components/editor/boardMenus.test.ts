@@ -41,7 +41,7 @@ function project() {
 }
 
 const mountIn = (component: unknown, props: Record<string, unknown>) =>
-  mount(component as never, { props, attachTo: document.body, global: { plugins: [Quasar] } });
+  mount(component as never, { props: props as never, attachTo: document.body, global: { plugins: [Quasar] } });
 
 const menuTexts = () => [...document.querySelectorAll('.q-menu .q-item')].map((item) => item.textContent?.trim());
 
