@@ -190,9 +190,11 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
       const at = list.indexOf(result);
       if (at >= 0) list.splice(at, 1);
     }
-    const page = currentPage(resultTabOf(result.prompt));
-    const at = page.indexOf(result);
-    if (at >= 0) page.splice(at, 1);
+    // looks in the page shown without opening one
+    const tab = getTabData(resultTabOf(result.prompt))!;
+    const page = tab.promptResultsHistory[tab.promptResultsIndex] as PromptResultRecord[] | undefined;
+    const at = page?.indexOf(result) ?? -1;
+    if (at >= 0) page!.splice(at, 1);
   }
 
   function pushLastPrompt(entry: LastPromptEntry): LastPromptEntry {
