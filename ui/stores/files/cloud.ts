@@ -7,7 +7,7 @@ import { serializeNodes } from '../../lib/pageTree';
 import { toSafeFileName } from '../../lib/projectFile';
 import type { FileEtag, FileSaveRequest, SignedInUser } from '../../services/backend';
 import type { FilesState } from './state';
-import { clearUnchanged, snapshotDirty } from './changes';
+import { clearUnchanged, noteSaveStart, pageVersion, sameVersion, snapshotDirty } from './changes';
 
 export const SETTINGS_DEBOUNCE_MS = 5000;
 
@@ -178,6 +178,10 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     const user = signedIn();
     if (!user || !state.projectId || !state.projectSettings.syncToCloud) return undefined;
     const projectId = state.projectId;
+    for (const request of requests) {
+      const page = ports.getFile(request.id);
+      if (page) noteSaveStart(page);
+    }
     return withIndicator(async () => {
       const etags = await ports.api.saveProjectFiles(user, projectId, requests);
       applyFileEtags(etags);
@@ -255,13 +259,16 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     if (!user || !state.projectId || !state.projectSettings.syncToCloud) return;
     const page = ports.getFile(fileId);
     if (!page || page.dirty) return;
+    const asked = pageVersion(page);
     let fetched: ProjectFile;
     try {
       fetched = await ports.api.getProjectFile(user, state.projectId, fileId);
     } catch {
       return; // the client has shown its notification
     }
-    if (page.dirty || (page.parentId ?? null) !== (fetched.parentId ?? null) || page.order !== fetched.order) return;
+    // an edit or a save since the read began makes the answer older than the page
+    if (page.dirty || !sameVersion(asked, pageVersion(page))) return;
+    if ((page.parentId ?? null) !== (fetched.parentId ?? null) || page.order !== fetched.order) return;
     takeCloudCopy(page, fetched);
   }
 

@@ -125,11 +125,12 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     const data = record.data;
     if (fromTemplate) {
       const template = data.projectType ? getProjectTemplate(data.projectType) : null;
-      if (!template) return { roots: [] as ProjectFile[], variables: [] as ProjectVariable[], template: null };
+      if (!template) return { roots: [] as ProjectFile[], variables: [] as ProjectVariable[] | null, template: null };
       return { roots: buildNodeTree(template.files), variables: template.variables, template };
     }
     const records = (data.files ?? []) as ProjectFile[];
-    const variables = Array.isArray(data.variables) ? data.variables : [];
+    // a record without variables says nothing of them: the open ones stay
+    const variables = Array.isArray(data.variables) ? data.variables : null;
     return { roots: records.length ? buildNodeTree(records) : [], variables, template: null };
   }
 
@@ -187,7 +188,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
 
       state.files.splice(0, state.files.length, ...roots);
       ports.initialiseParents(state.files, null);
-      state.variables = variables;
+      if (variables) state.variables = variables;
       if (template) {
         for (const type of template.contextTypes) ports.prompts.addContextType(type.label, type.color);
       }
