@@ -56,6 +56,8 @@ export interface LifecyclePorts {
   computeHashes?(): void;
   loadFileFromCloud?(fileId: string): Promise<unknown>;
   syncProjectToCloud?(force: boolean): Promise<unknown>;
+  /** Sends the open project's waiting debounced cloud saves before it is replaced. */
+  flushCloudSaves?(): Promise<unknown>;
   editor?: { selectTitle(): void; clearAutoComplete(): void };
   projectSelectionDialogOpen?(): boolean;
 }
@@ -163,6 +165,8 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     loading++;
     try {
       const { roots, variables, template } = buildPages(record, fromTemplate);
+      // before the settings are replaced: what waits is the open project's
+      await ports.flushCloudSaves?.().catch((error: unknown) => console.error('[FileStore] Saving before the switch failed:', error));
       await applyUserSettings(record);
 
       const data = record.data;
