@@ -2,7 +2,7 @@
 // (typed with xdotool), its sibling, and the picked path after a restart.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { chmodSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, it } from 'node:test';
@@ -105,6 +105,37 @@ describe('files at picked paths', () => {
     assert.deepEqual(await readText(shell, sibling), { error: `forbidden path: ${sibling}` });
   });
 
+  it('refuses to replace a file without write permission and keeps it', async () => {
+    const folder = join(home, 'finished');
+    const target = join(folder, 'final draft.json');
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(target, 'the final draft');
+    chmodSync(target, 0o444);
+    await shell.execute(`
+      window.__opened = undefined;
+      shellBridge.invokeShell('dialog|open', { options: { multiple: false, defaultPath: arguments[0] } })
+        .then((value) => { window.__opened = { value }; }, (e) => { window.__opened = { error: String(e) }; });
+      return true;`, [folder]);
+    const found = await waitFor('the "Open File" dialog', async () => {
+      const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '^Open File$']).catch(() => ({ stdout: '' }));
+      return stdout.trim().split('\n').filter(Boolean)[0];
+    });
+    await run('xdotool', ['windowfocus', '--sync', found]);
+    await sleep(700);
+    await run('xdotool', ['key', 'Down']);
+    await sleep(300);
+    await run('xdotool', ['key', 'Return']);
+    const opened = await waitFor('the dialog answer', () => shell.execute('return window.__opened;'));
+    assert.deepEqual(opened, { value: target });
+
+    assert.deepEqual(await writeText(shell, target, 'an accident'), {
+      error: `cannot save ${target}: the file is read-only`,
+    });
+    assert.equal(readFileSync(target, 'utf8'), 'the final draft');
+    assert.equal(statSync(target).mode & 0o777, 0o444);
+    assert.deepEqual(readdirSync(folder), ['final draft.json']);
+  });
+
   it('gives null for a cancelled open dialog', async () => {
     await shell.execute(`
       window.__opened = undefined;
@@ -119,5 +150,65 @@ describe('files at picked paths', () => {
     await run('xdotool', ['key', 'Escape']);
     const opened = await waitFor('the dialog answer', () => shell.execute('return window.__opened;'));
     assert.deepEqual(opened, { value: null });
+  });
+});
+
+// A name that is not UTF-8 (Latin-1 "café") is answered in a form the page can send back, is kept
+// across a restart, and later picks still work.
+describe('a picked file whose name is not UTF-8', () => {
+  const home = makeHome();
+  const folder = join(home, 'latin');
+  const onDisk = Buffer.concat([Buffer.from(`${folder}/caf`), Buffer.from([0xe9]), Buffer.from('.tolva')]);
+  const later = join(home, 'later.json');
+  let shell;
+
+  before(async () => {
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(onDisk, 'bonjour');
+    shell = await startShell({ home });
+  });
+  after(async () => {
+    await shell?.close();
+  });
+
+  it('opens, reads and writes it, and the next pick still works', async () => {
+    await shell.execute(`
+      window.__opened = undefined;
+      shellBridge.invokeShell('dialog|open', { options: { multiple: false, defaultPath: arguments[0] } })
+        .then((value) => { window.__opened = { value }; }, (e) => { window.__opened = { error: String(e) }; });
+      return true;`, [folder]);
+    const found = await waitFor('the "Open File" dialog', async () => {
+      const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '^Open File$']).catch(() => ({ stdout: '' }));
+      return stdout.trim().split('\n').filter(Boolean)[0];
+    });
+    await run('xdotool', ['windowfocus', '--sync', found]);
+    // the folder holds the one file: the first row is it
+    await sleep(700);
+    await run('xdotool', ['key', 'Down']);
+    await sleep(300);
+    await run('xdotool', ['key', 'Return']);
+    const opened = await waitFor('the dialog answer', () => shell.execute('return window.__opened;'));
+    assert.deepEqual(opened, { value: `file://${folder}/caf%E9.tolva` });
+
+    assert.deepEqual(await readText(shell, opened.value), { value: 'bonjour' });
+    assert.deepEqual(await writeText(shell, opened.value, 'au revoir'), { value: true });
+    assert.equal(readFileSync(onDisk, 'utf8'), 'au revoir');
+
+    await shell.execute(`
+      window.__saved = undefined;
+      shellBridge.invokeShell('dialog|save', { options: {} })
+        .then((value) => { window.__saved = { value }; }, (e) => { window.__saved = { error: String(e) }; });
+      return true;`);
+    await answerDialog('Save File', later);
+    const saved = await waitFor('the save answer', () => shell.execute('return window.__saved;'));
+    assert.deepEqual(saved, { value: later });
+    assert.deepEqual(await writeText(shell, later, 'next'), { value: true });
+  });
+
+  it('is still permitted after a restart, in the same form', async () => {
+    await shell.close();
+    shell = await startShell({ home });
+    assert.deepEqual(await readText(shell, `file://${folder}/caf%E9.tolva`), { value: 'au revoir' });
+    assert.deepEqual(await readText(shell, later), { value: 'next' });
   });
 });

@@ -4,6 +4,7 @@
 #include <future>
 
 #include "app/app_context.hpp"
+#include "services/path_text.hpp"
 #include "services/shared_authority.hpp"
 
 namespace tolvane::services {
@@ -59,14 +60,23 @@ const nlohmann::json& options_of(const bridge::call& c) {
     return options != c.args.end() && options->is_object() ? *options : empty;
 }
 
-// Every picked path joins the permitted paths, normalised as the file service will see it.
+// Every picked path joins the permitted paths, normalised as the file service will see it, and
+// is remembered for the next start; when that fails, nothing is granted.
 result<void> grant(const permission_authority& authority, const std::string& path) {
     auto normal = normalize_path(path);
     if (!normal) {
         return fail(normal.message());
     }
-    authority.files().add_allowed_file(normal.value());
-    return {};
+    return authority.files().grant_file(normal.value());
+}
+
+// Names that are not UTF-8 reach the page in a form it can send back unchanged.
+nlohmann::json paths_for_page(const std::vector<std::string>& paths) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& path : paths) {
+        list.push_back(path_for_page(path));
+    }
+    return list;
 }
 
 }  // namespace
@@ -131,9 +141,9 @@ void register_dialog_operations(bridge::operation_registry& registry, std::share
                 }
             }
             if (options.multiple) {
-                return bridge::answer(nlohmann::json(*paths));
+                return bridge::answer(paths_for_page(*paths));
             }
-            return bridge::answer(nlohmann::json(paths->front()));
+            return bridge::answer(nlohmann::json(path_for_page(paths->front())));
         });
 
     registry.add(
@@ -150,7 +160,7 @@ void register_dialog_operations(bridge::operation_registry& registry, std::share
             if (auto granted = grant(*authority, completed); !granted) {
                 return fail(granted.message());
             }
-            return bridge::answer(nlohmann::json(completed));
+            return bridge::answer(nlohmann::json(path_for_page(completed)));
         });
 }
 

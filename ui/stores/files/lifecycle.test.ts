@@ -249,14 +249,17 @@ describe('loading a project', () => {
     expect(f.life.canQuickSave()).toBe(true);
   });
 
-  it('starts a record without variables with none, not those of the previous project', async () => {
+  it.each([
+    ['without variables keeps the open ones', undefined, ['WritingStyle', 'NarrativePOV', 'NarrativeTense']],
+    ['with an empty list empties them', [], []],
+    ['with its own list takes it', [{ title: 'Mood', value: 'dark' }], ['Mood']],
+  ])('a record %s', async (_name, variables, titles) => {
     const f = fixture();
     await f.life.loadProject(storyRecord(), true);
-    expect(f.state.variables).toHaveLength(3);
-    const noVariables = record([{ id: 'a', title: 'A', parentId: null }]);
-    delete (noVariables.data as Partial<ProjectRecord['data']>).variables;
-    await f.life.loadProject(noVariables);
-    expect(f.state.variables).toEqual([]);
+    const next = record([{ id: 'a', title: 'A', parentId: null }], { variables: variables as never });
+    if (variables === undefined) delete (next.data as Partial<ProjectRecord['data']>).variables;
+    await f.life.loadProject(next);
+    expect(f.state.variables.map((v) => v.title)).toEqual(titles);
   });
 
   it.each([

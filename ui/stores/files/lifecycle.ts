@@ -56,6 +56,8 @@ export interface LifecyclePorts {
   computeHashes?(): void;
   loadFileFromCloud?(fileId: string): Promise<unknown>;
   syncProjectToCloud?(force: boolean): Promise<unknown>;
+  /** Sends the open project's waiting debounced cloud saves before it is replaced. */
+  flushCloudSaves?(): Promise<unknown>;
   editor?: { selectTitle(): void; clearAutoComplete(): void };
   projectSelectionDialogOpen?(): boolean;
 }
@@ -125,11 +127,12 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     const data = record.data;
     if (fromTemplate) {
       const template = data.projectType ? getProjectTemplate(data.projectType) : null;
-      if (!template) return { roots: [] as ProjectFile[], variables: [] as ProjectVariable[], template: null };
+      if (!template) return { roots: [] as ProjectFile[], variables: [] as ProjectVariable[] | null, template: null };
       return { roots: buildNodeTree(template.files), variables: template.variables, template };
     }
     const records = (data.files ?? []) as ProjectFile[];
-    const variables = Array.isArray(data.variables) ? data.variables : [];
+    // a record without variables says nothing of them: the open ones stay
+    const variables = Array.isArray(data.variables) ? data.variables : null;
     return { roots: records.length ? buildNodeTree(records) : [], variables, template: null };
   }
 
@@ -162,6 +165,8 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     loading++;
     try {
       const { roots, variables, template } = buildPages(record, fromTemplate);
+      // before the settings are replaced: what waits is the open project's
+      await ports.flushCloudSaves?.().catch((error: unknown) => console.error('[FileStore] Saving before the switch failed:', error));
       await applyUserSettings(record);
 
       const data = record.data;
@@ -187,7 +192,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
 
       state.files.splice(0, state.files.length, ...roots);
       ports.initialiseParents(state.files, null);
-      state.variables = variables;
+      if (variables) state.variables = variables;
       if (template) {
         for (const type of template.contextTypes) ports.prompts.addContextType(type.label, type.color);
       }
