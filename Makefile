@@ -9,18 +9,24 @@ JOBS ?= $(shell nproc)
 deps:
 	@scripts/deps.sh
 
-build-ui: deps
+# The web build runs only when its inputs changed since the last one.
+UI_INPUTS := $(shell find ui -type f 2>/dev/null) vite.config.ts tsconfig.json package-lock.json
+dist/spa/index.html: $(UI_INPUTS)
 	npm run build:ui
+	@touch $@
+
+build-ui: deps dist/spa/index.html
 
 # The shell embeds dist/spa; the test build also compiles in WebKit automation for desktop tests.
 build-shell: build-ui
 	cmake -S shell -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTOLVANE_WEBDRIVER=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# configure once; later builds are incremental and copy the executable only when it changed
 build: build-ui
-	cmake -S shell -B build/release -DCMAKE_BUILD_TYPE=Release -DTOLVANE_WEBDRIVER=OFF
+	@[ -f build/release/CMakeCache.txt ] || cmake -S shell -B build/release -DCMAKE_BUILD_TYPE=Release -DTOLVANE_WEBDRIVER=OFF
 	cmake --build build/release -j $(JOBS)
-	cp build/release/tolvane ./tolvane
+	@cmp -s build/release/tolvane ./tolvane || cp build/release/tolvane ./tolvane
 
 run: build
 	scripts/run.sh

@@ -32,9 +32,17 @@ export function getFileNameAndFileNameWithPath(page: ProjectFile | null | undefi
   return `${page.title} in "${getFileNameWithPath(page, true)}"`;
 }
 
-/** Pieces of the HTML content between runs of white space; an empty page counts 1. */
+// A block's boundary separates words as white space does; inline tags (bold, links) do not.
+const BLOCK_TAG = /<\/?(?:p|div|h[1-6]|li|ul|ol|blockquote|pre|br|hr|tr|td|th|table|details|summary|section|article)\b[^>]*>/gi;
+const ANY_TAG = /<[^>]*>/g;
+const SPACE_ENTITY = /&(?:nbsp|#160|#xa0);/gi;
+
+/** The words of the page's text: tags removed, block boundaries counted as white space. */
 export function countWords(page: ProjectFile | null | undefined): number {
-  return (page?.content ?? '').split(/\s+/).length;
+  const text = (page?.content ?? '').replace(BLOCK_TAG, ' ').replace(ANY_TAG, '').replace(SPACE_ENTITY, ' ');
+  let words = 0;
+  for (const piece of text.split(/\s+/)) if (piece) words++;
+  return words;
 }
 
 export function getNestedWordsCount(page: ProjectFile, hideTiny = false): number {

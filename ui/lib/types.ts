@@ -22,9 +22,9 @@ export interface ProjectFileSettings {
   fontSize?: 'small' | 'medium' | 'large';
   editorType?: 'regular' | 'non-indented' | 'condensed';
   windowWidth?: 'regular' | 'extended' | 'fullwidth';
-  childLevel1Icon?: string;
-  childLevel2Icon?: string;
-  childLevel3Icon?: string;
+  childLevel1Icon?: string | null;
+  childLevel2Icon?: string | null;
+  childLevel3Icon?: string | null;
   stickyPrompts?: string[];
 }
 

@@ -1,30 +1,19 @@
 // The main layout's keyboard shortcuts. Each acts when its combination is released; those marked
 // "in the editor" only while the page editor has the focus.
-import { getSelectedText, getDocumentMarkdown, useEditorStore } from '../../stores/editor';
+import { getSelectedText, useEditorStore } from '../../stores/editor';
 import { useLayoutStore } from '../../stores/layout';
 import { usePromptsStore } from '../../stores/prompts';
-import type { PromptDefinition } from '../../lib/types';
-
-interface PromptRunner {
-  prompts: PromptDefinition[];
-  keyboardShortcutsEnabled: boolean;
-  analysisEnabled: boolean;
-  runPrompt?(request: { prompt: PromptDefinition; text: string; forceBypassMoreParameters?: boolean }): unknown;
-  promptSelectionAnalysisPrompts?(force: boolean, onSelectionOnly?: boolean): Promise<void>;
-}
-
-const runner = () => usePromptsStore() as unknown as PromptRunner;
+import { requestOf, selectionOrDocument } from '../prompts/runChoice';
 
 function inEditor(): boolean {
   return !!(document.activeElement as HTMLElement | null)?.classList?.contains('tiptap');
 }
 
 export async function runPromptByShortcut(n: number, bypass = false): Promise<void> {
-  const prompts = runner();
-  const prompt = prompts.prompts.find((p) => Number(p.settings?.keyboardShortcut) === n && p.settings?.keyboardShortcut !== undefined);
-  if (!prompt || !prompts.runPrompt) return;
-  const text = getSelectedText() || getDocumentMarkdown() || '';
-  await prompts.runPrompt({ prompt, text, forceBypassMoreParameters: bypass });
+  const shortcut = (value: unknown) => value !== null && value !== undefined && value !== '' && Number(value) === n;
+  const prompt = usePromptsStore().prompts.find((p) => shortcut(p.settings?.keyboardShortcut));
+  if (!prompt) return;
+  await usePromptsStore().runPrompt({ ...requestOf({ prompt }, selectionOrDocument()), forceBypassMoreParameters: bypass });
 }
 
 /** Which digit a key event carries, from its physical key so that Alt combinations still read. */
@@ -53,11 +42,11 @@ export function shortcutKeyUp(event: KeyboardEvent): void {
   if (event.ctrlKey && event.code === 'Space' && inEditor()) {
     console.log('ctrlSpace pressed');
     if (getSelectedText()) {
-      const prompts = runner();
+      const prompts = usePromptsStore();
       prompts.analysisEnabled = true;
       layout.currentRightMenuView = 'analysis';
       layout.setAnalysisTriggered(false);
-      void prompts.promptSelectionAnalysisPrompts?.(true, true);
+      void prompts.promptSelectionAnalysisPrompts(true, true);
     }
   } else if (event.key === 'Tab' && inEditor()) {
     editor.confirmAutocompleteText();
@@ -65,7 +54,7 @@ export function shortcutKeyUp(event: KeyboardEvent): void {
     layout.searchOpen = !layout.searchOpen;
   } else if (event.altKey && digit !== null && inEditor()) {
     if (!event.shiftKey) void runPromptByShortcut(digit);
-    else if (runner().keyboardShortcutsEnabled) void runPromptByShortcut(digit, true);
+    else if (usePromptsStore().keyboardShortcutsEnabled) void runPromptByShortcut(digit, true);
   } else if (event.altKey && (key === 'p' || event.code === 'KeyP')) {
     if (layout.showPromptSelectorDialog) layout.closePromptSelectorDialog();
     else layout.openPromptSelectorDialog();

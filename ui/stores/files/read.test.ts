@@ -54,7 +54,10 @@ describe('word counts', () => {
   it.each([
     ['two words hidden', '<p>two words</p>', true, false, null],
     ['three words shown', '<p>three small words</p>', true, false, '3 words'],
-    ['an empty page counts one', '', false, false, '1 words'],
+    ['an empty page has no words', '', false, false, '0 words'],
+    ['paragraph breaks separate words', '<p>one two</p><p>three</p><h2>four</h2><ul><li>five</li><li>six</li></ul>', false, false, '6 words'],
+    ['line breaks and no-break spaces separate words', '<p>one<br>two&nbsp;three</p>', false, false, '3 words'],
+    ['inline marks keep a word whole', '<p><strong>bo</strong>ld and <a href="x">lin</a>ked</p>', false, false, '3 words'],
   ])('%s', (_name, content, hideTiny, nested, expected) => {
     const { read } = fixture();
     expect(read.getTextWords(page('p', 'P', { content }), hideTiny, nested)).toBe(expected);
@@ -62,10 +65,10 @@ describe('word counts', () => {
 
   it('nested counts add the children, each child hidden when tiny', () => {
     const { read, get } = fixture();
-    // Manuscript "<p>one two three</p>" = 3, Act 1 "<p>x</p>" = 1, Chapter 1 = 1 ("<h1>Big</h1><p>Text</p>")
-    expect(read.getNestedWordsCount(get('m'), false)).toBe(5);
+    // Manuscript "<p>one two three</p>" = 3, Act 1 "<p>x</p>" = 1, Chapter 1 = 2 ("<h1>Big</h1><p>Text</p>")
+    expect(read.getNestedWordsCount(get('m'), false)).toBe(6);
     expect(read.getNestedWordsCount(get('m'), true)).toBe(3);
-    expect(read.getTextWords(get('m'), false, true)).toBe('5 words');
+    expect(read.getTextWords(get('m'), false, true)).toBe('6 words');
   });
 
   it('counts the open page', () => {

@@ -189,7 +189,7 @@ describe('getters and sticky prompts', () => {
     expect(titles(actions.selectionAnalysisAvailablePrompts.value)).toEqual(['g', 's', 'a']);
   });
 
-  it('sticky prompts come first, then the globally pinned ones', () => {
+  it('sticky prompts come first, then the globally pinned ones; one pinned both ways is listed once', () => {
     const { actions } = setup();
     const a = actions.addNewPrompt('m', { promptName: 'a' });
     const b = actions.addNewPrompt('m', { promptName: 'b' });
@@ -200,7 +200,7 @@ describe('getters and sticky prompts', () => {
     expect(actions.getStickyPrompts(page).map((p) => p.title)).toEqual(['b']);
     expect(actions.hasStickyPrompts(page)).toBe(false);
     page.settings = { stickyPrompts: [b.id, a.id, off.id] };
-    expect(actions.getStickyPrompts(page).map((p) => p.title)).toEqual(['a', 'b', 'b']);
+    expect(actions.getStickyPrompts(page).map((p) => p.title)).toEqual(['a', 'b']);
     expect(actions.hasStickyPrompts(page)).toBe(true);
   });
 

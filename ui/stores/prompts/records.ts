@@ -262,7 +262,9 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
   function getStickyPrompts(page: ProjectFile | null | undefined): PromptDefinition[] {
     const sticky = page?.settings?.stickyPrompts ?? [];
     const enabled = state.prompts.filter((p) => p.enabled);
-    return [...enabled.filter((p) => sticky.includes(p.id)), ...enabled.filter((p) => p.settings?.pinnedGlobally === true)];
+    const here = enabled.filter((p) => sticky.includes(p.id));
+    // a prompt pinned both on the page and globally is listed once, in its page place
+    return [...here, ...enabled.filter((p) => p.settings?.pinnedGlobally === true && !here.includes(p))];
   }
 
   const hasStickyPrompts = (page: ProjectFile | null | undefined) => (page?.settings?.stickyPrompts?.length ?? 0) > 0;

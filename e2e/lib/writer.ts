@@ -1,0 +1,218 @@
+// What a writer does in the browser, through the page only: sign in with the login form, make or
+// open projects, pick a page, type, and read what the page shows (notifications, dialogs, the tree).
+import fs from 'node:fs';
+import type { Locator, Page } from 'playwright-core';
+import { createVerifiedUser } from '../../stand-ins/lib/identityClient.ts';
+import type { AppPage, Harness } from './harness.ts';
+import type { LaunchedBrowser } from './browser.ts';
+
+export const PASSWORD = 'Secret123';
+
+export interface Writer {
+  email: string;
+  password: string;
+  uid: string;
+}
+
+let made = 0;
+
+/** A verified e-mail account on the Auth emulator (a fresh address unless one is given). */
+export async function newWriter(harness: Harness, email?: string, password = PASSWORD): Promise<Writer> {
+  const address = email ?? `writer-${process.pid}-${++made}@example.com`;
+  const user = await createVerifiedUser(harness.standIns.identity.url, address, password);
+  return { email: address, password, uid: user.uid };
+}
+
+// the first page of a fresh browser can take a while to boot
+const BOOT_TIMEOUT = 60_000;
+
+/** Signs in with the login form and waits for the greeting. */
+export async function signIn(page: Page, writer: Pick<Writer, 'email' | 'password'>): Promise<void> {
+  const email = page.getByLabel('Email', { exact: true });
+  await email.waitFor({ timeout: BOOT_TIMEOUT });
+  await email.fill(writer.email);
+  await page.getByLabel('Password', { exact: true }).fill(writer.password);
+  await page.getByRole('button', { name: 'Login' }).click();
+  await notification(page, `Logged in as ${writer.email}`).waitFor({ timeout: 30_000 });
+}
+
+/** A writer (new unless given) signed in on a device of their own: a browser with a fresh profile. */
+export async function openSignedIn(
+  harness: Harness,
+  options: { writer?: Writer; browser?: LaunchedBrowser } = {},
+): Promise<AppPage & { writer: Writer; browser: LaunchedBrowser }> {
+  const writer = options.writer ?? (await newWriter(harness));
+  const browser = options.browser ?? (await harness.openBrowser());
+  const app = await harness.openApp({ browser });
+  await signIn(app.page, writer);
+  return { ...app, writer, browser };
+}
+
+// --- notifications and dialogs -------------------------------------------------------------
+
+/** The notifications on screen whose text contains `text` (message or caption). */
+export function notification(page: Page, text: string | RegExp): Locator {
+  return page.locator('#q-notify .q-notification').filter({ hasText: text });
+}
+
+/** Every notification on screen, message and caption joined by a new line. */
+export async function notifications(page: Page): Promise<string[]> {
+  return page.locator('#q-notify .q-notification').evaluateAll((items) =>
+    items.map((item) =>
+      [item.querySelector('.q-notification__message'), item.querySelector('.q-notification__caption')]
+        .map((part) => (part?.textContent ?? '').trim())
+        .filter(Boolean)
+        .join('\n'),
+    ),
+  );
+}
+
+/** An open dialog that shows `text`. */
+export function dialog(page: Page, text: string | RegExp): Locator {
+  return page.locator('.q-dialog').filter({ hasText: text });
+}
+
+// --- projects ------------------------------------------------------------------------------
+
+export type Template = 'Fiction' | 'Non-Fiction';
+
+export interface NewProject {
+  name: string;
+  template?: Template;
+  /** false stores it in a local file (a download in a plain browser). */
+  cloud?: boolean;
+  /** the creator's "Import recommended AI prompts" switch; on by default, as the creator has it */
+  importPrompts?: boolean;
+}
+
+const projectList = (page: Page) => page.getByText('Projects:', { exact: true });
+const creatorName = (page: Page) => page.getByLabel('Enter Project Name...');
+// the open project's button above the file tree
+const projectButton = (page: Page) => page.locator('div.column:has(> #files) > .q-btn').first();
+
+/** Opens the project selection from the file tree's project button unless it is open already. */
+export async function openProjectSelection(page: Page): Promise<void> {
+  if (await projectList(page).isVisible()) return;
+  if (await creatorName(page).isVisible()) return;
+  await projectButton(page).click();
+  await projectList(page).waitFor();
+}
+
+/** Walks the project creator. Returns the saved file's text for a local project in a plain browser. */
+export async function createProject(page: Page, project: NewProject): Promise<{ localFile: string | null }> {
+  await Promise.race([creatorName(page).waitFor({ timeout: BOOT_TIMEOUT }), projectList(page).waitFor({ timeout: BOOT_TIMEOUT })]);
+  if (!(await creatorName(page).isVisible())) {
+    await openProjectSelection(page);
+    await page.getByRole('button', { name: 'New Project' }).click();
+  }
+  await creatorName(page).fill(project.name);
+  await page.getByRole('button', { name: 'Continue' }).click();
+  await page.locator('.template-card').getByText(project.template ?? 'Fiction', { exact: true }).click();
+  await page.getByRole('button', { name: 'Continue' }).click();
+  await page.getByRole('button', { name: 'Skip' }).click();
+  if (project.cloud === false) await page.getByText('Store Project on Tolvane Cloud (recommended)').click();
+  if (project.importPrompts === false) await page.getByText('Import recommended AI prompts from Tolvane Hub (recommended)').click();
+  const download = project.cloud === false ? page.waitForEvent('download') : null;
+  await page.getByRole('button', { name: 'Create Project' }).click();
+  let localFile: string | null = null;
+  if (download) {
+    const saved = await (await download).path();
+    localFile = fs.readFileSync(saved, 'utf8');
+  }
+  await page.locator('#files [data-file-id]').first().waitFor({ timeout: 30_000 });
+  return { localFile };
+}
+
+/** Opens a cloud project by its name from the project selection. */
+export async function openCloudProject(page: Page, name: string): Promise<void> {
+  await Promise.race([projectList(page).waitFor({ timeout: BOOT_TIMEOUT }), page.locator('#files').waitFor({ timeout: BOOT_TIMEOUT })]);
+  await openProjectSelection(page);
+  await page.locator('.q-dialog .q-item', { hasText: name }).getByText(name, { exact: true }).click();
+  await projectList(page).waitFor({ state: 'hidden' });
+  await page.locator('#files [data-file-id]').first().waitFor({ timeout: 30_000 });
+}
+
+// --- the file tree and the editor ----------------------------------------------------------
+
+/** The tree row of the first page with this title. */
+export function row(page: Page, title: string): Locator {
+  return page.locator('#files [data-file-id]', { has: page.locator('.ellipsis', { hasText: title }) }).first();
+}
+
+export interface TreeRow {
+  id: string;
+  title: string;
+  /** the id of the row it is shown under, null at the top */
+  parentId: string | null;
+  /** marked unsaved ("*") */
+  unsaved: boolean;
+  /** the page's icon name as shown (mdi-…), null without one */
+  icon: string | null;
+  /** the context badge's text, null without one */
+  badge: string | null;
+  /** a fixed page (the template's own, the trash bin): it cannot be dragged */
+  fixed: boolean;
+}
+
+/** The rows of the file tree as shown, in order (collapsed pages hide their children). */
+export async function readTree(page: Page): Promise<TreeRow[]> {
+  // a hovered row shows an arrow in place of its icon
+  await page.mouse.move(0, 0);
+  return page.locator('#files [data-file-id]').evaluateAll((rows) =>
+    rows.map((el) => {
+      const wrapper = el.parentElement;
+      const parentRow = wrapper?.parentElement?.closest('.relative-position')?.querySelector(':scope > [data-file-id]') ?? null;
+      const icon = el.querySelector('.q-btn .q-icon');
+      const iconName = icon ? Array.from(icon.classList).find((c) => c.startsWith('mdi-')) ?? icon.textContent?.trim() ?? null : null;
+      const badge = el.querySelector('.q-badge:not([style*="width: 8px"])');
+      return {
+        id: el.getAttribute('data-file-id') ?? '',
+        title: (el.querySelector('.ellipsis')?.textContent ?? '').trim(),
+        parentId: parentRow?.getAttribute('data-file-id') ?? null,
+        unsaved: Array.from(el.querySelectorAll(':scope > span')).some((s) => s.textContent?.trim() === '*'),
+        icon: iconName || null,
+        badge: badge ? (badge.textContent ?? '').trim() : null,
+        fixed: el.getAttribute('draggable') !== 'true',
+      };
+    }),
+  );
+}
+
+/** Titles of the pages marked unsaved. */
+export async function unsavedTitles(page: Page): Promise<string[]> {
+  return (await readTree(page)).filter((r) => r.unsaved).map((r) => r.title);
+}
+
+/** The open project's name, as the button above the tree shows it. */
+export async function openProjectName(page: Page): Promise<string> {
+  return (await projectButton(page).locator('.ellipsis').innerText()).trim();
+}
+
+export const editor = (page: Page): Locator => page.locator('.tiptap');
+
+/** Clicks a page in the tree and waits until the editor shows it. */
+export async function selectPage(page: Page, title: string): Promise<void> {
+  await row(page, title).click();
+  await editor(page).waitFor();
+  // the title field shows the page once it is open
+  await page.waitForFunction((t) => (document.querySelector('#fileHeader input') as HTMLInputElement | null)?.value === t, title);
+}
+
+/** Types into the open page's editor, at its end unless told otherwise. */
+export async function typeInEditor(page: Page, text: string, options: { atEnd?: boolean } = {}): Promise<void> {
+  await editor(page).click();
+  if (options.atEnd !== false) await page.keyboard.press('Control+End');
+  await page.keyboard.type(text);
+}
+
+export function editorText(page: Page): Promise<string> {
+  return editor(page).innerText();
+}
+
+// --- what the stand-ins received -----------------------------------------------------------
+
+/** Bodies of the backend requests (prompt runs left out) that hold a text: what a save sent. */
+export async function savesHolding(harness: Harness, text: string): Promise<string[]> {
+  const log = await harness.backend.log();
+  return log.filter((r) => !r.path.startsWith('Prompt/') && r.body.includes(text)).map((r) => r.body);
+}
