@@ -33,6 +33,7 @@ export const useFilesStore = defineStore('files', () => {
       getFile: read.getFile,
     }),
     syncProjectToCloud: (force) => cloud?.syncProjectToCloud(force) ?? Promise.resolve(),
+    flushCloudSaves: () => cloud?.flushDebouncedSaves() ?? Promise.resolve(),
     importPacks: (packIds) => importPacksForNewProject(packIds),
     // a load stores both change hashes, so that an unchanged project sends nothing at the next tick
     computeHashes: () => {

@@ -1,10 +1,19 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+// @vitest-environment jsdom
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { reactive } from 'vue';
-import type { ProjectFile, UserProjectSettings } from '../../lib/types';
+import { createPinia, setActivePinia } from 'pinia';
+import type { ProjectFile, ProjectRecord, UserProjectSettings } from '../../lib/types';
 import { createDocumentNode, flattenNodes } from '../../lib/pageTree';
 import { createFilesState } from './state';
 import { createCloudSync, type CloudApi, type CloudPorts } from './cloud';
 import { noteChange } from './changes';
+import { startCloudWorld, type CloudWorld, type SignedInHook } from './test/cloudWorld';
+
+const signedIn = vi.hoisted(() => ({ user: null }) as SignedInHook);
+vi.mock('../../services/identity', () => ({
+  identityAuth: () => ({ currentUser: signedIn.user }),
+  waitForCurrentUser: async () => signedIn.user,
+}));
 
 const user = { uid: 'u1', getIdToken: async () => 'token' };
 
@@ -172,6 +181,36 @@ describe('a synchronisation tick', () => {
   });
 });
 
+describe('debounced saves', () => {
+  it.each([
+    ['a local project', { projectId: 'local-1', syncToCloud: false }],
+    ['another cloud project', { projectId: 'cloud-2', syncToCloud: true }],
+  ])('never post the data of %s opened while they wait', async (_name, next) => {
+    const t = setup();
+    t.state.variables.push({ title: 'Mood', value: 'dark' } as never);
+    await t.sync.syncProjectToCloud(false);
+    t.state.projectId = next.projectId;
+    t.state.projectSettings = { syncToCloud: next.syncToCloud };
+    t.state.variables = [{ title: 'Other', value: 'project' } as never];
+    await vi.advanceTimersByTimeAsync(10000);
+    expect(t.kinds()).toEqual([]);
+  });
+
+  it('are sent at once by a flush, and replaced by a forced synchronisation', async () => {
+    const t = setup();
+    t.state.variables.push({ title: 'Mood', value: 'dark' } as never);
+    await t.sync.syncProjectToCloud(false);
+    await t.sync.flushDebouncedSaves();
+    expect(t.kinds()).toEqual(['data']);
+
+    t.state.variables.push({ title: 'Pace', value: 'fast' } as never);
+    await t.sync.syncProjectToCloud(false);
+    await t.sync.syncProjectToCloud(true);
+    await vi.advanceTimersByTimeAsync(10000);
+    expect(t.kinds()).toEqual(['data', 'settings', 'data']);
+  });
+});
+
 describe('re-reading a page', () => {
   it('keeps the local page when the cloud copy moved elsewhere', async () => {
     const t = setup();
@@ -191,5 +230,59 @@ describe('re-reading a page', () => {
     });
     await t.sync.loadFileFromCloud(t.a.id);
     expect([t.a.title, t.a.content, t.a.etag, t.a.labels]).toEqual(['From cloud', '<p>new</p>', 'e9', []]);
+  });
+});
+
+describe('a project switch while a debounced save waits, against the backend', () => {
+  let world: CloudWorld;
+  beforeAll(async () => {
+    world = await startCloudWorld();
+  }, 90_000);
+  afterAll(async () => world?.stop());
+  beforeEach(() => {
+    vi.useRealTimers();
+    setActivePinia(createPinia());
+    world.signIn(signedIn);
+    for (const kind of ['log', 'info', 'warn'] as const) vi.spyOn(console, kind).mockImplementation(() => {});
+  });
+
+  const localRecord = (projectId: string) =>
+    ({
+      projectName: 'Local novel',
+      projectId,
+      data: { projectId, projectName: 'Local novel', projectSettings: { syncToCloud: false }, files: [{ id: 'l1', title: 'Local page', parentId: null }], variables: [{ title: 'Secret', value: 'local only' }] },
+      userSettings: {},
+    }) as unknown as ProjectRecord;
+
+  it('sends the change for the project it was made in, and nothing of the local project opened next', async () => {
+    const projectId = await world.cloudProject([{ id: 'c1', title: 'Cloud page', parentId: null, order: 0 }]);
+    const files = world.useFilesStore();
+    await files.loadCloudProject(projectId);
+    const posted: string[] = [];
+    const realFetch = globalThis.fetch;
+    const spy = vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
+      const url = String(input);
+      if (init?.method === 'POST' && /\/(ProjectData|UserProjectSettings)$/.test(url)) posted.push(url);
+      return realFetch(input, init);
+    });
+    try {
+      files.variables.push({ title: 'Mood', value: 'dark' } as never);
+      await files.syncProjectToCloud(false);
+      expect(posted).toEqual([]);
+
+      await files.loadProject(localRecord('local-7'), false, false);
+      expect(files.projectId).toBe('local-7');
+      const stored = (await world.t.api.get(`Project/Projects/${projectId}`, { headers: world.t.headers(world.owner) })).data as ProjectRecord;
+      expect(stored.data.variables?.map((v) => [v.title, v.value])).toEqual([['Mood', 'dark']]);
+
+      // the local project's ticks post nothing, however long they run
+      files.variables.push({ title: 'More', value: 'local' } as never);
+      await files.syncProjectToCloud(false);
+      await files.syncProjectToCloud(true);
+      expect(posted.filter((url) => url.includes('local-7'))).toEqual([]);
+      expect(posted).toEqual([`${world.t.backend.url}Project/Projects/${projectId}/ProjectData`]);
+    } finally {
+      spy.mockRestore();
+    }
   });
 });

@@ -7,7 +7,7 @@ import { serializeNodes } from '../../lib/pageTree';
 import { toSafeFileName } from '../../lib/projectFile';
 import type { FileEtag, FileSaveRequest, SignedInUser } from '../../services/backend';
 import type { FilesState } from './state';
-import { clearUnchanged, snapshotDirty } from './changes';
+import { clearUnchanged, noteSaveStart, pageVersion, sameVersion, snapshotDirty } from './changes';
 
 export const SETTINGS_DEBOUNCE_MS = 5000;
 
@@ -47,21 +47,51 @@ export interface CloudPorts {
   clearTimer(handle: unknown): void;
 }
 
-/** A trailing debounce that also fires at the latest `wait` ms after the first call of a burst. */
-function makeDebounce(ports: CloudPorts, wait: number, run: () => Promise<void>) {
+/** A debounced save: a trailing timer that also fires at the latest `wait` ms after the first call of a burst. */
+export interface BoundDebounce {
+  (): void;
+  /** Runs a waiting save now; resolves when it has ended. */
+  flush(): Promise<void>;
+  /** Drops a waiting save. */
+  cancel(): void;
+  /** Whether a save is waiting for this project. */
+  isFor(projectId: string | null): boolean;
+}
+
+/**
+ * Each burst is bound to the project open at its first call: the save runs for that project
+ * only, and is dropped if another project is open by then.
+ */
+function makeDebounce(ports: CloudPorts, wait: number, openProject: () => string | null, run: (projectId: string) => Promise<void>): BoundDebounce {
   let timer: unknown = null;
   let deadline: unknown = null;
-  const fire = () => {
+  let boundTo: string | null = null;
+  const cancel = () => {
     if (timer !== null) ports.clearTimer(timer);
     if (deadline !== null) ports.clearTimer(deadline);
     timer = deadline = null;
-    void run().catch(() => undefined);
+    boundTo = null;
   };
-  return () => {
+  const fire = (): Promise<void> => {
+    const projectId = boundTo;
+    cancel();
+    if (!projectId) return Promise.resolve();
+    return run(projectId).catch(() => undefined);
+  };
+  const call = () => {
+    const projectId = openProject();
+    if (boundTo !== null && boundTo !== projectId) void fire();
+    if (!projectId) return;
+    boundTo = projectId;
     if (timer !== null) ports.clearTimer(timer);
-    timer = ports.setTimer(fire, wait);
-    if (deadline === null) deadline = ports.setTimer(fire, wait);
+    timer = ports.setTimer(() => void fire(), wait);
+    if (deadline === null) deadline = ports.setTimer(() => void fire(), wait);
   };
+  return Object.assign(call, {
+    flush: () => (boundTo === null ? Promise.resolve() : fire()),
+    cancel,
+    isFor: (projectId: string | null) => boundTo !== null && boundTo === projectId,
+  });
 }
 
 const compact = (value: unknown) => JSON.stringify(toRaw(value));
@@ -120,10 +150,16 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     }
   }
 
-  async function saveUserProjectSettingsToCloud(): Promise<void> {
+  /** The open project when it syncs to the cloud and, if given, is the one a save was made for. */
+  function cloudProjectOpen(boundTo?: string): string | null {
+    if (!state.projectId || !state.projectSettings.syncToCloud) return null;
+    return boundTo === undefined || boundTo === state.projectId ? state.projectId : null;
+  }
+
+  async function saveUserProjectSettingsToCloud(boundTo?: string): Promise<void> {
     const user = signedIn();
-    if (!user || !state.projectId) return;
-    const projectId = state.projectId;
+    const projectId = cloudProjectOpen(boundTo);
+    if (!user || !projectId) return;
     try {
       const answer = await withIndicator(() =>
         ports.api.saveUserProjectSettings(user, projectId, ports.getUserProjectSettings(false)),
@@ -135,10 +171,10 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     }
   }
 
-  async function saveProjectDataToCloud(): Promise<void> {
+  async function saveProjectDataToCloud(boundTo?: string): Promise<void> {
     const user = signedIn();
-    if (!user || !state.projectId) return;
-    const projectId = state.projectId;
+    const projectId = cloudProjectOpen(boundTo);
+    if (!user || !projectId) return;
     try {
       const answer = await withIndicator(() => ports.api.saveProjectData(user, projectId, ports.getProjectData(true)));
       state.etag = answer.etag;
@@ -148,23 +184,29 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     }
   }
 
-  let settingsDebounce: (() => void) | null = null;
-  let dataDebounce: (() => void) | null = null;
+  let settingsDebounce: BoundDebounce | null = null;
+  let dataDebounce: BoundDebounce | null = null;
+  const openCloudProject = () => cloudProjectOpen();
 
-  function getSaveUserProjectSettingsDebounce() {
-    settingsDebounce ??= makeDebounce(ports, SETTINGS_DEBOUNCE_MS, () =>
-      saveUserProjectSettingsToCloud().finally(() => setBrowserWindowLeaveDialog(false)),
+  function getSaveUserProjectSettingsDebounce(): BoundDebounce {
+    settingsDebounce ??= makeDebounce(ports, SETTINGS_DEBOUNCE_MS, openCloudProject, (projectId) =>
+      saveUserProjectSettingsToCloud(projectId).finally(() => setBrowserWindowLeaveDialog(false)),
     );
     state.saveUserProjectSettingsFunction = settingsDebounce;
     return settingsDebounce;
   }
 
-  function getSaveProjectDataDebounce() {
-    dataDebounce ??= makeDebounce(ports, SETTINGS_DEBOUNCE_MS, () =>
-      saveProjectDataToCloud().finally(() => setBrowserWindowLeaveDialog(false)),
+  function getSaveProjectDataDebounce(): BoundDebounce {
+    dataDebounce ??= makeDebounce(ports, SETTINGS_DEBOUNCE_MS, openCloudProject, (projectId) =>
+      saveProjectDataToCloud(projectId).finally(() => setBrowserWindowLeaveDialog(false)),
     );
     state.saveProjectDataFunction = dataDebounce;
     return dataDebounce;
+  }
+
+  /** Sends the waiting debounced saves of the open project now: before a switch and when leaving. */
+  async function flushDebouncedSaves(): Promise<void> {
+    await Promise.all([settingsDebounce?.flush(), dataDebounce?.flush()]);
   }
 
   function applyFileEtags(etags: FileEtag[]): void {
@@ -178,6 +220,10 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     const user = signedIn();
     if (!user || !state.projectId || !state.projectSettings.syncToCloud) return undefined;
     const projectId = state.projectId;
+    for (const request of requests) {
+      const page = ports.getFile(request.id);
+      if (page) noteSaveStart(page);
+    }
     return withIndicator(async () => {
       const etags = await ports.api.saveProjectFiles(user, projectId, requests);
       applyFileEtags(etags);
@@ -222,6 +268,15 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
 
   async function syncStep(force: boolean): Promise<void> {
     if (!ports.canSave()) return;
+    if (force) {
+      // the forced saves below send the open project's state at once; a save waiting for
+      // another project is sent for that one first
+      for (const debounce of [settingsDebounce, dataDebounce]) {
+        if (!debounce) continue;
+        if (debounce.isFor(state.projectId)) debounce.cancel();
+        else await debounce.flush();
+      }
+    }
     const settingsHash = computeUserProjectSettingsHash();
     if ((force || settingsHash !== state.lastUserProjectSettingsHash) && state.loadedUserSettings) {
       state.lastUserProjectSettingsHash = settingsHash;
@@ -255,13 +310,16 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     if (!user || !state.projectId || !state.projectSettings.syncToCloud) return;
     const page = ports.getFile(fileId);
     if (!page || page.dirty) return;
+    const asked = pageVersion(page);
     let fetched: ProjectFile;
     try {
       fetched = await ports.api.getProjectFile(user, state.projectId, fileId);
     } catch {
       return; // the client has shown its notification
     }
-    if (page.dirty || (page.parentId ?? null) !== (fetched.parentId ?? null) || page.order !== fetched.order) return;
+    // an edit or a save since the read began makes the answer older than the page
+    if (page.dirty || !sameVersion(asked, pageVersion(page))) return;
+    if ((page.parentId ?? null) !== (fetched.parentId ?? null) || page.order !== fetched.order) return;
     takeCloudCopy(page, fetched);
   }
 
@@ -309,6 +367,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     computerProjectDataHash,
     getSaveUserProjectSettingsDebounce,
     getSaveProjectDataDebounce,
+    flushDebouncedSaves,
     saveUserProjectSettingsToCloud,
     saveProjectDataToCloud,
     saveDirtyFilesToCloud,
