@@ -1,7 +1,11 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+
+const notices = vi.hoisted(() => [] as Array<{ message?: string; caption?: string }>);
+vi.mock('quasar', () => ({ Notify: { create: (options: { message?: string }) => void notices.push(options) } }));
 import { createPinia, setActivePinia } from 'pinia';
 import {
+  KEYS_UNAVAILABLE_MESSAGE,
   LEGACY_KEYS_STORAGE_KEY,
   getApiKeyForEngine,
   isKeylessModelType,
@@ -177,5 +181,44 @@ describe('key helpers', () => {
     ['', false],
   ])('isKeylessModelType(%j) is %j', (type, expected) => {
     expect(isKeylessModelType(type)).toBe(expected);
+  });
+});
+
+describe('a key store that cannot be read at start', () => {
+  it('lets the start go on, tells the writer once, and a later key blanks out none of the stored ones', async () => {
+    const stored = JSON.stringify({
+      providerKeys: [
+        { name: 'OpenAI API Key', key: 'sk-old' },
+        { name: 'Anthropic API Key', key: 'sk-ant' },
+      ],
+      modelKeys: { 'model-7': 'own-key' },
+    });
+    install(stored);
+    const read = vi.spyOn(backend, 'read').mockRejectedValue(new Error('Cannot autolaunch D-Bus without X11'));
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    notices.length = 0;
+    const store = useLocalDataStore();
+    await expect(store.loadLocalDataOrReport()).resolves.toBeUndefined();
+    await expect(store.loadLocalDataOrReport()).resolves.toBeUndefined();
+    expect(notices).toEqual([
+      expect.objectContaining({ message: KEYS_UNAVAILABLE_MESSAGE, caption: 'Cannot autolaunch D-Bus without X11' }),
+    ]);
+    expect(keysOf(store)['OpenAI API Key']).toBe('');
+
+    // while the store still fails, a new key is refused and nothing is written
+    await expect(store.setApiKey('OpenAI API Key', 'sk-new')).rejects.toThrow('Cannot autolaunch');
+    expect(backend.text).toBe(stored);
+
+    // the keyring unlocked later: the key set now is stored, the others stay
+    read.mockRestore();
+    await store.setApiKey('OpenRouter API Key', 'sk-or');
+    const record = parseKeyRecord(backend.text);
+    expect(Object.fromEntries(record.providerKeys.map((p) => [p.name, p.key]))).toEqual({
+      'OpenAI API Key': 'sk-new',
+      'Anthropic API Key': 'sk-ant',
+      'OpenRouter API Key': 'sk-or',
+    });
+    expect(record.modelKeys).toEqual({ 'model-7': 'own-key' });
+    log.mockRestore();
   });
 });

@@ -1,6 +1,7 @@
 // The writer's own provider keys on this machine. They live only in the protected key store,
 // never in project data, uploaded settings or clear-text local storage.
 import { defineStore } from 'pinia';
+import { Notify } from 'quasar';
 import { parseKeyPairs, protectedKeyStore, type ProviderKeyPair } from '../services/keyStore';
 
 export interface ApiKeyEntry {
@@ -46,6 +47,9 @@ function hasKey(entry: { key: string | null } | undefined): boolean {
 export const useLocalDataStore = defineStore('localData', {
   state: () => ({
     apiKeys: initialApiKeys(),
+    /** The last read of the stored keys failed; until one succeeds only keys set since are written. */
+    keysUnreadable: false,
+    changedKeyNames: [] as string[],
   }),
 
   actions: {
@@ -56,17 +60,48 @@ export const useLocalDataStore = defineStore('localData', {
     /** Sets one key (a cleared input gives null) and writes the list, also when no entry matched. */
     setApiKey(name: string, key: string | null): Promise<void> {
       const entry = this.getApiKey(name);
-      if (entry) entry.key = key;
+      if (entry) {
+        entry.key = key;
+        if (!this.changedKeyNames.includes(name)) this.changedKeyNames.push(name);
+      }
       return this.saveLocalData();
     },
 
-    /** Writes the provider keys into the protected record; model keys there are kept. */
+    /**
+     * Writes the provider keys into the protected record; model keys there are kept. While the
+     * stored keys could not be read, only the keys set since are written, so the empty entries of
+     * the list never blank out keys the store still holds.
+     */
     saveLocalData(): Promise<void> {
       // the list as it is now; later changes queue their own writes behind this one
-      const pairs: ProviderKeyPair[] = this.apiKeys.map(({ name, key }) => ({ name, key }));
+      const pairs: ProviderKeyPair[] = this.apiKeys
+        .filter(({ name }) => !this.keysUnreadable || this.changedKeyNames.includes(name))
+        .map(({ name, key }) => ({ name, key }));
       return protectedKeyStore().update((record) => {
-        record.providerKeys = pairs;
+        record.providerKeys = mergePairs(record.providerKeys, pairs);
       });
+    },
+
+    /**
+     * The start-up's load: when the key store cannot be read (no Secret Service, a locked or
+     * broken keyring), the writer is told once and the application goes on without the keys.
+     */
+    async loadLocalDataOrReport(): Promise<void> {
+      try {
+        await this.loadLocalData();
+      } catch (error) {
+        console.error('[localData] the API keys could not be read:', error);
+        if (keysUnavailableShown) return;
+        keysUnavailableShown = true;
+        Notify.create({
+          type: 'warning',
+          message: KEYS_UNAVAILABLE_MESSAGE,
+          caption: error instanceof Error ? error.message : String(error),
+          position: 'top',
+          timeout: 0,
+          actions: [{ label: 'Dismiss', color: 'white' }],
+        });
+      }
     },
 
     /**
@@ -75,7 +110,14 @@ export const useLocalDataStore = defineStore('localData', {
      * with the keys unchanged; the clear-text entry is removed only once its keys are stored.
      */
     async loadLocalData(): Promise<void> {
-      const record = await protectedKeyStore().read();
+      let record;
+      try {
+        record = await protectedKeyStore().read();
+      } catch (error) {
+        this.keysUnreadable = true;
+        throw error;
+      }
+      this.keysUnreadable = false;
       this.applyPairs(record.providerKeys, false);
 
       const legacy = localStorage.getItem(LEGACY_KEYS_STORAGE_KEY);
@@ -103,6 +145,17 @@ export const useLocalDataStore = defineStore('localData', {
     },
   },
 });
+
+export const KEYS_UNAVAILABLE_MESSAGE =
+  'Your API keys could not be read from the system key store. Your work is saved as usual; keys stay unavailable until the key store can be read.';
+
+let keysUnavailableShown = false;
+
+/** The stored pairs with the given ones put in by name; pairs of other names stay. */
+function mergePairs(stored: ProviderKeyPair[], pairs: ProviderKeyPair[]): ProviderKeyPair[] {
+  const out = stored.filter((old) => !pairs.some((pair) => pair.name === old.name));
+  return [...pairs, ...out];
+}
 
 /** The writer's key entry for a model's inference engine, only when it holds a key; else null. */
 export function getApiKeyForEngine(

@@ -93,7 +93,7 @@ export async function completeSignIn(user: User, options: { registration?: boole
   layout.setLoadingDialogOpen(true, options.registration ? 'Creating user...' : 'Logging in');
   try {
     useFilesStore().loadLocalSettings();
-    await useLocalDataStore().loadLocalData();
+    await useLocalDataStore().loadLocalDataOrReport();
     await layout.loadUserData();
     await layout.loadModelData();
   } catch (error) {

@@ -98,7 +98,7 @@ export async function loadForUser(user: User): Promise<void> {
   layout.setLoadingDialogOpen(true, 'Loading data');
   try {
     files.loadLocalSettings();
-    await useLocalDataStore().loadLocalData();
+    await useLocalDataStore().loadLocalDataOrReport();
     await apiOnLogin(await user.getIdToken());
     await layout.loadUserData();
     await layout.loadModelData();
