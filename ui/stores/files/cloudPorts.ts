@@ -16,6 +16,7 @@ import { downloadBlob, pickSavePath, runsInDesktopApp, writeBinaryFileAt, writeT
 import { identityAuth } from '../../services/identity';
 import type { ProjectData, ProjectFile, ProjectRecord } from '../../lib/types';
 import { usePromptsStore } from '../prompts';
+import { activeLayoutStore } from '../layoutAccess';
 import type { CloudPorts } from './cloud';
 
 export interface CloudReads {
@@ -47,10 +48,7 @@ export function cloudPorts(reads: CloudReads): CloudPorts {
       usePromptsStore().etag = etag;
     },
     ...reads,
-    // the layout store pulls in the component pack; loaded when first needed
-    setSyncIndicator: (on, minMs) => {
-      void import('../layout').then(({ useLayoutStore }) => useLayoutStore().setProjectSyncIndicator(on, minMs));
-    },
+    setSyncIndicator: (on, minMs) => activeLayoutStore()?.setProjectSyncIndicator(on, minMs),
     notify: (kind, message) => showNotification({ color: kind, message, position: 'top' }),
     desktop: runsInDesktopApp,
     pickSavePath: (options) => pickSavePath(options),
