@@ -1,11 +1,7 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-
-const notices = vi.hoisted(() => [] as Array<{ message?: string; caption?: string }>);
-vi.mock('quasar', () => ({ Notify: { create: (options: { message?: string }) => void notices.push(options) } }));
 import { createPinia, setActivePinia } from 'pinia';
 import {
-  KEYS_UNAVAILABLE_MESSAGE,
   LEGACY_KEYS_STORAGE_KEY,
   getApiKeyForEngine,
   isKeylessModelType,
@@ -196,13 +192,11 @@ describe('a key store that cannot be read at start', () => {
     install(stored);
     const read = vi.spyOn(backend, 'read').mockRejectedValue(new Error('Cannot autolaunch D-Bus without X11'));
     const log = vi.spyOn(console, 'error').mockImplementation(() => {});
-    notices.length = 0;
     const store = useLocalDataStore();
-    await expect(store.loadLocalDataOrReport()).resolves.toBeUndefined();
-    await expect(store.loadLocalDataOrReport()).resolves.toBeUndefined();
-    expect(notices).toEqual([
-      expect.objectContaining({ message: KEYS_UNAVAILABLE_MESSAGE, caption: 'Cannot autolaunch D-Bus without X11' }),
-    ]);
+    const first = await store.loadLocalDataAtStart();
+    expect(first?.message).toBe('Cannot autolaunch D-Bus without X11');
+    // told once: a second start-up load (a sign-in later) fails quietly
+    await expect(store.loadLocalDataAtStart()).resolves.toBeNull();
     expect(keysOf(store)['OpenAI API Key']).toBe('');
 
     // while the store still fails, a new key is refused and nothing is written

@@ -1,7 +1,6 @@
 // The writer's own provider keys on this machine. They live only in the protected key store,
 // never in project data, uploaded settings or clear-text local storage.
 import { defineStore } from 'pinia';
-import { Notify } from 'quasar';
 import { parseKeyPairs, protectedKeyStore, type ProviderKeyPair } from '../services/keyStore';
 
 export interface ApiKeyEntry {
@@ -83,24 +82,19 @@ export const useLocalDataStore = defineStore('localData', {
     },
 
     /**
-     * The start-up's load: when the key store cannot be read (no Secret Service, a locked or
-     * broken keyring), the writer is told once and the application goes on without the keys.
+     * The start-up's load, which never stops the start: when the key store cannot be read (no
+     * Secret Service, a locked or broken keyring) the application goes on without the keys. Gives
+     * the failure the first time in this page's life, so the writer is told once; else null.
      */
-    async loadLocalDataOrReport(): Promise<void> {
+    async loadLocalDataAtStart(): Promise<Error | null> {
       try {
         await this.loadLocalData();
+        return null;
       } catch (error) {
         console.error('[localData] the API keys could not be read:', error);
-        if (keysUnavailableShown) return;
-        keysUnavailableShown = true;
-        Notify.create({
-          type: 'warning',
-          message: KEYS_UNAVAILABLE_MESSAGE,
-          caption: error instanceof Error ? error.message : String(error),
-          position: 'top',
-          timeout: 0,
-          actions: [{ label: 'Dismiss', color: 'white' }],
-        });
+        if (keysUnavailableReported) return null;
+        keysUnavailableReported = true;
+        return error instanceof Error ? error : new Error(String(error));
       }
     },
 
@@ -146,10 +140,7 @@ export const useLocalDataStore = defineStore('localData', {
   },
 });
 
-export const KEYS_UNAVAILABLE_MESSAGE =
-  'Your API keys could not be read from the system key store. Your work is saved as usual; keys stay unavailable until the key store can be read.';
-
-let keysUnavailableShown = false;
+let keysUnavailableReported = false;
 
 /** The stored pairs with the given ones put in by name; pairs of other names stay. */
 function mergePairs(stored: ProviderKeyPair[], pairs: ProviderKeyPair[]): ProviderKeyPair[] {
