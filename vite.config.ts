@@ -24,5 +24,15 @@ export default defineConfig({
     emptyOutDir: true,
     // the shell serves assets from its compiled-in table; no inline scripts or data URLs for scripts
     assetsInlineLimit: 0,
+    rolldownOptions: {
+      // A run-time import of a module the app also imports statically gets a second copy of it.
+      // For 'quasar' the run-time copy has no plug-ins installed: its notifications and dialogs
+      // never show. The Quasar plug-in names that case; the bundler names the general one.
+      onLog(level, log, handler) {
+        const secondQuasar = log.plugin === 'vite:quasar:script' && log.message.includes('could not be transformed into per-file imports');
+        if (log.code === 'INEFFECTIVE_DYNAMIC_IMPORT' || secondQuasar) throw new Error(log.message);
+        handler(level, log);
+      },
+    },
   },
 });

@@ -1,11 +1,11 @@
 // The real shell under Xvfb: start page from the asset table, the bridge, the close request.
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { makeHome, startShell, sleep } from './lib/shell-session.mjs';
+import { makeHome, startShell, sleep, waitFor } from './lib/shell-session.mjs';
 
 describe('the shell window', () => {
   let shell;
@@ -121,26 +121,128 @@ describe('the shell window', () => {
     }
   });
 
-  // last in this group: it navigates away from the app
-  it('gives a page of another origin no operation, even with the bridge present', async () => {
+  it('gives a page of another origin no operation, even when it calls the bridge transport itself', async () => {
     const server = createServer((req, res) => {
       res.writeHead(200, { 'Content-Type': 'text/html' });
-      res.end('<!DOCTYPE html><title>elsewhere</title><p>elsewhere</p>');
+      res.end(`<!DOCTYPE html><script>
+        fetch('tolvane-ipc://localhost/app%7Cversion', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' })
+          .then(async (r) => parent.postMessage({ status: r.status, text: await r.text() }, '*'),
+                (e) => parent.postMessage({ failed: String(e) }, '*'));
+      </script>`);
     });
     await new Promise((r) => server.listen(0, '127.0.0.1', r));
     try {
-      const url = `http://127.0.0.1:${server.address().port}/`;
-      await shell.command('POST', '/url', { url });
+      const url = `http://127.0.0.1:${server.address().port}/elsewhere`;
       const r = await shell.executeAsync(`
-        if (!window.shellBridge) return { bridge: false };
-        try { return { bridge: true, value: await shellBridge.invokeShell('app|version', {}) }; }
-        catch (e) { return { bridge: true, error: String(e) }; }`);
-      assert.equal(r.bridge, true);
-      assert.equal(r.value, undefined, JSON.stringify(r));
-      assert.match(r.error, /app\|version not allowed/);
+        const answer = new Promise((resolve) => window.addEventListener('message', (e) => resolve(e.data), { once: true }));
+        const frame = document.createElement('iframe');
+        frame.src = arguments[0];
+        document.body.appendChild(frame);
+        const value = await answer;
+        frame.remove();
+        return value;`, [url]);
+      assert.equal(r.failed, undefined, JSON.stringify(r));
+      assert.equal(r.status, 400);
+      assert.match(r.text, /app\|version not allowed/);
+      assert.equal(await shell.execute('return location.origin;'), 'tolvane://localhost');
     } finally {
       server.close();
     }
+  });
+});
+
+// Outside pages never replace the application: the system browser (here a recording handler for
+// http addresses) gets them, and the page with the writer's work stays.
+describe('navigation of the main view', () => {
+  const home = makeHome();
+  const opened = join(home, 'opened-urls.txt');
+  let shell;
+  let server;
+  let base;
+  const seen = [];
+
+  before(async () => {
+    const apps = join(home, '.local/share/applications');
+    mkdirSync(apps, { recursive: true });
+    mkdirSync(join(home, '.config'), { recursive: true });
+    const recorder = join(home, 'record-url.sh');
+    writeFileSync(recorder, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+    chmodSync(recorder, 0o755);
+    writeFileSync(
+      join(apps, 'record-url.desktop'),
+      `[Desktop Entry]\nType=Application\nName=Record URL\nExec=${recorder} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
+    );
+    writeFileSync(
+      join(home, '.config/mimeapps.list'),
+      '[Default Applications]\nx-scheme-handler/http=record-url.desktop\nx-scheme-handler/https=record-url.desktop\n',
+    );
+    server = createServer((req, res) => {
+      seen.push(req.url);
+      res.writeHead(200, { 'Content-Type': 'text/html' });
+      if (req.url === '/popup') {
+        res.end(`<!DOCTYPE html><script>window.opener.location = '${base}/taken-by-popup'; setTimeout(() => window.close(), 300);</script>`);
+      } else {
+        res.end('<!DOCTYPE html><title>elsewhere</title><p>elsewhere</p>');
+      }
+    });
+    await new Promise((r) => server.listen(0, '127.0.0.1', r));
+    base = `http://127.0.0.1:${server.address().port}`;
+    shell = await startShell({ home });
+  });
+  after(async () => {
+    await shell?.close();
+    server?.close();
+  });
+
+  const openedUrls = () => (existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []);
+
+  // A mark in the page's memory: it survives only while the same document stays.
+  async function markPage() {
+    await shell.execute('window.__writerWork = "unsaved words"; return true;');
+  }
+  async function assertStillTheApplication() {
+    const page = await shell.execute('return { origin: location.origin, work: window.__writerWork ?? null };');
+    assert.deepEqual(page, { origin: 'tolvane://localhost', work: 'unsaved words' });
+  }
+
+  it('opens a plain link of the page in the system browser and keeps the application', async () => {
+    await markPage();
+    // a link as a news item shows one: no target, an outside address
+    await shell.execute(`
+      const a = document.createElement('a');
+      a.id = 'news-link';
+      a.href = arguments[0];
+      a.textContent = 'read more';
+      a.style = 'position:fixed;top:10px;left:10px;z-index:99999;background:white';
+      document.body.appendChild(a);
+      return true;`, [`${base}/article`]);
+    const el = await shell.command('POST', '/element', { using: 'css selector', value: '#news-link' });
+    await shell.command('POST', `/element/${Object.values(el)[0]}/click`, {});
+    await waitFor('the system browser to get the link', () => openedUrls().includes(`${base}/article`));
+    await assertStillTheApplication();
+  });
+
+  it('keeps the application when a pop-up sets opener.location, and opens that address outside', async () => {
+    await markPage();
+    await shell.execute(`
+      const b = document.createElement('button');
+      b.id = 'popup-opener';
+      b.textContent = 'open';
+      b.style = 'position:fixed;top:40px;left:10px;z-index:99999';
+      b.onclick = () => { window.open(arguments[0], 'other', 'width=300,height=300'); };
+      document.body.appendChild(b);
+      return true;`, [`${base}/popup`]);
+    const el = await shell.command('POST', '/element', { using: 'css selector', value: '#popup-opener' });
+    await shell.command('POST', `/element/${Object.values(el)[0]}/click`, {});
+    await waitFor('the system browser to get the address', () => openedUrls().includes(`${base}/taken-by-popup`));
+    await assertStillTheApplication();
+  });
+
+  it('keeps the application when the page itself sets location to an outside address', async () => {
+    await markPage();
+    await shell.execute('location.href = arguments[0]; return true;', [`${base}/scripted`]);
+    await waitFor('the system browser to get the address', () => openedUrls().includes(`${base}/scripted`));
+    await assertStillTheApplication();
   });
 });
 

@@ -98,8 +98,8 @@ export async function openProjectSelection(page: Page): Promise<void> {
   await projectList(page).waitFor();
 }
 
-/** Walks the project creator. Returns the saved file's text for a local project in a plain browser. */
-export async function createProject(page: Page, project: NewProject): Promise<{ localFile: string | null }> {
+/** Fills the project creator step by step and clicks "Create Project"; waits for nothing after. */
+export async function walkCreator(page: Page, project: NewProject): Promise<void> {
   await Promise.race([creatorName(page).waitFor({ timeout: BOOT_TIMEOUT }), projectList(page).waitFor({ timeout: BOOT_TIMEOUT })]);
   if (!(await creatorName(page).isVisible())) {
     await openProjectSelection(page);
@@ -112,8 +112,13 @@ export async function createProject(page: Page, project: NewProject): Promise<{ 
   await page.getByRole('button', { name: 'Skip' }).click();
   if (project.cloud === false) await page.getByText('Store Project on Tolvane Cloud (recommended)').click();
   if (project.importPrompts === false) await page.getByText('Import recommended AI prompts from Tolvane Hub (recommended)').click();
-  const download = project.cloud === false ? page.waitForEvent('download') : null;
   await page.getByRole('button', { name: 'Create Project' }).click();
+}
+
+/** Makes a project with the creator. Returns the saved file's text for a local project in a plain browser. */
+export async function createProject(page: Page, project: NewProject): Promise<{ localFile: string | null }> {
+  const download = project.cloud === false ? page.waitForEvent('download', { timeout: BOOT_TIMEOUT + 30_000 }) : null;
+  await walkCreator(page, project);
   let localFile: string | null = null;
   if (download) {
     const saved = await (await download).path();

@@ -2,6 +2,7 @@
 import { createApp, markRaw, type App, type Component } from 'vue';
 import { Quasar, Dialog, Notify, type QuasarPluginOptions } from 'quasar';
 import { createPinia, type Pinia } from 'pinia';
+import { installNotifier } from '../services/notifier';
 import type { RouteLocationRaw, Router } from 'vue-router';
 import { createAppRouter } from '../router';
 
@@ -42,6 +43,8 @@ export function createAppInstance(
 ): AppInstance {
   const app = createApp(root);
   app.use(Quasar, packOptions);
+  // stores and services raise notifications and dialogs through these same plug-ins
+  installNotifier({ Notify, Dialog });
   const store = createPinia();
   app.use(store);
   const router = createAppRouter();

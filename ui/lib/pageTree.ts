@@ -76,10 +76,12 @@ function sortByOrder(list: ProjectFile[]): void {
   list.sort((a, b) => (a.order ?? 0) - (b.order ?? 0));
 }
 
+/** Marked unsaved, so the rescue is stored with its date and the next load does not rescue it again. */
 function moveToTrash(page: ProjectFile, bin: ProjectFile, now: number): void {
   page.previousParentId = page.parentId || null;
   page.parentId = bin.id;
   page.deletedAt ??= now;
+  page.dirty = true;
   bin.children.push(page);
 }
 
@@ -138,6 +140,7 @@ export function buildNodeTree(records: ProjectFile[]): ProjectFile[] {
     let bin = roots.find((page) => page.id === TRASH_BIN_ID);
     if (!bin) {
       bin = createTrashBinNode();
+      bin.dirty = true;
       roots.push(bin);
     }
     const now = Date.now();

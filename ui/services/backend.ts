@@ -2,6 +2,7 @@
 // streams and the server-side agent). Each call builds its request, sends it with fetch, turns
 // the answer into a value, and on any failure shows its fixed notification and re-throws.
 import type { QNotifyCreateOptions } from 'quasar';
+import { notify } from './notifier';
 import { cloudApiBaseUrl } from './cloudApi';
 import { serializeNodes } from '../lib/pageTree';
 import type { ProjectData, ProjectFile, ProjectRecord, UserProjectSettings } from '../lib/types';
@@ -106,17 +107,9 @@ export function pathId(id: string): string {
   return encodeURIComponent(text);
 }
 
-let quasar: Promise<typeof import('quasar')> | null = null;
-
-/**
- * Shows a notification through the component pack's plug-in. The pack is loaded on first use,
- * so that modules calling the backend load without a window; notifications keep their order.
- */
+/** Shows a notification through the plug-in the app installed at boot. */
 export function showNotification(options: QNotifyCreateOptions): void {
-  quasar ??= import('quasar');
-  quasar
-    .then(({ Notify }) => Notify.create(options))
-    .catch((error: unknown) => console.error('[Backend] Notification failed:', options.message, error));
+  notify(options, '[Backend]');
 }
 
 function notifyFailure(message: string): void {

@@ -1,7 +1,8 @@
 // Installing marketplace items into the "prompts" store: one pack by its kind, and an item read
 // from the content server together with the packages, agents and choices a pack of packs lists.
 // Everything outside the store (server, dialogs, notifications, Ollama) comes in through ports.
-import type { QNotifyCreateOptions } from 'quasar';
+import type { DialogChainObject, QDialogOptions, QNotifyCreateOptions } from 'quasar';
+import { notify, openDialog } from '../services/notifier';
 import {
   localModelsToPull,
   modelOptions,
@@ -290,28 +291,19 @@ export function createHubImport(ports: HubImportPorts) {
   return { importHubItem, importFromMarketplace, importPacksForNewProject };
 }
 
-let quasar: Promise<typeof import('quasar')> | null = null;
-const loadQuasar = () => (quasar ??= import('quasar'));
-
-/** Shows the notification once the component pack is loaded; updates wait for it. */
+/** Shows the notification through the installed plug-in; the handle updates or dismisses it. */
 function notifyWithQuasar(options: QNotifyCreateOptions): NotificationHandle {
-  const shown = loadQuasar().then(({ Notify }) => Notify.create(options));
-  shown.catch((error: unknown) => console.error('[HubImport] Notification failed:', options.message, error));
-  return (update) => {
-    void shown.then((handle) => (update ? handle(update) : handle())).catch(() => {});
-  };
+  const handle = notify(options, '[HubImport]');
+  return (update) => (update ? handle(update) : handle());
 }
 
-function dialogAnswer<T>(open: (Dialog: typeof import('quasar').Dialog) => import('quasar').DialogChainObject, cancelled: T): Promise<unknown> {
-  return loadQuasar().then(
-    ({ Dialog }) =>
-      new Promise((resolve) => {
-        open(Dialog)
-          .onOk((value: unknown) => resolve(value))
-          .onCancel(() => resolve(cancelled))
-          .onDismiss(() => resolve(cancelled));
-      }),
-  );
+function dialogAnswer<T>(open: (dialog: (options: QDialogOptions) => DialogChainObject) => DialogChainObject, cancelled: T): Promise<unknown> {
+  return new Promise((resolve) => {
+    open(openDialog)
+      .onOk((value: unknown) => resolve(value))
+      .onCancel(() => resolve(cancelled))
+      .onDismiss(() => resolve(cancelled));
+  });
 }
 
 export function defaultHubImportPorts(): HubImportPorts {
@@ -322,11 +314,11 @@ export function defaultHubImportPorts(): HubImportPorts {
     notify: notifyWithQuasar,
     // a dismissal after OK resolves nothing: the first answer wins
     confirm: (title, message) =>
-      dialogAnswer((Dialog) => Dialog.create({ title, message, cancel: true, persistent: true }), false).then((v) => v !== false),
+      dialogAnswer((dialog) => dialog({ title, message, cancel: true, persistent: true }), false).then((v) => v !== false),
     chooseModel: (items) =>
       dialogAnswer(
-        (Dialog) =>
-          Dialog.create({
+        (dialog) =>
+          dialog({
             title: 'Import prompts',
             message: 'Select default AI model for these prompts',
             options: { type: 'radio', model: '', items },

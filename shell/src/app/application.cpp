@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <iostream>
 #include <optional>
 
 #include "app/core_operations.hpp"
@@ -90,6 +91,18 @@ result<void> app_builder::build_and_run(const app_context& ctx, platform::platfo
     window->set_page_change_handler([&events, &router] {
         events.clear();
         router.page_changed();
+    });
+    // The shell-open operation decides and opens, under the same URL rule as the page's own links.
+    window->set_outside_navigation_handler([&router, label = window->label()](const std::string& url) {
+        bridge::call c;
+        c.operation = "shell|open";
+        c.args = {{"path", url}};
+        c.origin = {label, label, bridge::page_kind::local};
+        router.dispatch(std::move(c), [url](bridge::reply r) {
+            if (!r.ok) {
+                std::cerr << "[Navigation] " << url << " could not be opened outside: " << r.error << '\n';
+            }
+        });
     });
     router.set_page_sink([&window](const std::string& script) {
         if (window) {

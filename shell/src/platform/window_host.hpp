@@ -29,6 +29,10 @@ public:
     void set_close_request_handler(std::function<bool()> handler) { m_close_handler = std::move(handler); }
     // Called when a new document replaces the page (its subscriptions and callbacks are gone).
     void set_page_change_handler(std::function<void()> handler) { m_page_handler = std::move(handler); }
+    // Called with an outside address the main view was asked to show; the view stays on the page.
+    void set_outside_navigation_handler(std::function<void(const std::string&)> handler) {
+        m_outside_handler = std::move(handler);
+    }
 
 protected:
     explicit window_host(std::string label) : m_label(std::move(label)) {}
@@ -38,6 +42,11 @@ protected:
     void notify_page_changed() {
         if (m_page_handler) {
             m_page_handler();
+        }
+    }
+    void open_outside(const std::string& url) {
+        if (m_outside_handler) {
+            m_outside_handler(url);
         }
     }
 
@@ -51,6 +60,7 @@ private:
     std::string m_label;
     std::function<bool()> m_close_handler;
     std::function<void()> m_page_handler;
+    std::function<void(const std::string&)> m_outside_handler;
 };
 
 }  // namespace tolvane::platform

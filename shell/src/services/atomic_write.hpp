@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file writes that never leave a half-written target: a temporary file in the same
-// folder, flushed, renamed over the target, then the folder flushed. Runs on any thread.
+// folder (".tolvane-XXXXXX.tmp", locked while the save runs), flushed, renamed over the target,
+// then the folder flushed. A target without write permission is refused and kept. Runs on any thread.
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -13,6 +14,10 @@ namespace tolvane {
 
 result<void> write_file_atomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 result<void> write_file_atomically(const std::filesystem::path& target, const std::string& text);
+
+// Removes the temporary files of saves that were killed (nobody holds their lock). Every
+// successful write does this for its folder.
+void remove_stale_temp_files(const std::filesystem::path& folder);
 
 result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path);
 

@@ -1,5 +1,7 @@
 #include "services/call_args.hpp"
 
+#include "services/path_text.hpp"
+
 namespace tolvane {
 
 result<std::string> string_arg(const bridge::call& c, const char* name) {
@@ -62,9 +64,17 @@ result<std::string> path_of(const bridge::call& c) {
         if (header == c.headers.end()) {
             return fail(c.operation + ": missing the \"path\" header");
         }
-        return percent_decode(header->second);
+        auto text = percent_decode(header->second);
+        if (!text) {
+            return text;
+        }
+        return path_from_page(text.value());
     }
-    return string_arg(c, "path");
+    auto text = string_arg(c, "path");
+    if (!text) {
+        return text;
+    }
+    return path_from_page(text.value());
 }
 
 }  // namespace tolvane

@@ -16,7 +16,8 @@ std::optional<std::string> optional_string_arg(const nlohmann::json& object, con
 // Decodes %XX escapes (the page URI-encodes the path header). Fails on a broken escape.
 result<std::string> percent_decode(std::string_view text);
 
-// The file path of a call: the "path" header of a raw-byte call, else the "path" argument.
+// The file path of a call as bytes: the "path" header of a raw-byte call, else the "path"
+// argument; a "file://" form (paths that are not UTF-8) is decoded.
 result<std::string> path_of(const bridge::call& c);
 
 }  // namespace tolvane

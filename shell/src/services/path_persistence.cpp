@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "atomic_write.hpp"
+#include "path_text.hpp"
 
 namespace tolvane {
 
@@ -23,7 +24,7 @@ result<void> path_persistence::start() {
     m_scope.add_excluded_file(m_state_file);
     auto restored = restore();
     // Even after a failed restore, new paths are recorded (and replace the unreadable file).
-    m_scope.on_allowed_file_added([this](const scope_snapshot& snapshot) { write(snapshot); });
+    m_scope.on_allowed_file_added([this](const scope_snapshot& snapshot) { return write(snapshot); });
     return restored;
 }
 
@@ -47,30 +48,43 @@ result<void> path_persistence::restore() {
     }
     // Saved paths were normalised when granted; they are taken as they are, so a path that has
     // since become a link grants nothing new.
-    for (const auto& path : state.value("excluded", nlohmann::json::array())) {
-        if (path.is_string()) {
-            m_scope.add_excluded_file(path.get<std::string>());
-        }
-    }
-    for (const auto& path : state.value("allowed", nlohmann::json::array())) {
-        if (path.is_string()) {
-            m_scope.add_allowed_file(path.get<std::string>());
+    for (const char* key : {"excluded", "allowed"}) {
+        for (const auto& text : state.value(key, nlohmann::json::array())) {
+            if (!text.is_string()) {
+                continue;
+            }
+            auto path = path_from_page(text.get<std::string>());
+            if (!path) {
+                continue;
+            }
+            if (std::string_view(key) == "excluded") {
+                m_scope.add_excluded_file(path.value());
+            } else {
+                m_scope.add_allowed_file(path.value());
+            }
         }
     }
     return {};
 }
 
-void path_persistence::write(const scope_snapshot& snapshot) {
-    const nlohmann::json state = {{"allowed", snapshot.allowed_files}, {"excluded", snapshot.excluded_files}};
+result<void> path_persistence::write(const scope_snapshot& snapshot) {
+    nlohmann::json state = {{"allowed", nlohmann::json::array()}, {"excluded", nlohmann::json::array()}};
+    for (const auto& path : snapshot.allowed_files) {
+        state["allowed"].push_back(path_for_page(path));
+    }
+    for (const auto& path : snapshot.excluded_files) {
+        state["excluded"].push_back(path_for_page(path));
+    }
     std::error_code ec;
     fs::create_directories(m_state_file.parent_path(), ec);
     auto written = write_file_atomically(m_state_file, state.dump(2) + "\n");
     std::lock_guard lock(m_mutex);
     m_last_write_error = written ? std::string() : written.message();
-    // A lost rewrite only costs a dialog after the next start; say so, never silently.
     if (!written) {
         std::cerr << "[PathPersistence] " << written.message() << '\n';
+        return fail("the picked file could not be remembered: " + written.message());
     }
+    return {};
 }
 
 std::string path_persistence::last_write_error() const {

@@ -19,7 +19,9 @@ public:
     path_persistence(file_scope& scope, std::filesystem::path state_file);
 
     // Excludes the state file, restores what it holds, then rewrites it whole on every
-    // addition. A missing state file is a first start; an unreadable one is an error.
+    // addition; an addition that cannot be written is undone. Paths that are not UTF-8 are kept
+    // in the page's "file://" form. A missing state file is a first start; an unreadable one is
+    // an error.
     result<void> start();
 
     const std::filesystem::path& state_file() const { return m_state_file; }
@@ -28,7 +30,7 @@ public:
 
 private:
     result<void> restore();
-    void write(const scope_snapshot& snapshot);
+    result<void> write(const scope_snapshot& snapshot);
 
     file_scope& m_scope;
     std::filesystem::path m_state_file;

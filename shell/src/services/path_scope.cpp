@@ -39,22 +39,36 @@ void file_scope::allow_children_of(const fs::path& folder) {
 }
 
 bool file_scope::add_allowed_file(const fs::path& path) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_allowed_files.count(path.string()) != 0) {
+            return false;
+        }
+    }
+    return grant_file(path).ok();
+}
+
+result<void> file_scope::grant_file(const fs::path& path) {
     std::lock_guard notify_lock(m_notify_mutex);
     scope_snapshot after;
     std::vector<listener> listeners;
     {
         std::lock_guard lock(m_mutex);
         if (!m_allowed_files.insert(path.string()).second) {
-            return false;
+            return {};
         }
         after.allowed_files.assign(m_allowed_files.begin(), m_allowed_files.end());
         after.excluded_files.assign(m_excluded_files.begin(), m_excluded_files.end());
         listeners = m_listeners;
     }
     for (const auto& callback : listeners) {
-        callback(after);
+        if (auto recorded = callback(after); !recorded) {
+            std::lock_guard lock(m_mutex);
+            m_allowed_files.erase(path.string());
+            return recorded;
+        }
     }
-    return true;
+    return {};
 }
 
 void file_scope::add_excluded_file(const fs::path& path) {

@@ -26,12 +26,17 @@ struct scope_snapshot {
 
 class file_scope {
 public:
-    using listener = std::function<void(const scope_snapshot&)>;
+    // Records the set after an addition; a failure undoes the addition.
+    using listener = std::function<result<void>(const scope_snapshot&)>;
 
     // Files directly inside `folder` (never in its subfolders) are permitted.
     void allow_children_of(const std::filesystem::path& folder);
-    // Each file matches only itself. Returns false when the path was already there.
+    // Each file matches only itself. Returns false when the path was already there or could not
+    // be recorded.
     bool add_allowed_file(const std::filesystem::path& path);
+    // The same, all or nothing: when a listener cannot record the new set, the file is taken out
+    // again and the listener's error returned, so no grant lives in memory only.
+    result<void> grant_file(const std::filesystem::path& path);
     void add_excluded_file(const std::filesystem::path& path);
 
     // `path` must already be normalised.

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -83,6 +85,96 @@ TEST(AtomicWrite, FailsWithTheReasonWhenTheFolderDoesNotExist) {
     const auto written = write_file_atomically(folder / "missing/project.json", std::string("x"));
     ASSERT_FALSE(written.ok());
     EXPECT_NE(written.message().find("No such file or directory"), std::string::npos) << written.message();
+}
+
+TEST(AtomicWrite, SavesANameNearTheLengthLimitOfTheFileSystem) {
+    temp_folder folder;
+    for (const std::size_t length : {200u, 250u, 255u}) {
+        const std::string name = std::string(length - 6, 'n') + ".tolva";
+        const fs::path target = folder / name;
+        const auto written = write_file_atomically(target, std::string("chapter"));
+        ASSERT_TRUE(written.ok()) << length << ": " << written.message();
+        EXPECT_EQ(read_text(target), "chapter");
+    }
+    EXPECT_EQ(names_in(folder.path()).size(), 3u);
+}
+
+TEST(AtomicWrite, RefusesAFileWithoutWritePermissionAndKeepsIt) {
+    temp_folder folder;
+    const fs::path target = folder / "finished.tolva";
+    for (const mode_t mode : {0444, 0400, 0555}) {
+        write_text(target, "the final draft");
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        const auto written = write_file_atomically(target, std::string("an accident"));
+        ASSERT_FALSE(written.ok()) << std::oct << mode;
+        EXPECT_EQ(written.message(), "cannot save " + target.string() + ": the file is read-only");
+        EXPECT_EQ(read_text(target), "the final draft");
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"finished.tolva"});
+        ::chmod(target.c_str(), 0644);
+    }
+}
+
+// A save killed while it writes leaves its temporary file; the next save in that folder removes
+// it, and leaves alone what a running save holds and what is not ours.
+TEST(AtomicWrite, TheNextSaveRemovesTheLeftoversOfKilledSaves) {
+    temp_folder folder;
+    const fs::path target = folder / "novel.tolva";
+    write_text(target, "version one");
+
+    for (int kill = 0; kill < 3; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // the file-size limit kills the process part-way through the write, as a kill would
+            rlimit limit{512, 512};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            static_cast<void>(write_file_atomically(target, std::string(64 * 1024, 'k')));
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the save should have been killed";
+    }
+    ASSERT_EQ(names_in(folder.path()).size(), 4u) << "three killed saves leave three temporary files";
+
+    struct kept_file {
+        std::string name;
+        bool locked;
+        bool stays;
+    };
+    const std::vector<kept_file> others = {
+        {".tolvane-a1B2c3.tmp", true, true},    // a save of another window still running
+        {".tolvane-zzzzzz.tmp", false, false},  // left over
+        {".tolvane-abc.tmp", false, true},      // not a name this program makes
+        {".novel.tolva.swp", false, true},
+        {"notes.tmp", false, true},
+    };
+    std::vector<std::unique_ptr<int, void (*)(int*)>> held;
+    for (const auto& other : others) {
+        write_text(folder / other.name, "partial");
+        if (other.locked) {
+            auto* fd = new int(::open((folder / other.name).c_str(), O_RDONLY));
+            ASSERT_EQ(::flock(*fd, LOCK_EX), 0);
+            held.emplace_back(fd, [](int* p) {
+                ::close(*p);
+                delete p;
+            });
+        }
+    }
+
+    ASSERT_TRUE(write_file_atomically(target, std::string("version two")).ok());
+    EXPECT_EQ(read_text(target), "version two");
+    std::vector<std::string> expected = {"novel.tolva"};
+    for (const auto& other : others) {
+        if (other.stays) {
+            expected.push_back(other.name);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(folder.path()), expected);
 }
 
 TEST(AtomicWrite, ReadingAMissingFileFails) {

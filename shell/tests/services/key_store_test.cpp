@@ -99,6 +99,49 @@ TEST_F(SecretServiceKeyStore, WritesLandInTheOrderTheyWereSent) {
     EXPECT_EQ(finished, expected);
 }
 
+// What the page writes is JSON text, but the store takes any text: a NUL inside must neither cut
+// the text short nor be reported as written when it was not.
+TEST_F(SecretServiceKeyStore, KeepsTextsWithNulByteForByte) {
+    using namespace std::string_literals;
+    const std::vector<std::string> texts = {
+        "sk-before\0after"s,
+        "\0"s,
+        "trailing\0"s,
+        "\0\0leading"s,
+        R"([{"name":"OpenAI API Key","key":"sk-)"s + "\0"s + R"(x"}])"s,
+        ""s,
+    };
+    protected_key_store store(platform::make_secret_service_store(), m_identifier);
+    for (const auto& text : texts) {
+        const auto written = write_now(store, text);
+        ASSERT_TRUE(written.ok()) << written.message();
+        const auto back = read_now(store);
+        ASSERT_TRUE(back.ok()) << back.message();
+        ASSERT_TRUE(back.value().has_value());
+        EXPECT_EQ(*back.value(), text) << "length " << text.size();
+    }
+}
+
+// The same through the shell's own operations, as the page calls them.
+TEST_F(SecretServiceKeyStore, TheOperationsCarryANulBothWays) {
+    bridge::operation_registry registry;
+    register_key_store_operations(registry,
+                                  std::make_shared<protected_key_store>(platform::make_secret_service_store(), m_identifier));
+    struct quiet final : bridge::responder {
+        void emit(std::uint32_t, const nlohmann::json&) override {}
+    } responder;
+    const std::string text = std::string("{\"model-1\":\"k") + '\0' + "2\"}";
+    bridge::call write;
+    write.operation = op_keystore_write;
+    write.args = {{"text", text}};
+    ASSERT_TRUE(registry.find(op_keystore_write)(write, responder).ok());
+    bridge::call read;
+    read.operation = op_keystore_read;
+    const auto answer = registry.find(op_keystore_read)(read, responder);
+    ASSERT_TRUE(answer.ok()) << answer.message();
+    EXPECT_EQ(std::get<nlohmann::json>(answer.value()), nlohmann::json(text));
+}
+
 class failing_store final : public platform::credential_store {
 public:
     result<std::optional<std::string>> read(const std::string&) override {

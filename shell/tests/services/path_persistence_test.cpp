@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/path_persistence.hpp"
+#include "services/path_text.hpp"
 #include "services/permission_set.hpp"
 #include "services/user_folders.hpp"
 #include "test_folder.hpp"
@@ -118,6 +119,67 @@ TEST_F(PathPersistence, ARestoredPathThatBecameALinkDoesNotLeadElsewhere) {
     ASSERT_TRUE(run.persistence->start().ok());
     EXPECT_FALSE(run.checker->check_path(picked.string()).ok());
     EXPECT_FALSE(run.checker->check_path((m_home / "secret.txt").string()).ok());
+}
+
+TEST(PathText, PathsThatAreNotUtf8TravelAsFileAddressesAndComeBackByteForByte) {
+    struct path_case {
+        std::string bytes;
+        std::string for_page;
+    };
+    const std::vector<path_case> cases = {
+        {"/home/w/novel.tolva", "/home/w/novel.tolva"},
+        {"/home/w/Romän – Teil 1.tolva", "/home/w/Romän – Teil 1.tolva"},
+        {"/home/w/caf\xe9.tolva", "file:///home/w/caf%E9.tolva"},
+        {"/home/w/100% caf\xe9", "file:///home/w/100%25%20caf%E9"},
+        {"/home/\xff\xfe/a\xc3", "file:///home/%FF%FE/a%C3"},
+        {"/home/w/\xed\xa0\x80surrogate", "file:///home/w/%ED%A0%80surrogate"},
+        {"/home/w/\xc0\xafoverlong", "file:///home/w/%C0%AFoverlong"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(path_for_page(c.bytes), c.for_page);
+        const auto back = path_from_page(path_for_page(c.bytes));
+        ASSERT_TRUE(back.ok()) << back.message();
+        EXPECT_EQ(back.value(), c.bytes);
+        // the page's answer is JSON text, which must not fail or change on the way
+        EXPECT_EQ(nlohmann::json::parse(nlohmann::json(path_for_page(c.bytes)).dump()).get<std::string>(), c.for_page);
+    }
+    for (const char* refused : {"file://relative/x", "file:///broken%zz"}) {
+        EXPECT_FALSE(path_from_page(refused).ok()) << refused;
+    }
+}
+
+TEST_F(PathPersistence, APickedNameThatIsNotUtf8IsKeptAndLaterPicksStillWork) {
+    const std::string latin1 = (m_home / "work/caf\xe9.tolva").string();
+    const std::string after = (m_home / "work/novel.json").string();
+    write_text(latin1, "{}");
+    {
+        shell_run run(m_home.path());
+        ASSERT_TRUE(run.persistence->start().ok());
+        ASSERT_TRUE(run.checker->files().grant_file(normalize_path(latin1).value()).ok());
+        ASSERT_TRUE(run.checker->files().grant_file(normalize_path(after).value()).ok());
+        EXPECT_EQ(run.persistence->last_write_error(), "");
+        const auto saved = nlohmann::json::parse(read_text(run.persistence->state_file()));
+        EXPECT_EQ(saved["allowed"][0], path_for_page(latin1));
+    }
+    shell_run run(m_home.path());
+    ASSERT_TRUE(run.persistence->start().ok());
+    EXPECT_TRUE(run.checker->check_path(latin1).ok());
+    EXPECT_TRUE(run.checker->check_path(after).ok());
+}
+
+TEST_F(PathPersistence, AGrantThatCannotBeRememberedIsNotMade) {
+    shell_run run(m_home.path());
+    ASSERT_TRUE(run.persistence->start().ok());
+    // the folder of the state file is taken by a file, so the state cannot be written
+    fs::remove_all(run.folders.local_data);
+    write_text(run.folders.local_data, "not a folder");
+    const auto novel = normalize_path((m_home / "work/novel.json").string()).value();
+    const auto granted = run.checker->files().grant_file(novel);
+    ASSERT_FALSE(granted.ok());
+    EXPECT_NE(granted.message().find("the picked file could not be remembered"), std::string::npos)
+        << granted.message();
+    EXPECT_FALSE(run.checker->check_path(novel.string()).ok());
+    EXPECT_TRUE(run.checker->files().snapshot().allowed_files.empty());
 }
 
 TEST(UserFolders, FollowTheXdgVariablesAndFallBackToHome) {

@@ -19,7 +19,7 @@ beforeAll(() => {
 });
 afterAll(() => Object.defineProperty(Element.prototype, 'clientWidth', realClientWidth));
 
-const stubs = { LeftMenuComponent: true, FileDetail: true, RightPanelFrame: true };
+const stubs = { LeftMenuComponent: true, FileDetail: true, RightMenuComponent: true };
 let pinia: Pinia;
 let wrapper: VueWrapper | null = null;
 

@@ -63,6 +63,22 @@ describe('placeholder substitution', () => {
     expect(construct({ userPrompt: user }, req).c.userPrompt).toBe(expected);
   });
 
+  it.each<[string, string, { title: string; value: string }[], Partial<EnginePrompt>, Partial<PromptRequest>, string]>([
+    ['variable values keep "$" patterns', 'V: $Hero', [{ title: 'Hero', value: "$& $1 $' $` $$" }], {}, {}, "V: $& $1 $' $` $$"],
+    ['titles are plain text, not patterns', '$a.b|$a+b|$(x)', [{ title: 'a.b', value: 'dot' }, { title: 'a+b', value: 'plus' }, { title: '(x)', value: 'par' }], {}, {}, 'dot|plus|par'],
+    ['a dot in a title matches only a dot', '$aXb', [{ title: 'a.b', value: 'dot' }], {}, {}, '$aXb'],
+    [
+      'parameter values keep "$" patterns',
+      'P: $tone',
+      [],
+      { hasParameters: true, parameters: [{ name: 'tone', prefixWith: '[', suffixWith: ']' }] },
+      { parametersValue: [{ name: 'tone', value: "$& and $'" }] },
+      "P: [$& and $']",
+    ],
+  ])('%s', (_n, user, variables, prompt, req, expected) => {
+    expect(construct({ userPrompt: user, ...prompt }, { text: 'x', ...req }, { variables }).c.userPrompt).toBe(expected);
+  });
+
   it('leaves text-around placeholders and empties page placeholders without an editor', () => {
     const { c } = construct({ userPrompt: '$textAround(1)(1)|$text|$selection' }, { text: '' }, { doc: null });
     expect(c.userPrompt).toBe('$textAround(1)(1)||');
@@ -165,7 +181,7 @@ describe('messages', () => {
     ['an empty message is one space', { userPrompt: '$selection' }, { text: '' }, [['system', 'Sys'], ['user', 'Sel']]],
     ['empty system becomes a space', { systemPrompt: '' }, { text: 'x' }, [['system', ' '], ['user', 'x']]],
     ['model system prompt without override', { overrideSystemPrompt: false }, { text: 'x' }, [['system', 'Model system'], ['user', 'x']]],
-    ['appended messages come last', {}, { text: 'x', appendMessages: [{ type: 'assistant', text: 'prev' }, { type: 'user', text: 'more $selection' }] }, [['system', 'Sys'], ['user', 'x'], ['assistant', 'prev'], ['user', 'more x']]],
+    ['appended messages come last', {}, { text: 'x', appendMessages: [{ type: 'assistant', text: 'prev' }, { type: 'user', text: 'more' }] }, [['system', 'Sys'], ['user', 'x'], ['assistant', 'prev'], ['user', 'more']]],
     ['agent messages follow', {}, { text: 'x', agentMessages: [{ type: 'user', text: 'judge' }] }, [['system', 'Sys'], ['user', 'x'], ['user', 'judge']]],
     ['agent messages only', {}, { text: 'x', agentMessages: [{ type: 'user', text: 'judge' }], agentMessagesOnly: true }, [['user', 'judge']]],
     ['blank line runs collapse', { userPrompt: 'a\n\n \n\nb' }, { text: 'x' }, [['system', 'Sys'], ['user', 'a\n\nb']]],
@@ -177,6 +193,44 @@ describe('messages', () => {
     ],
   ])('%s', (_n, prompt, req, expected) => {
     expect(construct(prompt, req).messages).toEqual(expected);
+  });
+
+  // what the model wrote or the writer typed is never read as a template
+  it.each<[string, Partial<PromptRequest>, [string, string][]]>([
+    [
+      'a reply and the answer it follows',
+      { appendMessages: [{ type: 'assistant', text: 'Use $selection or $text' }, { type: 'user', text: 'Keep $Hero and $context' }] },
+      [['assistant', 'Use $selection or $text'], ['user', 'Keep $Hero and $context']],
+    ],
+    [
+      'agent turns',
+      { agentMessages: [{ type: 'assistant', text: 'Draft: $textOrSelection $chat' }, { type: 'user', text: '$text500Before $input' }] },
+      [['assistant', 'Draft: $textOrSelection $chat'], ['user', '$text500Before $input']],
+    ],
+  ])('%s reach the request as they were said', (_n, req, said) => {
+    const { messages } = construct({ userPrompt: '$selection' }, { text: 'x', ...req }, { variables: [{ title: 'Hero', value: 'Ann' }] });
+    expect(messages).toEqual([['system', 'Sys'], ['user', 'x'], ...said]);
+  });
+
+  it.each<[string, Partial<PromptRequest>, [string, string][]]>([
+    ['after the reused messages', {}, [['system', 'Edited'], ['user', 'edited input'], ['assistant', 'First $selection'], ['user', 'Improve']]],
+    ['in place of them when only they count', { agentMessagesOnly: true }, [['assistant', 'First $selection'], ['user', 'Improve']]],
+  ])('a run from an edited preview gets its agent messages %s', (_n, req, expected) => {
+    const edited = { ...construct({}, { text: 'x' }).c, textMessages: [{ type: 'system', text: 'Edited' }, { type: 'user', text: 'edited input' }] };
+    const agentMessages = [{ type: 'assistant', text: 'First $selection' }, { type: 'user', text: 'Improve' }];
+    const { messages, c } = construct({}, { text: 'x', forceInput: edited, agentMessages, ...req });
+    expect(messages).toEqual(expected);
+    // the preview itself is left as it was
+    expect(edited.textMessages).toHaveLength(2);
+    expect(c.userPrompt).toBe(edited.userPrompt);
+  });
+
+  it('fills the answers of earlier runs of a chain without reading them as templates', () => {
+    const { c } = construct(
+      { userPrompt: 'Improve: $output.Default Run / $output.Default Run 2 ($selection)' },
+      { text: 'in', runOutputs: [{ name: 'Default Run', text: 'A $selection $& $1' }, { name: 'Default Run 2', text: "B $' $`" }] },
+    );
+    expect(c.userPrompt).toBe("Improve: A $selection $& $1 / B $' $` (in)");
   });
 
   it('shows the input and appended messages on the result', () => {

@@ -99,7 +99,10 @@ export function constructPromptInput(request: PromptRequest, env: ConstructionEn
       if (f.promptResultInput !== undefined) result.input = f.promptResultInput;
       if (f.promptResultAppendMessages !== undefined) result.appendMessages = f.promptResultAppendMessages;
     }
-    return { ...f, temperature, model: M, reasoningEffort };
+    // the prompt's agents still speak after the reused messages
+    const said = (request.agentMessages ?? []).map((m) => ({ ...m }));
+    const textMessages = request.agentMessagesOnly ? said : [...f.textMessages.map((m) => ({ ...m })), ...said];
+    return { ...f, textMessages, temperature, model: M, reasoningEffort };
   }
 
   // 4. Sampling.
@@ -144,6 +147,8 @@ export function constructPromptInput(request: PromptRequest, env: ConstructionEn
 
   // 8.-17. Every placeholder, each replaced once by its value.
   const values = new PlaceholderValues();
+  // answers of earlier runs of a chain, inserted in the same pass and never scanned again
+  for (const o of request.runOutputs ?? []) values.define('output.' + o.name, () => o.text);
   const selectedText = () => (editor && editor.hasSelection() ? (editor.selectedText() ?? '') : '');
   const before = () => (editor ? editor.markdownBefore() : '');
   const after = () => (editor ? editor.markdownAfter() : '');
@@ -195,7 +200,6 @@ export function constructPromptInput(request: PromptRequest, env: ConstructionEn
 
   const forTemplates = { textAround: editor ? (a: number, b: number) => editor.textAround(a, b) : undefined };
   const fill = (t: string) => mentions(substitutePlaceholders(t, values, forTemplates));
-  const fillMessage = (m: TextMessage): TextMessage => ({ ...m, text: mentions(substitutePlaceholders(m.text ?? '', values)) });
 
   // Raw formats take the page placeholders but not the run's own texts.
   const formatValues = new PlaceholderValues();
@@ -211,8 +215,9 @@ export function constructPromptInput(request: PromptRequest, env: ConstructionEn
   user = fill(user);
   if (assistant !== null) assistant = fill(assistant);
   if (user2 !== null) user2 = fill(user2);
-  const agentMessages = (request.agentMessages ?? []).map(fillMessage);
-  const appendMessages = (request.appendMessages ?? []).map(fillMessage);
+  // Replies, follow-ups and agent turns hold what the model or the writer said: sent as they are.
+  const agentMessages = (request.agentMessages ?? []).map((m) => ({ ...m }));
+  const appendMessages = (request.appendMessages ?? []).map((m) => ({ ...m }));
 
   // 15.
   if (!resultInput) resultInput = user;

@@ -29,16 +29,17 @@ export class PlaceholderValues {
   }
 }
 
-const escapeRe = (s: string) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-
 export interface SubstituteOptions {
   /** Handles "$textAround(a)(b)"; when absent those placeholders stay as written. */
   textAround?: (before: number, after: number) => string;
 }
 
+const TEXT_AROUND = /\$textAround\((\d+)\)\((\d+)\)/y;
+
 /**
  * Replaces every placeholder in one pass: the longest name matches first, and inserted text is
  * never scanned again, so a selection that contains "$text" reaches the model as written.
+ * Names are compared as plain text, never turned into a pattern.
  */
 export function substitutePlaceholders(
   text: string,
@@ -47,15 +48,28 @@ export function substitutePlaceholders(
 ): string {
   if (!text || !text.includes('$')) return text;
   const names = values.names().sort((a, b) => b.length - a.length);
-  // "$textAround(a)(b)" comes first so that "$text" never takes its start.
-  const alternatives = ['textAround\\((\\d+)\\)\\((\\d+)\\)', ...names.map(escapeRe)];
-  const re = new RegExp('\\$(?:' + alternatives.join('|') + ')', 'g');
-  return text.replace(re, (match: string, a?: string, b?: string) => {
-    if (a !== undefined && b !== undefined) {
-      return options.textAround ? options.textAround(parseInt(a, 10), parseInt(b, 10)) : match;
+  let out = '';
+  let from = 0;
+  for (let at = text.indexOf('$'); at >= 0; at = text.indexOf('$', from)) {
+    out += text.slice(from, at);
+    // "$textAround(a)(b)" comes first so that "$text" never takes its start.
+    TEXT_AROUND.lastIndex = at;
+    const around = TEXT_AROUND.exec(text);
+    if (around) {
+      out += options.textAround ? options.textAround(parseInt(around[1], 10), parseInt(around[2], 10)) : around[0];
+      from = at + around[0].length;
+      continue;
     }
-    return values.value(match.slice(1));
-  });
+    const name = names.find((n) => text.startsWith(n, at + 1));
+    if (name === undefined) {
+      out += '$';
+      from = at + 1;
+    } else {
+      out += values.value(name);
+      from = at + 1 + name.length;
+    }
+  }
+  return out + text.slice(from);
 }
 
 const VARIABLE_REF = /\$([A-Za-z][A-Za-z0-9_]*)/g;

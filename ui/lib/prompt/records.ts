@@ -228,6 +228,8 @@ export interface PromptRequest {
   agentMessages?: TextMessage[] | null;
   agentMessagesOnly?: boolean;
   appendContext?: ContextItem[] | null;
+  /** Answers of the runs of a chain finished before this one, for "$output." placeholders. */
+  runOutputs?: { name: string; text: string }[] | null;
   tools?: unknown[] | null;
   useRawHtml?: boolean;
   noTrim?: boolean;

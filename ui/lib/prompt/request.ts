@@ -5,10 +5,12 @@ const COPIED_FIELDS = [
   'forceShowContextSelection', 'silent', 'onOutput', 'isPromptAgent', 'isInstructionGeneratorRequest', 'isProjectAgent',
   'promptAgent', 'isIndependentAgent', 'noTrim', 'tools', 'promptSource', 'forceTemperature', 'promptTimes',
   'previewOnly', 'forceModelId', 'executedTextMessages', 'appendMessages', 'contextTypes', 'parametersValue',
-  'reasoningEffort', 'useRawHtml', 'resultTitle',
+  'reasoningEffort', 'useRawHtml', 'resultTitle', 'runOutputs',
 ] as const;
 
-const LIST_FIELDS = new Set(['userInputs', 'tools', 'executedTextMessages', 'appendMessages', 'contextTypes', 'parametersValue']);
+const LIST_FIELDS = new Set([
+  'userInputs', 'tools', 'executedTextMessages', 'appendMessages', 'contextTypes', 'parametersValue', 'runOutputs',
+]);
 
 /** A copy of a request for another run; lists are copied one level deep. */
 export function clonePromptRequest(request: PromptRequest, keepAbortController = false): PromptRequest {

@@ -103,6 +103,7 @@ describe('cloud streams', () => {
     const { error, result, outputs } = await runOnce(cloudModel(), d);
     expect((error as Error).message).toBe('Quota exceeded');
     expect(result.error).toBe('Quota exceeded');
+    expect(result.text).toBe('');
     expect(d.notices).toEqual([{ message: 'Quota exceeded', type: 'negative', position: 'bottom-right', group: false }]);
     expect(outputs[outputs.length - 1]).toMatchObject({ done: true, failed: true });
   });

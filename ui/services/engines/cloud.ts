@@ -6,6 +6,7 @@ import { formatRawChatPrompt } from '../../lib/prompt/rawFormat';
 import { removeTrailingStopStrings, splitStopStrings } from '../../lib/prompt/stopStrings';
 import { newLastPromptEntry } from './requestConsole';
 
+/** A failure the cloud reported in its answer; it was shown to the writer already. */
 export class CloudMetaError extends Error {
   constructor(message: string) {
     super(message || 'The cloud model reported an error.');
@@ -112,6 +113,9 @@ export async function runCloudEngine(call: EngineCall): Promise<void> {
   const meta = parseCloudMeta(splitter.meta);
   result.meta = splitter.meta;
   if (meta.kind === 'error') {
+    // the error is the answer's end: what streamed before it is no answer to keep
+    result.text = '';
+    result.originalText = '';
     deps.notify(metaErrorNotice(meta.message));
     throw new CloudMetaError(meta.message);
   }

@@ -42,6 +42,7 @@ export async function executeConstructedPrompt(
   };
 
   if (controller.signal.aborted) {
+    result.waitingForResponse = false;
     end();
     throw abortError(ABORTED_BEFORE_START);
   }

@@ -15,6 +15,30 @@ export function changeCount(page: ProjectFile): number {
   return counters.get(toRaw(page)) ?? 0;
 }
 
+const savesStarted = new WeakMap<object, number>();
+
+/** A save of the page was sent; a re-read begun before it must not put the older copy back. */
+export function noteSaveStart(page: ProjectFile): void {
+  const key = toRaw(page);
+  savesStarted.set(key, (savesStarted.get(key) ?? 0) + 1);
+}
+
+/** What a re-read checks when its answer arrives: no edit, no save started, the same tag. */
+export interface PageVersion {
+  changes: number;
+  saves: number;
+  etag: string | null;
+}
+
+export function pageVersion(page: ProjectFile): PageVersion {
+  const key = toRaw(page);
+  return { changes: counters.get(key) ?? 0, saves: savesStarted.get(key) ?? 0, etag: page.etag ?? null };
+}
+
+export function sameVersion(a: PageVersion, b: PageVersion): boolean {
+  return a.changes === b.changes && a.saves === b.saves && a.etag === b.etag;
+}
+
 export type DirtySnapshot = Map<ProjectFile, number>;
 
 export function snapshotDirty(pages: ProjectFile[]): DirtySnapshot {

@@ -1,10 +1,28 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+// @vitest-environment jsdom
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { reactive } from 'vue';
-import type { ProjectFile, UserProjectSettings } from '../../lib/types';
+import { createPinia, setActivePinia } from 'pinia';
+import type { ProjectFile, ProjectRecord, UserProjectSettings } from '../../lib/types';
 import { createDocumentNode, flattenNodes } from '../../lib/pageTree';
 import { createFilesState } from './state';
 import { createCloudSync, type CloudApi, type CloudPorts } from './cloud';
 import { noteChange } from './changes';
+import { startCloudWorld, type CloudWorld, type SignedInHook } from './test/cloudWorld';
+import { SAVE_CONFLICTS_KEY } from '../../lib/saveConflicts';
+
+const signedIn = vi.hoisted(() => ({ user: null }) as SignedInHook);
+vi.mock('../../services/identity', () => ({
+  identityAuth: () => ({ currentUser: signedIn.user }),
+  waitForCurrentUser: async () => signedIn.user,
+}));
+// the writer's answers to the conflict dialog (the dialog itself has its own test)
+const writer = vi.hoisted(() => ({ answers: [] as string[], asked: [] as string[] }));
+vi.mock('../../components/files/saveConflict', () => ({
+  askSaveConflict: async (title: string) => {
+    writer.asked.push(title);
+    return writer.answers.shift() ?? 'later';
+  },
+}));
 
 const user = { uid: 'u1', getIdToken: async () => 'token' };
 
@@ -57,6 +75,11 @@ function setup(options: { syncToCloud?: boolean; loadedUserSettings?: boolean } 
     forcedQuickSave: () => undefined,
     setTimer: (callback, ms) => setTimeout(callback, ms),
     clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+    askConflict: async () => 'later',
+    keptVersions: { read: () => null, write: () => undefined },
+    addPageAfter: () => {
+      throw new Error('not used');
+    },
   };
   const sync = createCloudSync(state, ports);
   // what a project load stores
@@ -84,6 +107,11 @@ function setup(options: { syncToCloud?: boolean; loadedUserSettings?: boolean } 
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
+
+// one backend for the file: the client reads the backend's address once
+let started: Promise<CloudWorld> | null = null;
+const backendWorld = () => (started ??= startCloudWorld());
+afterAll(async () => (await started)?.stop());
 
 describe('a synchronisation tick', () => {
   it('sends nothing when nothing changed', async () => {
@@ -172,6 +200,36 @@ describe('a synchronisation tick', () => {
   });
 });
 
+describe('debounced saves', () => {
+  it.each([
+    ['a local project', { projectId: 'local-1', syncToCloud: false }],
+    ['another cloud project', { projectId: 'cloud-2', syncToCloud: true }],
+  ])('never post the data of %s opened while they wait', async (_name, next) => {
+    const t = setup();
+    t.state.variables.push({ title: 'Mood', value: 'dark' } as never);
+    await t.sync.syncProjectToCloud(false);
+    t.state.projectId = next.projectId;
+    t.state.projectSettings = { syncToCloud: next.syncToCloud };
+    t.state.variables = [{ title: 'Other', value: 'project' } as never];
+    await vi.advanceTimersByTimeAsync(10000);
+    expect(t.kinds()).toEqual([]);
+  });
+
+  it('are sent at once by a flush, and replaced by a forced synchronisation', async () => {
+    const t = setup();
+    t.state.variables.push({ title: 'Mood', value: 'dark' } as never);
+    await t.sync.syncProjectToCloud(false);
+    await t.sync.flushDebouncedSaves();
+    expect(t.kinds()).toEqual(['data']);
+
+    t.state.variables.push({ title: 'Pace', value: 'fast' } as never);
+    await t.sync.syncProjectToCloud(false);
+    await t.sync.syncProjectToCloud(true);
+    await vi.advanceTimersByTimeAsync(10000);
+    expect(t.kinds()).toEqual(['data', 'settings', 'data']);
+  });
+});
+
 describe('re-reading a page', () => {
   it('keeps the local page when the cloud copy moved elsewhere', async () => {
     const t = setup();
@@ -191,5 +249,184 @@ describe('re-reading a page', () => {
     });
     await t.sync.loadFileFromCloud(t.a.id);
     expect([t.a.title, t.a.content, t.a.etag, t.a.labels]).toEqual(['From cloud', '<p>new</p>', 'e9', []]);
+  });
+});
+
+describe('a project switch while a debounced save waits, against the backend', () => {
+  let world: CloudWorld;
+  beforeAll(async () => {
+    world = await backendWorld();
+  }, 90_000);
+  beforeEach(() => {
+    vi.useRealTimers();
+    setActivePinia(createPinia());
+    world.signIn(signedIn);
+    for (const kind of ['log', 'info', 'warn'] as const) vi.spyOn(console, kind).mockImplementation(() => {});
+  });
+
+  const localRecord = (projectId: string) =>
+    ({
+      projectName: 'Local novel',
+      projectId,
+      data: { projectId, projectName: 'Local novel', projectSettings: { syncToCloud: false }, files: [{ id: 'l1', title: 'Local page', parentId: null }], variables: [{ title: 'Secret', value: 'local only' }] },
+      userSettings: {},
+    }) as unknown as ProjectRecord;
+
+  it('sends the change for the project it was made in, and nothing of the local project opened next', async () => {
+    const projectId = await world.cloudProject([{ id: 'c1', title: 'Cloud page', parentId: null, order: 0 }]);
+    const files = world.useFilesStore();
+    await files.loadCloudProject(projectId);
+    const posted: string[] = [];
+    const realFetch = globalThis.fetch;
+    const spy = vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
+      const url = String(input);
+      if (init?.method === 'POST' && /\/(ProjectData|UserProjectSettings)$/.test(url)) posted.push(url);
+      return realFetch(input, init);
+    });
+    try {
+      files.variables.push({ title: 'Mood', value: 'dark' } as never);
+      await files.syncProjectToCloud(false);
+      expect(posted).toEqual([]);
+
+      await files.loadProject(localRecord('local-7'), false, false);
+      expect(files.projectId).toBe('local-7');
+      const stored = (await world.t.api.get(`Project/Projects/${projectId}`, { headers: world.t.headers(world.owner) })).data as ProjectRecord;
+      expect(stored.data.variables?.map((v) => [v.title, v.value])).toEqual([['Mood', 'dark']]);
+
+      // the local project's ticks post nothing, however long they run
+      files.variables.push({ title: 'More', value: 'local' } as never);
+      await files.syncProjectToCloud(false);
+      await files.syncProjectToCloud(true);
+      expect(posted.filter((url) => url.includes('local-7'))).toEqual([]);
+      expect(posted).toEqual([`${world.t.backend.url}Project/Projects/${projectId}/ProjectData`]);
+    } finally {
+      spy.mockRestore();
+    }
+  });
+});
+
+describe('a page save refused because another device saved first, against the backend', () => {
+  let world: CloudWorld;
+  beforeAll(async () => {
+    world = await backendWorld();
+  }, 90_000);
+  beforeEach(() => {
+    vi.useRealTimers();
+    setActivePinia(createPinia());
+    world.signIn(signedIn);
+    window.localStorage.clear();
+    world.clearNotices();
+    writer.answers = [];
+    writer.asked = [];
+    for (const kind of ['log', 'info', 'warn', 'error'] as const) vi.spyOn(console, kind).mockImplementation(() => {});
+  });
+
+  async function conflict() {
+    const projectId = await world.cloudProject([
+      { id: 'alpha', title: 'Alpha', content: '<p>alpha</p>', order: 0, parentId: null },
+      { id: 'beta', title: 'Beta', content: '<p>beta</p>', order: 1, parentId: null },
+    ]);
+    const files = world.useFilesStore();
+    await files.loadCloudProject(projectId);
+    const alpha = files.getFile('alpha')!;
+    alpha.content = '<p>mine</p>';
+    files.setDirty(alpha);
+    const stored = (await world.storedPage(projectId, 'alpha'))!;
+    const other = await world.t.api.post(
+      `Project/Projects/${projectId}/Files`,
+      [{ id: 'alpha', requestType: 'Upsert', file: { ...stored, content: '<p>theirs</p>' } }],
+      { headers: world.t.headers(world.owner) },
+    );
+    expect(other.status).toBe(200);
+    const pageSaves: string[] = [];
+    const realFetch = globalThis.fetch;
+    const spy = vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
+      if (init?.method === 'POST' && String(input).endsWith('/Files')) pageSaves.push(String(init.body));
+      return realFetch(input, init);
+    });
+    return { projectId, files, alpha, pageSaves, restore: () => spy.mockRestore() };
+  }
+
+  const messages = () => world.notices().map((n) => n.message);
+  const flushDialogs = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  it('stops sending the page after the refusal, and asks the writer once', async () => {
+    const c = await conflict();
+    try {
+      for (let tick = 0; tick < 4; tick++) await c.files.syncProjectToCloud(false);
+      await vi.waitFor(() => expect(writer.asked).toEqual(['Alpha']));
+      for (let tick = 0; tick < 3; tick++) await c.files.syncProjectToCloud(false);
+      expect(c.pageSaves.filter((body) => body.includes('"alpha"'))).toHaveLength(1);
+      expect(messages().filter((m) => m === 'Save failed due to a conflict. Please reload the browser.')).toHaveLength(1);
+      expect(writer.asked).toEqual(['Alpha']);
+      expect(c.alpha).toMatchObject({ content: '<p>mine</p>', dirty: true });
+    } finally {
+      c.restore();
+    }
+  });
+
+  it('"Keep mine" saves my text over theirs', async () => {
+    const c = await conflict();
+    writer.answers = ['mine'];
+    try {
+      await c.files.syncProjectToCloud(false);
+      await vi.waitFor(() => expect(writer.asked).toEqual(['Alpha']));
+      await flushDialogs();
+      await c.files.syncProjectToCloud(false);
+      expect(c.alpha.dirty).toBe(false);
+      expect((await world.storedPage(c.projectId, 'alpha'))!.content).toBe('<p>mine</p>');
+      expect(window.localStorage.getItem(SAVE_CONFLICTS_KEY)).toBe('{}');
+    } finally {
+      c.restore();
+    }
+  });
+
+  it('"Take theirs" shows their text and keeps mine as a new page beside it', async () => {
+    const c = await conflict();
+    writer.answers = ['theirs'];
+    try {
+      await c.files.syncProjectToCloud(false);
+      await vi.waitFor(() => expect(writer.asked).toEqual(['Alpha']));
+      await flushDialogs();
+      expect(c.alpha).toMatchObject({ content: '<p>theirs</p>', dirty: false });
+      expect(c.files.files.map((p) => p.title)).toEqual(['Alpha', 'Alpha (my version)', 'Beta', 'Trash Bin']);
+      await c.files.syncProjectToCloud(false);
+      const stored = await world.storedPages(c.projectId);
+      expect(stored.filter((p) => p.parentId === null).map((p) => [p.title, p.content])).toEqual([
+        ['Alpha', '<p>theirs</p>'],
+        ['Alpha (my version)', '<p>mine</p>'],
+        ['Beta', '<p>beta</p>'],
+        ['Trash Bin', ''],
+      ]);
+    } finally {
+      c.restore();
+    }
+  });
+
+  it('"Decide later" keeps my text across a reload and asks again there', async () => {
+    const c = await conflict();
+    writer.answers = ['later'];
+    try {
+      await c.files.syncProjectToCloud(false);
+      await vi.waitFor(() => expect(writer.asked).toEqual(['Alpha']));
+      await flushDialogs();
+      c.alpha.content = '<p>mine, and more</p>';
+      c.files.setDirty(c.alpha);
+      await c.files.syncProjectToCloud(false);
+      expect((await world.storedPage(c.projectId, 'alpha'))!.content).toBe('<p>theirs</p>');
+    } finally {
+      c.restore();
+    }
+
+    // the page reloads: the stores start again from nothing
+    setActivePinia(createPinia());
+    writer.answers = ['mine'];
+    const files = world.useFilesStore();
+    await files.loadCloudProject(c.projectId);
+    expect(files.getFile('alpha')).toMatchObject({ content: '<p>mine, and more</p>', dirty: true });
+    await vi.waitFor(() => expect(writer.asked).toEqual(['Alpha', 'Alpha']));
+    await flushDialogs();
+    await files.syncProjectToCloud(false);
+    expect((await world.storedPage(c.projectId, 'alpha'))!.content).toBe('<p>mine, and more</p>');
   });
 });

@@ -7,7 +7,18 @@ import { serializeNodes } from '../../lib/pageTree';
 import { toSafeFileName } from '../../lib/projectFile';
 import type { FileEtag, FileSaveRequest, SignedInUser } from '../../services/backend';
 import type { FilesState } from './state';
-import { clearUnchanged, snapshotDirty } from './changes';
+import { clearUnchanged, noteChange, noteSaveStart, pageVersion, sameVersion, snapshotDirty } from './changes';
+import {
+  keptVersionOf,
+  keptVersionsOf,
+  MY_VERSION_SUFFIX,
+  parseKeptVersions,
+  withKeptVersion,
+  withoutKeptVersion,
+  type ConflictChoice,
+  type KeptVersion,
+  type KeptVersions,
+} from '../../lib/saveConflicts';
 
 export const SETTINGS_DEBOUNCE_MS = 5000;
 
@@ -45,23 +56,59 @@ export interface CloudPorts {
   forcedQuickSave(): void;
   setTimer(callback: () => void, ms: number): unknown;
   clearTimer(handle: unknown): void;
+  /** Asks the writer what to do with a page whose save another device's save refused. */
+  askConflict(title: string): Promise<ConflictChoice>;
+  /** Where the writer's text of refused pages waits for a decision, across reloads. */
+  keptVersions: { read(): string | null; write(text: string): void };
+  /** Puts a new page with the text after the anchor (or at the end of the root list). */
+  addPageAfter(anchor: ProjectFile | null, text: KeptVersion): ProjectFile;
 }
 
-/** A trailing debounce that also fires at the latest `wait` ms after the first call of a burst. */
-function makeDebounce(ports: CloudPorts, wait: number, run: () => Promise<void>) {
+/** A debounced save: a trailing timer that also fires at the latest `wait` ms after the first call of a burst. */
+export interface BoundDebounce {
+  (): void;
+  /** Runs a waiting save now; resolves when it has ended. */
+  flush(): Promise<void>;
+  /** Drops a waiting save. */
+  cancel(): void;
+  /** Whether a save is waiting for this project. */
+  isFor(projectId: string | null): boolean;
+}
+
+/**
+ * Each burst is bound to the project open at its first call: the save runs for that project
+ * only, and is dropped if another project is open by then.
+ */
+function makeDebounce(ports: CloudPorts, wait: number, openProject: () => string | null, run: (projectId: string) => Promise<void>): BoundDebounce {
   let timer: unknown = null;
   let deadline: unknown = null;
-  const fire = () => {
+  let boundTo: string | null = null;
+  const cancel = () => {
     if (timer !== null) ports.clearTimer(timer);
     if (deadline !== null) ports.clearTimer(deadline);
     timer = deadline = null;
-    void run().catch(() => undefined);
+    boundTo = null;
   };
-  return () => {
+  const fire = (): Promise<void> => {
+    const projectId = boundTo;
+    cancel();
+    if (!projectId) return Promise.resolve();
+    return run(projectId).catch(() => undefined);
+  };
+  const call = () => {
+    const projectId = openProject();
+    if (boundTo !== null && boundTo !== projectId) void fire();
+    if (!projectId) return;
+    boundTo = projectId;
     if (timer !== null) ports.clearTimer(timer);
-    timer = ports.setTimer(fire, wait);
-    if (deadline === null) deadline = ports.setTimer(fire, wait);
+    timer = ports.setTimer(() => void fire(), wait);
+    if (deadline === null) deadline = ports.setTimer(() => void fire(), wait);
   };
+  return Object.assign(call, {
+    flush: () => (boundTo === null ? Promise.resolve() : fire()),
+    cancel,
+    isFor: (projectId: string | null) => boundTo !== null && boundTo === projectId,
+  });
 }
 
 const compact = (value: unknown) => JSON.stringify(toRaw(value));
@@ -120,10 +167,16 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     }
   }
 
-  async function saveUserProjectSettingsToCloud(): Promise<void> {
+  /** The open project when it syncs to the cloud and, if given, is the one a save was made for. */
+  function cloudProjectOpen(boundTo?: string): string | null {
+    if (!state.projectId || !state.projectSettings.syncToCloud) return null;
+    return boundTo === undefined || boundTo === state.projectId ? state.projectId : null;
+  }
+
+  async function saveUserProjectSettingsToCloud(boundTo?: string): Promise<void> {
     const user = signedIn();
-    if (!user || !state.projectId) return;
-    const projectId = state.projectId;
+    const projectId = cloudProjectOpen(boundTo);
+    if (!user || !projectId) return;
     try {
       const answer = await withIndicator(() =>
         ports.api.saveUserProjectSettings(user, projectId, ports.getUserProjectSettings(false)),
@@ -135,10 +188,10 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     }
   }
 
-  async function saveProjectDataToCloud(): Promise<void> {
+  async function saveProjectDataToCloud(boundTo?: string): Promise<void> {
     const user = signedIn();
-    if (!user || !state.projectId) return;
-    const projectId = state.projectId;
+    const projectId = cloudProjectOpen(boundTo);
+    if (!user || !projectId) return;
     try {
       const answer = await withIndicator(() => ports.api.saveProjectData(user, projectId, ports.getProjectData(true)));
       state.etag = answer.etag;
@@ -148,23 +201,29 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     }
   }
 
-  let settingsDebounce: (() => void) | null = null;
-  let dataDebounce: (() => void) | null = null;
+  let settingsDebounce: BoundDebounce | null = null;
+  let dataDebounce: BoundDebounce | null = null;
+  const openCloudProject = () => cloudProjectOpen();
 
-  function getSaveUserProjectSettingsDebounce() {
-    settingsDebounce ??= makeDebounce(ports, SETTINGS_DEBOUNCE_MS, () =>
-      saveUserProjectSettingsToCloud().finally(() => setBrowserWindowLeaveDialog(false)),
+  function getSaveUserProjectSettingsDebounce(): BoundDebounce {
+    settingsDebounce ??= makeDebounce(ports, SETTINGS_DEBOUNCE_MS, openCloudProject, (projectId) =>
+      saveUserProjectSettingsToCloud(projectId).finally(() => setBrowserWindowLeaveDialog(false)),
     );
     state.saveUserProjectSettingsFunction = settingsDebounce;
     return settingsDebounce;
   }
 
-  function getSaveProjectDataDebounce() {
-    dataDebounce ??= makeDebounce(ports, SETTINGS_DEBOUNCE_MS, () =>
-      saveProjectDataToCloud().finally(() => setBrowserWindowLeaveDialog(false)),
+  function getSaveProjectDataDebounce(): BoundDebounce {
+    dataDebounce ??= makeDebounce(ports, SETTINGS_DEBOUNCE_MS, openCloudProject, (projectId) =>
+      saveProjectDataToCloud(projectId).finally(() => setBrowserWindowLeaveDialog(false)),
     );
     state.saveProjectDataFunction = dataDebounce;
     return dataDebounce;
+  }
+
+  /** Sends the waiting debounced saves of the open project now: before a switch and when leaving. */
+  async function flushDebouncedSaves(): Promise<void> {
+    await Promise.all([settingsDebounce?.flush(), dataDebounce?.flush()]);
   }
 
   function applyFileEtags(etags: FileEtag[]): void {
@@ -178,6 +237,10 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     const user = signedIn();
     if (!user || !state.projectId || !state.projectSettings.syncToCloud) return undefined;
     const projectId = state.projectId;
+    for (const request of requests) {
+      const page = ports.getFile(request.id);
+      if (page) noteSaveStart(page);
+    }
     return withIndicator(async () => {
       const etags = await ports.api.saveProjectFiles(user, projectId, requests);
       applyFileEtags(etags);
@@ -196,9 +259,143 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     }));
     try {
       const answer = await saveProjectFiles(requests);
-      if (answer) clearUnchanged(snapshot);
+      if (answer) {
+        clearUnchanged(snapshot);
+        forgetKeptVersions(pages);
+      }
     } catch (error) {
       console.error('Failed to save dirty files', error);
+      if ((error as { status?: unknown }).status === 412) await findConflicts(pages);
+    }
+  }
+
+  // ---------------------------------------------------------------------------
+  // Conflicts: a page save refused with 412 is not sent again until the writer decides.
+
+  /** Page id → the server's copy of a page in conflict. */
+  const conflicts = new Map<string, ProjectFile>();
+  let asking: Promise<void> = Promise.resolve();
+
+  function readKept(): KeptVersions {
+    return parseKeptVersions(ports.keptVersions.read());
+  }
+
+  function writeKept(all: KeptVersions): void {
+    try {
+      ports.keptVersions.write(JSON.stringify(all));
+    } catch (error) {
+      console.error('[FileStore] Keeping the unsaved text failed:', error);
+    }
+  }
+
+  function keep(version: KeptVersion): void {
+    if (state.projectId) writeKept(withKeptVersion(readKept(), state.projectId, version));
+  }
+
+  function forgetKeptVersions(pages: ProjectFile[]): void {
+    const projectId = state.projectId;
+    if (!projectId) return;
+    const all = readKept();
+    let next = all;
+    for (const page of pages) if (!page.dirty && next[projectId]?.[page.id]) next = withoutKeptVersion(next, projectId, page.id);
+    if (next !== all) writeKept(next);
+  }
+
+  /** Which pages of a refused batch another device saved first; the others go at the next tick. */
+  async function findConflicts(pages: ProjectFile[]): Promise<void> {
+    const user = signedIn();
+    const projectId = state.projectId;
+    if (!user || !projectId) return;
+    for (const page of pages) {
+      if (conflicts.has(page.id)) continue;
+      let server: ProjectFile;
+      try {
+        server = await ports.api.getProjectFile(user, projectId, page.id);
+      } catch {
+        continue; // the next tick tries again
+      }
+      if ((server.etag ?? null) === (page.etag ?? null) || state.projectId !== projectId) continue;
+      enterConflict(page, server);
+    }
+  }
+
+  function enterConflict(page: ProjectFile, server: ProjectFile): void {
+    conflicts.set(page.id, server);
+    keep(keptVersionOf(page));
+    const projectId = state.projectId;
+    asking = asking.then(async () => {
+      if (state.projectId !== projectId || !conflicts.has(page.id)) return;
+      const choice = await ports.askConflict(page.title);
+      if (state.projectId === projectId) settleConflict(page.id, choice);
+    });
+  }
+
+  function settleConflict(pageId: string, choice: ConflictChoice): void {
+    const page = ports.getFile(pageId);
+    const server = conflicts.get(pageId);
+    if (!page || !server || choice === 'later') return;
+    conflicts.delete(pageId);
+    if (choice === 'mine') {
+      // the next tick saves over the other version
+      page.etag = server.etag;
+      page.dirty = true;
+      noteChange(page);
+      return;
+    }
+    const mine = keptVersionOf(page);
+    const copy = ports.addPageAfter(page, { ...mine, id: '', title: `${mine.title}${MY_VERSION_SUFFIX}`, etag: null });
+    const projectId = state.projectId!;
+    writeKept(withKeptVersion(withoutKeptVersion(readKept(), projectId, pageId), projectId, keptVersionOf(copy)));
+    takeCloudCopy(page, server);
+    page.dirty = false;
+    noteChange(page);
+  }
+
+  /** Pages in conflict that are still unsaved; a page made clean (by a refresh) has left it. */
+  function pagesInConflict(): Set<string> {
+    for (const [id] of conflicts) {
+      const page = ports.getFile(id);
+      if (!page || !page.dirty) conflicts.delete(id);
+      else keepIfChanged(page);
+    }
+    return new Set(conflicts.keys());
+  }
+
+  function keepIfChanged(page: ProjectFile): void {
+    const projectId = state.projectId;
+    const kept = projectId ? readKept()[projectId]?.[page.id] : undefined;
+    if (!kept || kept.content !== page.content || kept.title !== page.title || kept.synopsis !== page.synopsis || kept.note !== page.note) {
+      keep(keptVersionOf(page));
+    }
+  }
+
+  /**
+   * After a cloud project is loaded: the writer's texts that waited for a decision come back
+   * into their pages (a page gone from the project comes back as a new page), and are asked about.
+   */
+  function restoreKeptVersions(): void {
+    const projectId = state.projectId;
+    if (!projectId || !state.projectSettings.syncToCloud) return;
+    conflicts.clear();
+    for (const version of keptVersionsOf(readKept(), projectId)) {
+      const page = ports.getFile(version.id);
+      if (!page) {
+        ports.addPageAfter(null, version);
+        continue;
+      }
+      const same = page.content === version.content && page.title === version.title && page.synopsis === version.synopsis && page.note === version.note;
+      if (same) {
+        writeKept(withoutKeptVersion(readKept(), projectId, version.id));
+        continue;
+      }
+      const server = { ...toRaw(page), children: [], parent: null } as ProjectFile;
+      page.title = version.title;
+      page.content = version.content;
+      page.synopsis = version.synopsis;
+      page.note = version.note;
+      page.dirty = true;
+      noteChange(page);
+      enterConflict(page, server);
     }
   }
 
@@ -222,6 +419,15 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
 
   async function syncStep(force: boolean): Promise<void> {
     if (!ports.canSave()) return;
+    if (force) {
+      // the forced saves below send the open project's state at once; a save waiting for
+      // another project is sent for that one first
+      for (const debounce of [settingsDebounce, dataDebounce]) {
+        if (!debounce) continue;
+        if (debounce.isFor(state.projectId)) debounce.cancel();
+        else await debounce.flush();
+      }
+    }
     const settingsHash = computeUserProjectSettingsHash();
     if ((force || settingsHash !== state.lastUserProjectSettingsHash) && state.loadedUserSettings) {
       state.lastUserProjectSettingsHash = settingsHash;
@@ -240,7 +446,8 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
         getSaveProjectDataDebounce()();
       }
     }
-    const dirty = ports.getDirtyFiles();
+    const waiting = pagesInConflict();
+    const dirty = ports.getDirtyFiles().filter((page) => !waiting.has(page.id));
     if (dirty.length) await guarded(() => saveDirtyFilesToCloud(dirty));
   }
 
@@ -255,13 +462,16 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     if (!user || !state.projectId || !state.projectSettings.syncToCloud) return;
     const page = ports.getFile(fileId);
     if (!page || page.dirty) return;
+    const asked = pageVersion(page);
     let fetched: ProjectFile;
     try {
       fetched = await ports.api.getProjectFile(user, state.projectId, fileId);
     } catch {
       return; // the client has shown its notification
     }
-    if (page.dirty || (page.parentId ?? null) !== (fetched.parentId ?? null) || page.order !== fetched.order) return;
+    // an edit or a save since the read began makes the answer older than the page
+    if (page.dirty || !sameVersion(asked, pageVersion(page))) return;
+    if ((page.parentId ?? null) !== (fetched.parentId ?? null) || page.order !== fetched.order) return;
     takeCloudCopy(page, fetched);
   }
 
@@ -309,6 +519,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     computerProjectDataHash,
     getSaveUserProjectSettingsDebounce,
     getSaveProjectDataDebounce,
+    flushDebouncedSaves,
     saveUserProjectSettingsToCloud,
     saveProjectDataToCloud,
     saveDirtyFilesToCloud,
@@ -316,6 +527,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     applyFileEtags,
     saveProjectToCloud,
     loadFileFromCloud,
+    restoreKeptVersions,
     pingProject,
     downloadCloudProject,
     downloadCloudProjectAsZip,

@@ -238,6 +238,21 @@ describe('store "files" on the project hub', () => {
     expect(page(files, 'page-b').content).toBe('<p>beta</p>');
   });
 
+  it.each([
+    ['the open page', 'page-b', 'page-b'],
+    ['the parent of the open page', 'page-c', 'page-b'],
+  ])('closes the open page when another device deletes %s', async (_name, openId, deletedId) => {
+    const projectId = await cloudProject();
+    const files = useFilesStore();
+    await openCloudProject(files, projectId);
+    files.selectFile(page(files, openId));
+    await t.api.post(`Project/Projects/${projectId}/Files`, [{ id: deletedId, requestType: 'Delete' }], { headers: t.headers(owner) });
+    await vi.waitFor(() => expect(loggedWith('[FileStore] File deleted on server:', deletedId)).toBe(true));
+    expect(files.selectedFile).toBeNull();
+    // the tree keeps its copy until the next load
+    expect(page(files, openId).title).toBeTruthy();
+  });
+
   it('a failed refresh tells the writer', async () => {
     const projectId = await cloudProject();
     const files = useFilesStore();
@@ -246,5 +261,80 @@ describe('store "files" on the project hub', () => {
     await files.refreshFileFromCloud('page-b');
     await vi.waitFor(() => expect(notices().map((n) => n.message)).toContain('Failed to refresh file from server'));
     expect(page(files, 'page-b').content).toBe('<p>beta</p>');
+  });
+});
+
+/** Holds the answers of the page reads that `matches` picks until released (the request itself goes out). */
+function holdPageReads(matches: (url: string) => boolean) {
+  const realFetch = globalThis.fetch;
+  let release!: () => void;
+  const gate = new Promise<void>((resolve) => (release = resolve));
+  let read!: () => void;
+  const answerRead = new Promise<void>((resolve) => (read = resolve));
+  let held = 0;
+  const spy = vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
+    const answer = await realFetch(input, init);
+    const url = String(input instanceof Request ? input.url : input);
+    if ((init?.method ?? 'GET') === 'GET' && matches(url) && held === 0) {
+      held++;
+      await gate;
+      const text = answer.text.bind(answer);
+      answer.text = async () => {
+        const body = await text();
+        read();
+        return body;
+      };
+    }
+    return answer;
+  });
+  return {
+    held: () => held,
+    /** Lets the held answer through and waits until the page store has dealt with it. */
+    async release() {
+      release();
+      await answerRead;
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    },
+    restore: () => spy.mockRestore(),
+  };
+}
+
+describe('a re-read that answers after a save', () => {
+  it('does not put the older text and tag back; the next save goes through', async () => {
+    const projectId = await cloudProject();
+    const files = useFilesStore();
+    await openCloudProject(files, projectId);
+    const beta = page(files, 'page-b');
+
+    // opening the page starts a re-read whose answer comes late
+    const reads = holdPageReads((url) => url.endsWith(`/Files/page-b`));
+    let savedTag: string | undefined;
+    try {
+      files.selectFile(beta);
+      await vi.waitFor(() => expect(reads.held()).toBe(1));
+
+      // the other device saves; the hub's re-read brings its text
+      await otherDeviceSaves(projectId, 'page-b', '<p>their beta</p>');
+      await vi.waitFor(() => expect(beta.content).toBe('<p>their beta</p>'));
+
+      // the writer types on top of it and the tick saves
+      beta.content = '<p>their beta, and mine</p>';
+      files.setDirty(beta);
+      await files.syncProjectToCloud(false);
+      expect(beta.dirty).toBe(false);
+      savedTag = beta.etag;
+      await reads.release();
+    } finally {
+      reads.restore();
+    }
+    expect(beta.content).toBe('<p>their beta, and mine</p>');
+    expect(beta.etag).toBe(savedTag);
+
+    beta.content = '<p>their beta, and more of mine</p>';
+    files.setDirty(beta);
+    await files.syncProjectToCloud(false);
+    expect(beta.dirty).toBe(false);
+    const stored = (await t.api.get(`Project/Projects/${projectId}/Files/page-b`, { headers: t.headers(owner) })).data as ProjectFile;
+    expect(stored.content).toBe('<p>their beta, and more of mine</p>');
   });
 });

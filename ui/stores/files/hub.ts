@@ -103,8 +103,19 @@ export function createProjectHubActions(state: FilesState, ports: HubPorts) {
       }
     }
     if (Array.isArray(payload.deletedFiles)) {
-      for (const id of payload.deletedFiles) console.log('[FileStore] File deleted on server:', id);
+      for (const id of payload.deletedFiles) {
+        console.log('[FileStore] File deleted on server:', id);
+        // the tree keeps its copy, but the editor must not go on writing to a page that is gone
+        if (openPageIsOrIsBelow(id)) state.selectedFile = null;
+      }
     }
+  }
+
+  function openPageIsOrIsBelow(id: string): boolean {
+    for (let page = state.selectedFile; page; page = page.parent ?? null) {
+      if (page.id === id) return true;
+    }
+    return false;
   }
 
   async function refreshFileFromCloud(fileId: string): Promise<void> {

@@ -28,7 +28,7 @@ function fixture(options: { desktop?: boolean; holdWrites?: boolean; settingsFai
   const storage = new Map<string, string>();
   const history: { kind: string; fileId: string }[] = [];
   const downloads: { text: string; name: string }[] = [];
-  const dialog = { open: null as string | null, save: null as string | null, opens: 0, saves: 0 };
+  const dialog = { open: null as string | null, save: null as string | null, opens: 0, saves: 0, proposed: [] as (string | undefined)[] };
   let browserFile: { name: string; text: string } | null = null;
   let settings: Record<string, unknown> = { etag: 's1', prompts: [] };
   const prompts = {
@@ -61,8 +61,9 @@ function fixture(options: { desktop?: boolean; holdWrites?: boolean; settingsFai
       dialog.opens++;
       return dialog.open;
     },
-    pickSavePath: async () => {
+    pickSavePath: async (options) => {
       dialog.saves++;
+      dialog.proposed.push(options.defaultPath);
       return dialog.save;
     },
     readTextFileAt: async (path) => {
@@ -176,6 +177,16 @@ describe('the local project file', () => {
     expect(JSON.parse(g.storage.get(RECENT_FILES_KEY)!)).toEqual(['/p/a.tolva']);
   });
 
+  it('proposes the safe file name with its extension, in the folder of the last saved file', async () => {
+    const f = fixture();
+    await f.life.loadProject(storyRecord(), true);
+    f.dialog.save = null;
+    await f.life.saveProjectDataToFile();
+    f.state.recentProjectDataFiles = ['/home/w/Books/older.tolva'];
+    await f.life.saveProjectDataToFile();
+    expect(f.dialog.proposed).toEqual(['my_story.tolva', '/home/w/Books/my_story.tolva']);
+  });
+
   it('writes nothing when the save dialog is cancelled', async () => {
     const f = fixture();
     await f.life.loadProject(storyRecord(), true);
@@ -249,14 +260,17 @@ describe('loading a project', () => {
     expect(f.life.canQuickSave()).toBe(true);
   });
 
-  it('starts a record without variables with none, not those of the previous project', async () => {
+  it.each([
+    ['without variables keeps the open ones', undefined, ['WritingStyle', 'NarrativePOV', 'NarrativeTense']],
+    ['with an empty list empties them', [], []],
+    ['with its own list takes it', [{ title: 'Mood', value: 'dark' }], ['Mood']],
+  ])('a record %s', async (_name, variables, titles) => {
     const f = fixture();
     await f.life.loadProject(storyRecord(), true);
-    expect(f.state.variables).toHaveLength(3);
-    const noVariables = record([{ id: 'a', title: 'A', parentId: null }]);
-    delete (noVariables.data as Partial<ProjectRecord['data']>).variables;
-    await f.life.loadProject(noVariables);
-    expect(f.state.variables).toEqual([]);
+    const next = record([{ id: 'a', title: 'A', parentId: null }], { variables: variables as never });
+    if (variables === undefined) delete (next.data as Partial<ProjectRecord['data']>).variables;
+    await f.life.loadProject(next);
+    expect(f.state.variables.map((v) => v.title)).toEqual(titles);
   });
 
   it.each([

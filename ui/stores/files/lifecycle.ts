@@ -10,6 +10,7 @@ import {
   checkProjectRecord,
   PROJECT_FILE_FILTER,
   ProjectFileWriter,
+  proposedProjectFilePath,
   toSafeFileName,
 } from '../../lib/projectFile';
 import { getProjectTemplate } from '../../lib/templates';
@@ -33,7 +34,7 @@ export interface LifecyclePorts {
   /** True inside the desktop shell; a plain browser downloads and uploads the project file. */
   desktop(): boolean;
   pickOpenPath(options: { multiple: false; filters: (typeof PROJECT_FILE_FILTER)[] }): Promise<string | null>;
-  pickSavePath(options: { filters: (typeof PROJECT_FILE_FILTER)[] }): Promise<string | null>;
+  pickSavePath(options: { filters: (typeof PROJECT_FILE_FILTER)[]; defaultPath?: string }): Promise<string | null>;
   readTextFileAt(path: string): Promise<string>;
   writeTextFileAt(path: string, text: string): Promise<void>;
   /** Browser mode: offers the text as a download. */
@@ -56,6 +57,10 @@ export interface LifecyclePorts {
   computeHashes?(): void;
   loadFileFromCloud?(fileId: string): Promise<unknown>;
   syncProjectToCloud?(force: boolean): Promise<unknown>;
+  /** Sends the open project's waiting debounced cloud saves before it is replaced. */
+  flushCloudSaves?(): Promise<unknown>;
+  /** Puts back the writer's texts whose cloud saves were refused and still wait for a decision. */
+  restoreSaveConflicts?(): void;
   editor?: { selectTitle(): void; clearAutoComplete(): void };
   projectSelectionDialogOpen?(): boolean;
 }
@@ -125,11 +130,12 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     const data = record.data;
     if (fromTemplate) {
       const template = data.projectType ? getProjectTemplate(data.projectType) : null;
-      if (!template) return { roots: [] as ProjectFile[], variables: [] as ProjectVariable[], template: null };
+      if (!template) return { roots: [] as ProjectFile[], variables: [] as ProjectVariable[] | null, template: null };
       return { roots: buildNodeTree(template.files), variables: template.variables, template };
     }
     const records = (data.files ?? []) as ProjectFile[];
-    const variables = Array.isArray(data.variables) ? data.variables : [];
+    // a record without variables says nothing of them: the open ones stay
+    const variables = Array.isArray(data.variables) ? data.variables : null;
     return { roots: records.length ? buildNodeTree(records) : [], variables, template: null };
   }
 
@@ -162,6 +168,8 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     loading++;
     try {
       const { roots, variables, template } = buildPages(record, fromTemplate);
+      // before the settings are replaced: what waits is the open project's
+      await ports.flushCloudSaves?.().catch((error: unknown) => console.error('[FileStore] Saving before the switch failed:', error));
       await applyUserSettings(record);
 
       const data = record.data;
@@ -187,7 +195,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
 
       state.files.splice(0, state.files.length, ...roots);
       ports.initialiseParents(state.files, null);
-      state.variables = variables;
+      if (variables) state.variables = variables;
       if (template) {
         for (const type of template.contextTypes) ports.prompts.addContextType(type.label, type.color);
       }
@@ -286,6 +294,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       loading--;
     }
     ports.computeHashes?.();
+    ports.restoreSaveConflicts?.();
   }
 
   // ---------------------------------------------------------------------------
@@ -341,7 +350,11 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     }
     let target = path ?? null;
     if (!target) {
-      target = await ports.pickSavePath({ filters: [PROJECT_FILE_FILTER] });
+      const lastSaved = state.currentLocalProjectDataFile ?? state.recentProjectDataFiles[0] ?? null;
+      target = await ports.pickSavePath({
+        filters: [PROJECT_FILE_FILTER],
+        defaultPath: proposedProjectFilePath(state.projectName, lastSaved),
+      });
       if (!target) return null;
       state.currentLocalProjectDataFile = target;
     }

@@ -1,7 +1,16 @@
-import { describe, expect, it } from 'vitest';
+// @vitest-environment jsdom
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createPinia, setActivePinia } from 'pinia';
 import type { ProjectFile } from '../../lib/types';
-import { TRASH_BIN_ID } from '../../lib/pageTree';
+import { flattenNodes, TRASH_BIN_ID } from '../../lib/pageTree';
 import { treeFixture } from './testSupport';
+import { startCloudWorld, type CloudWorld, type SignedInHook } from './test/cloudWorld';
+
+const signedIn = vi.hoisted(() => ({ user: null }) as SignedInHook);
+vi.mock('../../services/identity', () => ({
+  identityAuth: () => ({ currentUser: signedIn.user }),
+  waitForCurrentUser: async () => signedIn.user,
+}));
 
 const DAY = 24 * 60 * 60 * 1000;
 
@@ -247,14 +256,21 @@ describe('trash bin', () => {
     expect(f.titles(f.page('Trash Bin').children)).toEqual(['Act 1']);
   });
 
-  it('deletes a trashed page for good and sends one delete request', async () => {
+  it('deletes a trashed page for good with its descendants in one request', async () => {
     const f = treeFixture();
     f.loadTemplate('story');
     const act1 = f.page('Act 1');
+    const chapter1 = f.page('Chapter 1');
+    expect(chapter1.parent).toBe(act1);
     f.ops.removeFile(act1.id);
     await f.ops.permanentlyDeleteFile(act1.id);
     expect(f.page('Trash Bin').children).toEqual([]);
-    expect(f.recorded.sent).toEqual([[{ id: act1.id, requestType: 'Delete', file: act1 }]]);
+    expect(f.recorded.sent).toHaveLength(1);
+    expect(f.recorded.sent[0][0]).toEqual({ id: act1.id, requestType: 'Delete', file: act1 });
+    expect(f.recorded.sent[0].map((r) => [r.file.title, r.requestType])).toEqual(
+      flattenNodes([act1]).map((p) => [p.title, 'Delete']),
+    );
+    expect(f.recorded.sent[0].map((r) => r.file.title)).toContain('Chapter 1');
     expect(f.recorded.notes.at(-1)).toEqual({ kind: 'positive', message: 'Act 1 has been permanently deleted.' });
     await f.ops.permanentlyDeleteFile(f.page('Characters').id);
     expect(f.recorded.sent).toHaveLength(1);
@@ -268,9 +284,11 @@ describe('trash bin', () => {
     f.loadTemplate('story');
     const titles = ['Act 1', 'Act 2'].slice(0, count);
     for (const t of titles) f.ops.removeFile(f.page(t).id);
+    const everyPage = flattenNodes(titles.map((t) => f.page(t)));
     await f.ops.emptyTrash();
     expect(f.page('Trash Bin').children).toEqual([]);
-    expect(f.recorded.sent[0].map((r) => r.requestType)).toEqual(titles.map(() => 'Delete'));
+    expect(everyPage.length).toBeGreaterThan(titles.length);
+    expect(f.recorded.sent[0].map((r) => [r.id, r.requestType])).toEqual(everyPage.map((p) => [p.id, 'Delete']));
     expect(f.recorded.notes).toEqual([{ kind: 'positive', message }]);
   });
 
@@ -294,14 +312,17 @@ describe('trash bin', () => {
     const now = Date.UTC(2026, 5, 1);
     const f = treeFixture({ now });
     f.loadTemplate('story');
-    f.ops.removeFile(f.page('Act 1').id);
+    const act1 = f.page('Act 1');
+    f.ops.removeFile(act1.id);
     f.ops.removeFile(f.page('Act 2').id);
     f.page('Act 1').deletedAt = now - 15 * DAY;
     f.page('Act 2').deletedAt = now - 13 * DAY;
     f.clean();
     await f.ops.cleanupOldDeletedFiles();
     expect(f.titles(f.page('Trash Bin').children)).toEqual(['Act 2']);
-    expect(f.recorded.sent).toEqual([[expect.objectContaining({ requestType: 'Delete', id: '4e957cab-3673-493c-82da-14d4538521ba' })]]);
+    expect(f.recorded.sent).toHaveLength(1);
+    expect(f.recorded.sent[0][0]).toEqual(expect.objectContaining({ requestType: 'Delete', id: '4e957cab-3673-493c-82da-14d4538521ba' }));
+    expect(f.recorded.sent[0].map((r) => r.file.title)).toEqual(flattenNodes([act1]).map((p) => p.title));
     expect(f.dirtyTitles()).toEqual(['Trash Bin']);
   });
 
@@ -388,5 +409,69 @@ describe('page fields', () => {
     expect(f.recorded.guards).toBe(0);
     f.ops.setDirty(f.page('Act 1'));
     expect(f.recorded.guards).toBe(1);
+  });
+});
+
+describe('deleting for good in a cloud project, against the backend', () => {
+  let world: CloudWorld;
+  beforeAll(async () => {
+    world = await startCloudWorld();
+  }, 90_000);
+  afterAll(async () => world?.stop());
+  beforeEach(() => {
+    setActivePinia(createPinia());
+    world.signIn(signedIn);
+    for (const kind of ['log', 'info', 'warn'] as const) vi.spyOn(console, kind).mockImplementation(() => {});
+  });
+
+  // Part, its chapter and the chapter's scene, beside a page that stays
+  const pages = (): Partial<ProjectFile>[] => [
+    { id: 'part', title: 'Part', content: '<p>part</p>', order: 0, parentId: null },
+    { id: 'chapter', title: 'Chapter', content: '<p>chapter</p>', order: 0, parentId: 'part' },
+    { id: 'scene', title: 'Scene', content: '<p>scene</p>', order: 0, parentId: 'chapter' },
+    { id: 'stays', title: 'Stays', content: '<p>stays</p>', order: 1, parentId: null },
+  ];
+  const everyTitle = (files: ReturnType<CloudWorld['useFilesStore']>) => flattenNodes(files.files).map((p) => p.title);
+
+  it.each([
+    ['the trashed page itself', 'part'],
+    ['a page below it', 'scene'],
+    ['another page', 'stays'],
+  ])('removes the descendants at the backend too, and closes the open page when it goes (%s open)', async (_name, openId) => {
+    const projectId = await world.cloudProject(pages());
+    const files = world.useFilesStore();
+    await files.loadCloudProject(projectId);
+    files.removeFile('part');
+    await files.syncProjectToCloud(false);
+    files.selectFile(files.getFile(openId)!);
+
+    await files.permanentlyDeleteFile('part');
+    const gone = ['part', 'chapter', 'scene'];
+    expect(files.selectedFile?.id ?? null).toBe(gone.includes(openId) ? null : openId);
+    expect((await world.storedPages(projectId)).map((p) => p.id).sort()).toEqual([TRASH_BIN_ID, 'stays']);
+
+    // a later load brings none of them back, not even into the trash
+    setActivePinia(createPinia());
+    const again = world.useFilesStore();
+    await again.loadCloudProject(projectId);
+    expect(everyTitle(again)).toEqual(['Stays', 'Trash Bin']);
+  });
+
+  it('stores a page rescued into the trash with the date of its first rescue', async () => {
+    const projectId = await world.cloudProject([...pages(), { id: 'lost', title: 'Lost', content: '<p>lost</p>', order: 0, parentId: 'gone' }]);
+    const files = world.useFilesStore();
+    await files.loadCloudProject(projectId);
+    const lost = files.getFile('lost')!;
+    expect(lost.parentId).toBe(TRASH_BIN_ID);
+    const rescuedAt = lost.deletedAt;
+    expect(rescuedAt).toEqual(expect.any(Number));
+    await files.syncProjectToCloud(false);
+    expect(await world.storedPage(projectId, 'lost')).toMatchObject({ parentId: TRASH_BIN_ID, deletedAt: rescuedAt, previousParentId: 'gone' });
+
+    setActivePinia(createPinia());
+    const again = world.useFilesStore();
+    await vi.waitFor(() => expect(Date.now()).toBeGreaterThan(rescuedAt!));
+    await again.loadCloudProject(projectId);
+    expect(again.getFile('lost')).toMatchObject({ parentId: TRASH_BIN_ID, deletedAt: rescuedAt });
   });
 });

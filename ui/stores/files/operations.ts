@@ -2,7 +2,7 @@
 // the trash bin, labels, state, summary, image, settings, pinned prompts and the variables.
 // Every changed page is marked with setDirty.
 import type { ColoredLabel, ProjectFile, ProjectFileSettings } from '../../lib/types';
-import { createDocumentNode, createTrashBinNode, TRASH_BIN_ID } from '../../lib/pageTree';
+import { createDocumentNode, createTrashBinNode, flattenNodes, TRASH_BIN_ID } from '../../lib/pageTree';
 import type { FileSaveRequest } from '../../services/backend';
 import { noteChange } from './changes';
 import type { FilesState } from './state';
@@ -244,6 +244,29 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
     return placed;
   }
 
+  /**
+   * Puts a page with the given text right after another page (or at the end of the root list):
+   * where the writer's own version of a page goes when the other version is taken.
+   */
+  function addPageAfter(anchor: ProjectFile | null, text: { id?: string; title: string; content: string; synopsis: string; note: string }): ProjectFile {
+    const page = createDocumentNode(text.title);
+    if (text.id) page.id = text.id;
+    page.content = text.content;
+    page.synopsis = text.synopsis;
+    page.note = text.note;
+    if (anchor?.icon !== undefined) page.icon = anchor.icon;
+    const list = anchor ? siblingsOf(anchor) : state.files;
+    const index = anchor ? list.indexOf(anchor) : -1;
+    if (index >= 0) list.splice(index + 1, 0, page);
+    else list.push(page);
+    const placed = list[index >= 0 ? index + 1 : list.length - 1];
+    placed.parentId = anchor?.parentId ?? null;
+    placed.parent = anchor ? parentOf(anchor) : null;
+    refreshOrders(list);
+    setDirty(placed);
+    return placed;
+  }
+
   function ensureTrashBinExists(): ProjectFile {
     const index = state.files.findIndex(isTrashBin);
     if (index >= 0) {
@@ -302,16 +325,28 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
 
   const deleteRequest = (page: ProjectFile): FileSaveRequest => ({ id: page.id, requestType: 'Delete', file: page });
 
+  /**
+   * Pages deleted for good take their descendants with them, at the backend too: left there, they
+   * would come back into the trash at every load. The open page among them is closed first, so
+   * the editor never writes to a page that is gone.
+   */
+  function deleteForGood(pages: ProjectFile[]): FileSaveRequest[] {
+    const gone = flattenNodes(pages);
+    if (state.selectedFile && gone.includes(state.selectedFile)) state.selectedFile = null;
+    return gone.map(deleteRequest);
+  }
+
   async function permanentlyDeleteFile(id: string): Promise<void> {
     const page = read.getFile(id);
     if (!page || page.isStatic) return;
+    const requests = deleteForGood([page]);
     const bin = trashBin();
     const index = bin ? bin.children.indexOf(page) : -1;
     if (bin && index >= 0) {
       bin.children.splice(index, 1);
       setDirty(bin);
     }
-    await ports.saveProjectFiles([deleteRequest(page)]);
+    await ports.saveProjectFiles(requests);
     ports.notify('positive', `${page.title} has been permanently deleted.`);
   }
 
@@ -323,9 +358,10 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
     const rest: ProjectFile[] = [];
     for (const page of bin.children) (page.deletedAt && page.deletedAt < cutoff ? old : rest).push(page);
     if (old.length === 0) return;
+    const requests = deleteForGood(old);
     bin.children.splice(0, bin.children.length, ...rest);
     setDirty(bin);
-    await ports.saveProjectFiles(old.map(deleteRequest));
+    await ports.saveProjectFiles(requests);
     console.log(`Cleaned up ${old.length} files older than 14 days from trash bin.`);
   }
 
@@ -335,9 +371,10 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
       ports.notify('info', 'Trash bin is already empty.');
       return;
     }
+    const requests = deleteForGood(bin.children);
     const removed = bin.children.splice(0, bin.children.length);
     setDirty(bin);
-    await ports.saveProjectFiles(removed.map(deleteRequest));
+    await ports.saveProjectFiles(requests);
     const count = removed.length;
     ports.notify('positive', `${count} file${count === 1 ? '' : 's'} permanently deleted from trash.`);
   }
@@ -419,6 +456,7 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
     cleanupOldDeletedFiles,
     emptyTrash,
     ensureTrashBinExists,
+    addPageAfter,
     toggleFileLabel,
     hasFileLabel,
     clearFileLabels,

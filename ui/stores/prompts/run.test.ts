@@ -3,7 +3,8 @@ import { reactive } from 'vue';
 import { startProviders, type Providers } from '../../../stand-ins/providers/index.ts';
 import { createPromptsState, type PromptsState } from './state';
 import { createPromptRunActions, PROMPTING_ERROR, type RunPorts } from './run';
-import type { EngineModel, EnginePrompt, PromptRequest, PromptResultRecord } from '../../lib/prompt/records';
+import type { ConstructedPrompt, EngineModel, EnginePrompt, PromptAgent, PromptRequest, PromptResultRecord } from '../../lib/prompt/records';
+import { createPromptAgentRunner } from '../../lib/prompt/agents';
 import { plainTextTools } from '../../lib/prompt/textTools';
 import { testDeps, llamaModel, type TestDeps } from '../../services/engines/testDeps.test-helpers';
 import { editor as fakeEditor } from '../../lib/prompt/fixtures.test-helpers';
@@ -25,7 +26,9 @@ interface Harness {
   model: EngineModel;
 }
 
-function harness(opts: { model?: Partial<EngineModel>; deps?: Parameters<typeof testDeps>[0]; selection?: string; prompts?: EnginePrompt[] } = {}): Harness {
+function harness(
+  opts: { model?: Partial<EngineModel>; deps?: Parameters<typeof testDeps>[0]; selection?: string; prompts?: EnginePrompt[]; agents?: PromptAgent[] } = {},
+): Harness {
   const state = reactive(createPromptsState()) as PromptsState;
   state.tabs = [
     { id: 1, title: 'Prompts', tabType: 'prompts', description: '', color: '' },
@@ -56,8 +59,10 @@ function harness(opts: { model?: Partial<EngineModel>; deps?: Parameters<typeof 
       return `<p>${t}</p>`;
     },
     requestFrame: (cb) => calls.frames.push(cb),
-    runAgents: async (_r, result) => {
+    runAgents: async (request, result) => {
       calls.agents.push(result);
+      // with agents given, the real agent loops run on this pipeline
+      if (opts.agents) await agentRunner.runAgentsOnPromptResult(request, result);
     },
     confirmProjectAgent: () => undefined,
     tokenCounts: () => ({ tokens: 7, words: 2 }),
@@ -83,6 +88,11 @@ function harness(opts: { model?: Partial<EngineModel>; deps?: Parameters<typeof 
     },
     () => ports,
   );
+  const agentRunner = createPromptAgentRunner({
+    getAgent: (id) => opts.agents?.find((a) => a.id === id),
+    promptInternalStreaming: (r) => run.promptInternalStreaming(r),
+    calculateDiffs: (r, res) => run.calculateDiffs(r, res),
+  });
   return { state, run, deps, calls, ctrl, model };
 }
 
@@ -358,5 +368,99 @@ describe('analysis, brainstorm and suggest', () => {
     h.state.brainstormingPrompt = { label: 'Gone', value: 'nope' };
     await h.run.promptBrainstormPrompt();
     expect(h.state.brainstormPromptResults).toHaveLength(1);
+  });
+});
+
+describe('what the model or the writer said reaches the request unchanged', () => {
+  type Body = { messages: { role: string; content: string }[] };
+  const sent = (i: number) => (p.requests('lmstudio')[i].body as Body).messages;
+  const SAID = ["Keep $selection, $text and $context", "$& $1 $' $` $$", '$output.Default Run'];
+
+  it.each(SAID)('an earlier answer of a chain: %s', async (answer) => {
+    p.script('lmstudio', { text: answer }, { text: 'SECOND' });
+    const h = harness();
+    const chained = prompt({
+      enablePromptRuns: true,
+      runs: [
+        { name: 'Default Run', changeModel: false, changeTemperature: false, changePrompts: false },
+        { name: 'Run 2', changeModel: false, changeTemperature: false, changePrompts: true, systemPrompt: 'S2', userPrompt: 'Improve: $output.Default Run' },
+      ],
+    });
+    await h.run.promptMultiple({ prompt: chained, text: 'draft', abortController: new AbortController() });
+    expect(sent(1).map((m) => m.content)).toEqual(['S2', 'Improve: ' + answer]);
+  });
+
+  it.each(SAID)('an answer and a reply to it: %s', async (said) => {
+    p.script('lmstudio', { text: said }, { text: 'Second' });
+    const h = harness();
+    const first = (await h.run.promptMultiple({ prompt: prompt(), text: 'question', clear: true })) as PromptResultRecord;
+    await h.run.replyToPromptResult(first, 'Again: ' + said);
+    expect(sent(1).slice(-2)).toEqual([
+      { role: 'assistant', content: said },
+      { role: 'user', content: 'Again: ' + said },
+    ]);
+  });
+
+  it('agent turns of a run built from an edited preview come after its own messages', async () => {
+    p.script('lmstudio', { text: 'Draft with $selection' }, { text: 'Better draft' });
+    const refiner: PromptAgent = { id: 'ag', title: 'Polish', type: 'Refiner', prompt: 'Polish $selection' };
+    const h = harness({ agents: [refiner] });
+    const P = prompt({ agents: [{ agentId: 'ag' }] });
+    const preview = (await h.run.promptMultiple({ prompt: P, text: 'x', previewOnly: true })) as ConstructedPrompt;
+    const edited = { ...preview, textMessages: [{ type: 'system', text: 'S' }, { type: 'user', text: 'Edited by hand' }] };
+    const result = (await h.run.promptMultiple({ prompt: P, text: 'x', forceInput: edited, abortController: new AbortController() })) as PromptResultRecord;
+    expect(sent(0).map((m) => m.content)).toEqual(['S', 'Edited by hand']);
+    expect(sent(1)).toEqual([
+      { role: 'system', content: 'S' },
+      { role: 'user', content: 'Edited by hand' },
+      { role: 'assistant', content: 'Draft with $selection' },
+      { role: 'user', content: 'Polish $selection' },
+    ]);
+    expect(result.text).toBe('Better draft');
+  });
+});
+
+describe('failed and stopped runs', () => {
+  /** A cloud stream answering with these chunks, as the backend sends them. */
+  const cloudAnswer = (...chunks: string[]) =>
+    (async () =>
+      new Response(
+        new ReadableStream({
+          start(c) {
+            for (const chunk of chunks) c.enqueue(new TextEncoder().encode(chunk));
+            c.close();
+          },
+        }),
+        { status: 200 },
+      )) as unknown as typeof fetch;
+
+  it.each([
+    ['in one chunk', ['Half an answer[[META]][[ERROR]]Quota exceeded']],
+    ['after streamed text', ['Half an ', 'answer', '[[META]]', '[[ERROR]]Quota exceeded']],
+  ])('an error in the cloud answer %s: one notification, a failed run, no partial answer', async (_n, chunks) => {
+    const h = harness({ model: { type: 'cloud', args: { apiCallType: 'chat' } }, deps: { fetch: cloudAnswer(...chunks) } });
+    const out = await h.run.runPrompt({ prompt: prompt(), text: 'x', forceBypassMoreParameters: true, clear: true });
+    expect(out).toBeNull();
+    expect(h.deps.notices.map((n) => n.message)).toEqual(['Quota exceeded']);
+    const [card] = page(h);
+    expect(card).toMatchObject({ text: '', originalText: '', error: 'Quota exceeded', isGenerating: false, waitingForResponse: false });
+    expect(String(card.renderedHtml ?? '')).not.toContain('Half');
+    expect(h.calls.diffs).toBe(0);
+    expect(h.calls.agents).toHaveLength(0);
+  });
+
+  it.each<[string, Partial<EnginePrompt>]>([
+    ['a single run', {}],
+    ['a repeated run', { overridePromptTimes: '3' }],
+    ['a chain', { enablePromptRuns: true, runs: [{ name: 'Default Run' }] }],
+  ])('%s whose stop signal already fired lists no waiting card and sends nothing', async (_n, over) => {
+    const h = harness();
+    const controller = new AbortController();
+    controller.abort();
+    const out = await h.run.runPrompt({ prompt: prompt(over), text: 'x', forceBypassMoreParameters: true, clear: true, abortController: controller });
+    expect(out).toBeNull();
+    expect(page(h).filter((r) => r.waitingForResponse || r.isGenerating)).toEqual([]);
+    expect(p.requests('lmstudio')).toHaveLength(0);
+    expect(h.deps.notices).toEqual([]);
   });
 });

@@ -23,14 +23,14 @@ import {
   resolveContextIds,
   type ContextId,
 } from '../../lib/prompt/context';
-import { PlaceholderValues, substitutePlaceholders } from '../../lib/prompt/placeholders';
 import { StreamedMarkdown } from '../../lib/prompt/streamedMarkdown';
 import type { EditorTexts, ProjectTexts } from '../../lib/prompt/sources';
 import type { TextTools } from '../../lib/prompt/textTools';
 import type { EngineDeps } from '../../services/engines/context';
 import { executeConstructedPrompt } from '../../services/engines/execute';
-import { isAbortError } from '../../services/engines/clientOptions';
-import { negativeNotice, type Notice } from '../../services/engines/notices';
+import { abortError, isAbortError } from '../../services/engines/clientOptions';
+import { CloudMetaError } from '../../services/engines/cloud';
+import { ABORTED_BEFORE_START, negativeNotice, type Notice } from '../../services/engines/notices';
 import { pushLastPrompt as pushBounded, type LastPromptEntry } from '../../services/engines/requestConsole';
 import { runSimpleCompletion } from '../../services/engines/simple';
 import type { PromptsState, TabData } from './state';
@@ -79,6 +79,7 @@ const resultTabOf = (prompt: EnginePrompt) => (prompt.promptType === 'chat' ? CH
 
 export function createPromptRunActions(state: PromptsState, records: RunRecords, portsOf: () => RunPorts) {
   const s = state as PromptsState & { lastPrompts: LastPromptEntry[] };
+  const aborted = (r: PromptRequest) => r.abortController?.signal.aborted === true;
   const modelOf = (request: PromptRequest) =>
     records.getModel(request.forceModelId || request.prompt?.modelId) ?? null;
 
@@ -250,6 +251,8 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
 
   async function promptInternalStreaming(request: PromptRequest): Promise<PromptResultRecord> {
     const ports = portsOf();
+    // a run stopped before it began lists no card that would wait for an answer forever
+    if (aborted(request)) throw abortError(ABORTED_BEFORE_START);
     const result = startResult(request);
     const model = modelOf(request);
     if (!model) {
@@ -333,15 +336,6 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
 
   // --- the pipeline --------------------------------------------------------
 
-  const aborted = (r: PromptRequest) => r.abortController?.signal.aborted === true;
-
-  function withOutputs(text: string | undefined, done: { name: string; result: PromptResultRecord }[]): string | undefined {
-    if (!text) return text;
-    const values = new PlaceholderValues();
-    for (const d of done) values.define('output.' + d.name, () => d.result.originalText ?? '');
-    return substitutePlaceholders(text, values);
-  }
-
   async function promptMultiple(request: PromptRequest): Promise<PromptResultRecord | ConstructedPrompt | null | undefined> {
     if (!canPromptRequest(request)) return undefined;
     // a preview shows the construction only and leaves every result as it is
@@ -361,8 +355,10 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
           if (run.changeModel) copy.forceModelId = run.changeModelValue;
           if (run.changeTemperature) copy.forceTemperature = run.changeTemperatureValue;
           if (run.changePrompts) {
-            copy.systemPrompt = withOutputs(run.systemPrompt, done) ?? null;
-            copy.userPrompt = withOutputs(run.userPrompt, done) ?? null;
+            copy.systemPrompt = run.systemPrompt ?? null;
+            copy.userPrompt = run.userPrompt ?? null;
+            // filled with the templates' own placeholders, so an answer is never read as a template
+            copy.runOutputs = done.map((d) => ({ name: d.name, text: d.result.originalText ?? '' }));
           }
           if (aborted(request) || aborted(copy)) return null;
           copy.resultTitle = run.name;
@@ -390,6 +386,7 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
       return last;
     } catch (error) {
       if (isAbortError(error, request.abortController?.signal)) console.log('Prompt stopped:', error);
+      else if (error instanceof CloudMetaError) console.error('[Prompts]', error);
       else {
         console.error('[Prompts]', error);
         ports.engine.notify(negativeNotice(PROMPTING_ERROR));

@@ -1,7 +1,8 @@
 // Binds the run pipeline to the application: the stores "files", "layout", "localData",
 // "editor" and "prompt-agent", the backend client, the key store and Quasar's notifications.
-// The layout store and Quasar need a window, so they are loaded when first used.
+// The layout store is looked up when first used, so that this module loads without a window.
 import { getActivePinia } from 'pinia';
+import { openDialog } from '../../services/notifier';
 import type { Editor } from '@tiptap/core';
 import { settings } from '../../services/settings';
 import { cloudApiBaseUrl, getIdToken } from '../../services/cloudApi';
@@ -16,6 +17,7 @@ import type { PromptRequest } from '../../lib/prompt/records';
 import { getApiKeyForEngine } from '../localData';
 import { useFilesStore } from '../files';
 import { usePromptAgentStore } from '../promptAgent';
+import { activeLayoutStore, type LayoutStore } from '../layoutAccess';
 import { currentEditor, getDocumentMarkdown, getRangeMarkdown, getSelectedMarkdown, getSelectedText } from '../editor';
 import type { PromptsState } from './state';
 import type { RunPorts } from './run';
@@ -58,12 +60,10 @@ export function setProjectAgentHandler(handler: ((request: PromptRequest) => voi
   projectAgentHandler = handler;
 }
 
-type LayoutStore = ReturnType<typeof import('../layout').useLayoutStore>;
-
 function withLayout(act: (layout: LayoutStore) => void): void {
-  import('../layout')
-    .then(({ useLayoutStore }) => act(useLayoutStore()))
-    .catch((error) => console.error('[Prompts] The layout is not available:', error));
+  const layout = activeLayoutStore();
+  if (layout) act(layout);
+  else console.error('[Prompts] The layout is not available');
 }
 
 function linkedController(signal: AbortSignal): AbortController {
@@ -165,14 +165,11 @@ export function createRunPorts(state: PromptsState, push: EngineDeps['pushLastPr
 export function createModelRemovalPorts(): ModelRemovalPorts {
   return {
     confirm: (title, message) =>
-      import('quasar').then(
-        ({ Dialog }) =>
-          new Promise<boolean>((resolve) => {
-            Dialog.create({ title, message, cancel: true, persistent: true })
-              .onOk(() => resolve(true))
-              .onCancel(() => resolve(false));
-          }),
-      ),
+      new Promise<boolean>((resolve) => {
+        openDialog({ title, message, cancel: true, persistent: true })
+          .onOk(() => resolve(true))
+          .onCancel(() => resolve(false));
+      }),
     notify: (notice) => showNotification(notice as never),
     deleteOllamaModel: (name, host) => deleteOllamaModel(name, host),
   };

@@ -28,26 +28,35 @@ public:
     result<std::optional<std::string>> read(const std::string& entry) override {
         schema_holder schema(entry);
         GError* raw_error = nullptr;
-        gchar* secret =
-            secret_password_lookup_sync(schema.schema, nullptr, &raw_error, "application", entry.c_str(), nullptr);
+        // the binary form keeps every byte, a NUL included; text items read back the same way
+        SecretValue* secret = secret_password_lookup_binary_sync(schema.schema, nullptr, &raw_error, "application",
+                                                                 entry.c_str(), nullptr);
         const gtk::g_error_ptr error(raw_error);
         if (error) {
+            if (secret != nullptr) {
+                secret_value_unref(secret);
+            }
             return fail(text_of(error, "the key store could not be read"));
         }
         if (secret == nullptr) {
             return std::optional<std::string>();
         }
-        std::string text(secret);
-        secret_password_free(secret);  // wipes the memory before freeing it
+        gsize length = 0;
+        const gchar* bytes = secret_value_get(secret, &length);
+        std::string text(bytes, length);
+        secret_value_unref(secret);  // libsecret wipes the memory before freeing it
         return std::optional<std::string>(std::move(text));
     }
 
     result<void> write(const std::string& entry, const std::string& text) override {
         schema_holder schema(entry);
         GError* raw_error = nullptr;
+        // the whole text with its length: a C string would end at the first NUL
+        SecretValue* value = secret_value_new(text.data(), static_cast<gssize>(text.size()), "text/plain");
         const gboolean stored =
-            secret_password_store_sync(schema.schema, SECRET_COLLECTION_DEFAULT, entry.c_str(), text.c_str(), nullptr,
-                                       &raw_error, "application", entry.c_str(), nullptr);
+            secret_password_store_binary_sync(schema.schema, SECRET_COLLECTION_DEFAULT, entry.c_str(), value, nullptr,
+                                              &raw_error, "application", entry.c_str(), nullptr);
+        secret_value_unref(value);
         const gtk::g_error_ptr error(raw_error);
         if (!stored || error) {
             return fail(text_of(error, "the key store could not be written"));

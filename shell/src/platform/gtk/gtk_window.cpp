@@ -10,6 +10,7 @@
 #include "assets/asset_table.hpp"
 #include "platform/gtk/gtk_icon.hpp"
 #include "platform/gtk/webkit_compat.hpp"
+#include "platform/navigation_rule.hpp"
 
 namespace tolvane::platform::gtk {
 
@@ -390,18 +391,44 @@ gboolean gtk_window::on_permission_request(WebKitWebView* /*view*/, WebKitPermis
 }
 
 gboolean gtk_window::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
-                                      WebKitPolicyDecisionType type, gpointer /*self*/) {
-    // A file dropped from outside would otherwise replace the application with that file, and the
-    // writer's unsaved work with it: the window takes no native file drop.
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-        return FALSE;
-    }
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-    if (uri != nullptr && g_str_has_prefix(uri, "file:")) {
+                                      WebKitPolicyDecisionType type, gpointer self_ptr) {
+    auto* self = static_cast<gtk_window*>(self_ptr);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        // Which frame a navigation is for is only known once its answer arrives. Before that, a
+        // file dropped from outside (which would replace the application and the writer's unsaved
+        // work) loads nowhere, and mail and phone links go to their programs.
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+        const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+        const auto verdict = any_frame_navigation(uri != nullptr ? uri : "");
+        if (verdict == navigation_verdict::stay) {
+            return FALSE;
+        }
         webkit_policy_decision_ignore(decision);
+        if (verdict == navigation_verdict::open_outside) {
+            self->open_outside(uri);
+        }
+        return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        // The main view shows the application only: a link, a form or a pop-up's `opener.location`
+        // that would put another page in its place opens in the system browser instead, and the
+        // application with the writer's work stays.
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (webkit_response_policy_decision_is_main_frame_main_resource(response) == FALSE) {
+            return FALSE;
+        }
+        WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+        const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+        const auto verdict = main_view_navigation(uri != nullptr ? uri : "", page_origin);
+        if (verdict == navigation_verdict::stay) {
+            return FALSE;
+        }
+        webkit_policy_decision_ignore(decision);
+        if (verdict == navigation_verdict::open_outside) {
+            self->open_outside(uri);
+        }
         return TRUE;
     }
     return FALSE;

@@ -6,7 +6,7 @@ import { QInput, QSelect, Quasar } from 'quasar';
 import type { ColoredLabel, ProjectFile } from '../../lib/types';
 import { useFilesStore } from '../../stores/files';
 import { usePromptsStore } from '../../stores/prompts';
-import RightPanelFrame from './RightPanelFrame.vue';
+import RightMenuComponent from './RightMenuComponent.vue';
 
 const done: ColoredLabel = { label: 'Done', color: 'green' };
 const draft: ColoredLabel = { label: 'Draft', color: '' };
@@ -59,7 +59,7 @@ async function showMetadataOf(file: ProjectFile | null) {
     files.files = [file];
     files.selectedFile = files.files[0];
   }
-  wrapper = mount(RightPanelFrame, { attachTo: document.body, global: { plugins: [Quasar, pinia] } });
+  wrapper = mount(RightMenuComponent, { attachTo: document.body, global: { plugins: [Quasar, pinia] } });
   await flushPromises();
   await wrapper.findAll('.q-tab')[1].trigger('click');
   await flushPromises();
