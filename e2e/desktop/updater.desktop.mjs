@@ -103,15 +103,18 @@ function assertNothingInstalled(shell, home) {
 describe('the updater', () => {
   const home = makeHome();
   let shell;
-  before(async () => {
-    // the offer is answered once the page has opened its sign-in dialog, so it shows in front
-    offer = { version: '1.1.0', signature, served: newVersion.replace('started again', 'started AGAIN'), drip: false };
+  // The offer is answered once the page has opened its sign-in dialog, so that it shows in front.
+  async function startWithOffer() {
     let release;
     manifestHeld = { promise: new Promise((r) => (release = r)) };
     shell = await startShell({ home });
     await waitFor('the sign-in dialog', () => shell.execute("return !!document.querySelector('.q-dialog');"));
     manifestHeld = null;
     release();
+  }
+  before(async () => {
+    offer = { version: '1.1.0', signature, served: newVersion.replace('started again', 'started AGAIN'), drip: false };
+    await startWithOffer();
   });
   after(async () => {
     await shell?.close();
@@ -192,9 +195,22 @@ describe('the updater', () => {
     await shell.close();
     assert.equal(installedFiles().filter((f) => f.startsWith('.tolvane-update-')).length, 1, installedFiles().join());
 
-    offer = { version: '1.1.0', signature, served: newVersion, drip: false };
-    shell = await startShell({ home });
+    offer = { version: '1.1.0', signature, served: newVersion, drip: true };
+    await startWithOffer();
     await waitFor('the abandoned download to go', () => installedFiles().length === 1);
+    assertNothingInstalled(shell, home);
+  });
+
+  it('lets the writer cancel a dripping download from its notification', async () => {
+    await waitFor('"Update Available"', () => dialogText(shell, 'Update Available'));
+    await clickButton(shell, 'Install now');
+    await waitFor('the download to be staged', () => installedFiles().some((f) => f.startsWith('.tolvane-update-')));
+    await clickButton(shell, 'Cancel', "//*[contains(concat(' ', @class, ' '), ' q-notification ')]");
+    await waitFor('the cancel in the page', () =>
+      shell.execute(`return [...document.querySelectorAll('.q-notification')].map((n) => n.innerText).join(' | ')
+        .includes('The update download was cancelled.');`),
+    );
+    await waitFor('the staged download to go', () => installedFiles().length === 1);
     assertNothingInstalled(shell, home);
   });
 

@@ -156,6 +156,18 @@ describe('choosing context in the popup', () => {
     expect(offered('Current & Children Files').classList.contains('context-offer--off')).toBe(false);
   });
 
+  it('follows the writer\'s selection while it is open', async () => {
+    openEditor('<p>Some words here.</p>');
+    await mountSelector();
+    await openPopup();
+    expect(offered('Selected Text').classList.contains('context-offer--off')).toBe(true);
+    editor!.commands.setTextSelection({ from: 1, to: 5 });
+    await flushPromises();
+    expect(offered('Selected Text').classList.contains('context-offer--off')).toBe(false);
+    await click(offered('Selected Text'));
+    expect(chosenIds()).toEqual(['Selected Text']);
+  });
+
   it('keeps the Previous Text length chosen last for a plain click', async () => {
     openEditor('<p>Before the words here.</p>', 'words');
     await mountSelector();
@@ -183,9 +195,10 @@ describe('choosing context in the popup', () => {
       await click(button(way));
     }
     expect(usePromptsStore().promptContext).toMatchObject([
-      { id: 'File p2', contextType: 'File', parameters: 'p2', label: 'Scene', color: 'blue', order: 900 },
-      { id: 'File Summary p3', contextType: 'File Summary', parameters: 'p3', label: 'Scene', order: 900 },
+      { id: 'File p2', contextType: 'File', parameters: 'p2', label: 'File Scene', color: 'blue', order: 900 },
+      { id: 'File Summary p3', contextType: 'File Summary', parameters: 'p3', label: 'File Summary Scene', order: 900 },
     ]);
+    expect(boxChips()).toEqual(['File Scene', 'File Summary Scene']);
     // a page already in the context asks nothing
     document.querySelector('.include-page-dialog')?.remove();
     select.vm.$emit('update:modelValue', pages[1]);

@@ -59,6 +59,8 @@ export interface LifecyclePorts {
   syncProjectToCloud?(force: boolean): Promise<unknown>;
   /** Sends the open project's waiting debounced cloud saves before it is replaced. */
   flushCloudSaves?(): Promise<unknown>;
+  /** Puts back the writer's texts whose cloud saves were refused and still wait for a decision. */
+  restoreSaveConflicts?(): void;
   editor?: { selectTitle(): void; clearAutoComplete(): void };
   projectSelectionDialogOpen?(): boolean;
 }
@@ -292,6 +294,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       loading--;
     }
     ports.computeHashes?.();
+    ports.restoreSaveConflicts?.();
   }
 
   // ---------------------------------------------------------------------------
