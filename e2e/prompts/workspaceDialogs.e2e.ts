@@ -115,3 +115,49 @@ it('adds, renames and deletes project variables while the built-in ones stay', a
   await expect(variables.innerText()).resolves.not.toContain('Tone');
   await expect(variables.innerText()).resolves.toContain('NarrativeTense');
 });
+
+const STREAM = 'Prompt/ChatPromptStream';
+
+async function rewriteParagraph(page: Page, text: string, answer: string) {
+  await editor(page).locator('p', { hasText: text }).click({ clickCount: 3 });
+  await page.keyboard.press('Alt+KeyP');
+  const selector = dialog(page, 'Prompt selector (ALT + P)');
+  await selector.waitFor();
+  await selector.locator('.category-button', { hasText: 'Text' }).click();
+  await selector.locator('.prompt-entry', { hasText: 'Rewrite' }).click();
+  const run = dialog(page, 'Rewrite prompt');
+  await run.locator('.run-title', { hasText: 'Rewrite prompt' }).waitFor();
+  await harness.backend.script(STREAM, { text: answer });
+  await run.getByRole('button', { name: 'Run Prompt' }).click();
+  await run.waitFor({ state: 'detached' });
+  await page.locator('#rightPanel .prompts-tab-result').filter({ hasText: answer }).waitFor({ timeout: 30_000 });
+}
+
+it('lists the last requests newest first in the console, without the ID token', async () => {
+  const { page } = await openSignedIn(harness);
+  await createProject(page, { name: 'Console', template: 'Fiction' });
+  await selectPage(page, 'Act 1');
+  await typeInEditor(page, 'First line of the night.');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('Second line at dawn.');
+  await rewriteParagraph(page, 'First line of the night.', 'One.');
+  await rewriteParagraph(page, 'Second line at dawn.', 'Two.');
+
+  await page.locator('#variables').getByRole('button', { name: 'History' }).click();
+  const consoleDialog = page.locator('.console-dialog');
+  await consoleDialog.getByText('Last prompts:').waitFor();
+  const inputs = await consoleDialog.locator('.console-entry textarea').evaluateAll((areas) => areas.map((a) => (a as HTMLTextAreaElement).value));
+  expect(inputs.length).toBeGreaterThanOrEqual(2);
+  expect(inputs[0]).toContain('Second line at dawn.');
+  expect(inputs[1]).toContain('First line of the night.');
+  // re-indented JSON messages
+  expect(inputs[0]).toMatch(/^\[\n {2}\{/);
+  await expect(consoleDialog.locator('.console-entry').first().innerText()).resolves.toMatch(/ago/);
+
+  const sent = await harness.backend.log(STREAM);
+  const authorization = String(sent[0].headers.authorization ?? '');
+  const token = authorization.replace(/^Bearer\s+/i, '');
+  expect(token.length).toBeGreaterThan(20);
+  expect(await consoleDialog.innerText()).not.toContain(token.slice(0, 20));
+  expect(inputs.join('\n')).not.toContain(token.slice(0, 20));
+});
