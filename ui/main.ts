@@ -6,14 +6,9 @@ import './css/app.scss';
 import App from './App.vue';
 import { createAppInstance, loadBootSteps, quasarOptions, runBootModules } from './boot/appInstance';
 import { bootImports } from './boot/steps';
-import { testHooksEnabled } from './services/settings';
 
 async function start() {
   const instance = createAppInstance(App, quasarOptions);
-  if (testHooksEnabled) {
-    const { exposeTestHooks } = await import('./boot/testHooks');
-    exposeTestHooks(instance);
-  }
   const steps = await loadBootSteps(bootImports);
   await runBootModules(instance, steps);
 }
