@@ -1,5 +1,6 @@
 // Files through the real shell: refused paths, a path picked in the real GTK save dialog
-// (typed with xdotool), its sibling, and the picked path after a restart.
+// (typed with xdotool), its sibling, the picked path after a restart, the question before an
+// added extension replaces a file, filter extensions the page may not give, and one dialog at a time.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { chmodSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync, existsSync } from 'node:fs';
@@ -43,13 +44,36 @@ function readText(shell, path) {
   );
 }
 
+async function visibleWindows(title) {
+  const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).catch(() => ({ stdout: '' }));
+  return stdout.trim().split('\n').filter(Boolean);
+}
+
+// Focuses the GTK window of that title once it shows.
+async function focusWindow(title) {
+  const found = await waitFor(`the "${title}" window`, async () => (await visibleWindows(title))[0]);
+  await run('xdotool', ['windowfocus', '--sync', found]);
+  return found;
+}
+
+// Starts a call in the page without waiting; its outcome lands in window[slot].
+function startCall(shell, slot, operation, args) {
+  return shell.execute(
+    `window[arguments[0]] = undefined;
+     shellBridge.invokeShell(arguments[1], arguments[2])
+       .then((value) => { window[arguments[0]] = { value }; }, (e) => { window[arguments[0]] = { error: String(e && e.message ? e.message : e) }; });
+     return true;`,
+    [slot, operation, args],
+  );
+}
+
+const outcome = (shell, slot) => waitFor(`the answer in ${slot}`, () => shell.execute(`return window[arguments[0]];`, [slot]));
+
+const projectFilter = { name: 'Tolvane Project File', extensions: ['tolva'] };
+
 // Types into the GTK dialog of that title once it shows, then presses Return.
 async function answerDialog(title, text) {
-  const found = await waitFor(`the "${title}" dialog`, async () => {
-    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).catch(() => ({ stdout: '' }));
-    return stdout.trim().split('\n').filter(Boolean)[0];
-  });
-  await run('xdotool', ['windowfocus', '--sync', found]);
+  await focusWindow(title);
   await run('xdotool', ['type', '--delay', '20', text]);
   // the name entry's completion settles after the last key; an early Return is taken by it
   await sleep(700);
@@ -65,6 +89,10 @@ describe('files at picked paths', () => {
   before(async () => {
     mkdirSync(work, { recursive: true });
     writeFileSync(join(work, 'sibling.json'), 'untouched');
+    // the writer's documents folder, as the desktop names it
+    mkdirSync(join(home, 'Documents'));
+    mkdirSync(join(home, '.config'), { recursive: true });
+    writeFileSync(join(home, '.config/user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Documents"\n');
     shell = await startShell({ home });
   });
   after(async () => {
@@ -150,6 +178,66 @@ describe('files at picked paths', () => {
     await run('xdotool', ['key', 'Escape']);
     const opened = await waitFor('the dialog answer', () => shell.execute('return window.__opened;'));
     assert.deepEqual(opened, { value: null });
+  });
+
+  it('asks before an added extension replaces an existing file; a refusal is a cancel', async () => {
+    const existing = join(work, 'novel.tolva');
+    writeFileSync(existing, 'the earlier novel');
+
+    await startCall(shell, '__refused', 'dialog|save', { options: { filters: [projectFilter] } });
+    await answerDialog('Save File', join(work, 'novel'));
+    await focusWindow('Replace File');
+    await run('xdotool', ['key', 'Escape']);
+    assert.deepEqual(await outcome(shell, '__refused'), { value: null });
+    assert.equal(readFileSync(existing, 'utf8'), 'the earlier novel');
+    assert.deepEqual(await writeText(shell, existing, 'replaced'), { error: `forbidden path: ${existing}` });
+
+    await startCall(shell, '__replaced', 'dialog|save', { options: { filters: [projectFilter] } });
+    await answerDialog('Save File', join(work, 'novel'));
+    await focusWindow('Replace File');
+    await run('xdotool', ['key', 'alt+r']);
+    assert.deepEqual(await outcome(shell, '__replaced'), { value: existing });
+    assert.deepEqual(await writeText(shell, existing, 'replaced'), { value: true });
+    assert.equal(readFileSync(existing, 'utf8'), 'replaced');
+  });
+
+  it('proposes the given name with its extension in the documents folder', async () => {
+    await startCall(shell, '__proposed', 'dialog|save', { options: { filters: [projectFilter], defaultPath: 'my_story' } });
+    await focusWindow('Save File');
+    await run('xdotool', ['key', 'Return']);
+    assert.deepEqual(await outcome(shell, '__proposed'), { value: join(home, 'Documents/my_story.tolva') });
+  });
+
+  it('refuses a filter extension that is not a plain name, before any dialog opens', async () => {
+    const r = await invoke(shell, 'dialog|save', {
+      options: { filters: [{ name: 'Project', extensions: ['tolva/../../.bashrc'] }] },
+    });
+    assert.match(r.error ?? '', /filter extension "tolva\/\.\.\/\.\.\/\.bashrc" is not a plain name/);
+    assert.deepEqual(await visibleWindows('Save File'), []);
+    const bashrc = join(home, '.bashrc');
+    assert.deepEqual(await writeText(shell, bashrc, 'echo owned'), { error: `forbidden path: ${bashrc}` });
+    assert.equal(existsSync(bashrc), false);
+  });
+
+  it('opens one file dialog at a time: more are refused at once and other calls still answer', async () => {
+    for (const slot of ['__d1', '__d2', '__d3', '__d4']) {
+      await startCall(shell, slot, 'dialog|open', { options: { multiple: false } });
+    }
+    await focusWindow('Open File');
+    assert.equal(await shell.executeAsync(`return await shellBridge.invokeShell('app|version');`), '1.0.0');
+    const answers = await waitFor('every dialog call but one to answer', async () => {
+      const all = await shell.execute(`return [window.__d1, window.__d2, window.__d3, window.__d4];`);
+      return all.filter(Boolean).length >= 3 ? all : null;
+    });
+    const refused = answers.filter((a) => a?.error === 'another file dialog is already open: answer it first');
+    assert.equal(refused.length, 3, JSON.stringify(answers));
+    assert.equal((await visibleWindows('Open File')).length, 1);
+    await run('xdotool', ['key', 'Escape']);
+    const open = await waitFor('the open dialog to answer', async () => {
+      const all = await shell.execute(`return [window.__d1, window.__d2, window.__d3, window.__d4];`);
+      return all.every(Boolean) ? all : null;
+    });
+    assert.deepEqual(open.filter((a) => !a.error), [{ value: null }]);
   });
 });
 

@@ -1,9 +1,12 @@
 // Self-update through the real shell: a build whose compiled-in endpoint is a loopback server
 // of this test and whose public key is made here with Debian's minisign. A tampered package is
-// refused and nothing runs; a well-signed one replaces the executable, which is started again.
+// refused and nothing runs, and the writer sees why in the page; an older package replayed under a
+// newer version is refused before its download; a dripping download can be cancelled and a killed
+// one leaves nothing at the next start; a well-signed one replaces the executable, which is
+// started again.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -14,31 +17,47 @@ const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const work = mkdtempSync(join(tmpdir(), 'tolvane-update-'));
 const installDir = join(work, 'installed');
 
-// The keys and the signature, from the real minisign.
+// The keys and the signatures, from the real minisign, with the trusted comment our release step writes.
 execFileSync('minisign', ['-G', '-W', '-f', '-p', join(work, 'release.pub'), '-s', join(work, 'release.key')], {
   stdio: 'ignore',
 });
 const publicKey = Buffer.from(readFileSync(join(work, 'release.pub'))).toString('base64');
+function sign(content, version) {
+  writeFileSync(join(work, 'package'), content);
+  execFileSync('minisign', ['-S', '-s', join(work, 'release.key'), '-m', join(work, 'package'), '-t', `tolvane ${version}`], {
+    stdio: 'ignore',
+  });
+  return Buffer.from(readFileSync(join(work, 'package.minisig'))).toString('base64');
+}
 // The new "version": a program that says it was started, with which arguments.
 const newVersion = '#!/bin/sh\nprintf "%s\\n" "started again" "$@" > "$HOME/restarted"\n';
-writeFileSync(join(work, 'package'), newVersion);
-execFileSync('minisign', ['-S', '-s', join(work, 'release.key'), '-m', join(work, 'package'), '-t', 'tolvane 1.1.0'], {
-  stdio: 'ignore',
-});
-const signature = Buffer.from(readFileSync(join(work, 'package.minisig'))).toString('base64');
+const signature = sign(newVersion, '1.1.0');
+// An older release, signed as what it was at the time.
+const olderVersion = '#!/bin/sh\nprintf "%s\\n" "the old one" > "$HOME/restarted"\n';
+const olderSignature = sign(olderVersion, '1.0.1');
 
-let served = newVersion;
+// What the server offers; each test sets its own. A dripping package sends a few bytes at a time.
+let offer = { version: '1.1.0', signature, served: newVersion, drip: false };
+let manifestHeld = null;
 const requests = [];
-const server = createServer((req, res) => {
+const server = createServer(async (req, res) => {
   requests.push(req.url);
   if (req.url === '/Update/Data.json') {
-    const url = `http://127.0.0.1:${server.address().port}/packages/tolvane-1.1.0`;
+    if (manifestHeld) await manifestHeld.promise;
+    const url = `http://127.0.0.1:${server.address().port}/packages/tolvane-${offer.version}`;
     res.writeHead(200, { 'Content-Type': 'application/json' });
-    res.end(JSON.stringify({ version: '1.1.0', notes: 'Signed builds', pub_date: '2026-12-01T10:00:00Z',
-      platforms: { 'linux-x86_64': { url, signature } } }));
-  } else if (req.url === '/packages/tolvane-1.1.0') {
-    res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': Buffer.byteLength(served) });
-    res.end(served);
+    res.end(JSON.stringify({ version: offer.version, notes: 'Signed builds', pub_date: '2026-12-01T10:00:00Z',
+      platforms: { 'linux-x86_64': { url, signature: offer.signature } } }));
+  } else if (req.url === `/packages/tolvane-${offer.version}`) {
+    const body = offer.drip ? Buffer.alloc(4 * 1024 * 1024, 35) : Buffer.from(offer.served);
+    res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': body.length });
+    if (!offer.drip) return res.end(body);
+    let at = 0;
+    const timer = setInterval(() => {
+      res.write(body.subarray(at, at + 8));
+      at += 8;
+    }, 100);
+    res.on('close', () => clearInterval(timer));
   } else {
     res.writeHead(404).end();
   }
@@ -58,6 +77,7 @@ const original = readFileSync(join(installDir, 'tolvane'));
 
 process.env.TOLVANE_BUILD_DIR = installDir;
 const { makeHome, startShell, waitFor } = await import('./lib/shell-session.mjs');
+const { clickButton, dialogText } = await import('./lib/face-world.mjs');
 
 // Checks, then downloads with a progress channel; gives the messages and the outcome.
 const updateScript = `
@@ -71,19 +91,52 @@ const updateScript = `
   } catch (e) { window.__update.outcome = String(e && e.message ? e.message : e); }
   return window.__update;`;
 
+const installedFiles = () => readdirSync(installDir).sort();
+
+function assertNothingInstalled(shell, home) {
+  assert.equal(shell.shellRunning(), true);
+  assert.equal(existsSync(join(home, 'restarted')), false);
+  assert.ok(readFileSync(join(installDir, 'tolvane')).equals(original), 'the executable is unchanged');
+  assert.deepEqual(installedFiles(), ['tolvane']);
+}
+
 describe('the updater', () => {
   const home = makeHome();
   let shell;
-  before(async () => {
+  // The offer is answered once the page has opened its sign-in dialog, so that it shows in front.
+  async function startWithOffer() {
+    let release;
+    manifestHeld = { promise: new Promise((r) => (release = r)) };
     shell = await startShell({ home });
+    await waitFor('the sign-in dialog', () => shell.execute("return !!document.querySelector('.q-dialog');"));
+    manifestHeld = null;
+    release();
+  }
+  before(async () => {
+    offer = { version: '1.1.0', signature, served: newVersion.replace('started again', 'started AGAIN'), drip: false };
+    await startWithOffer();
   });
   after(async () => {
     await shell?.close();
     server.close();
   });
 
+  it('shows the writer a refused package as a failure that says why, and installs nothing', async () => {
+    const text = await waitFor('"Update Available"', () => dialogText(shell, 'Update Available'));
+    assert.match(text, /New version: 1\.1\.0/);
+    await clickButton(shell, 'Install now');
+    // the progress notification gives way to the failure; no success is left standing
+    const shown = await waitFor('the failure, and nothing else, in the page', () =>
+      shell.execute(`
+        const notes = [...document.querySelectorAll('.q-notification')].map((n) => n.innerText);
+        return notes.length === 1 && notes[0].includes('could not be installed') ? notes : null;`),
+    );
+    assert.match(shown[0], /The update could not be installed\. Nothing was changed\./);
+    assert.match(shown[0], /the update was refused: the signature does not match the package/);
+    assertNothingInstalled(shell, home);
+  });
+
   it('refuses a tampered package after reporting its download, and runs nothing', async () => {
-    served = newVersion.replace('started again', 'started AGAIN');
     const r = await shell.executeAsync(updateScript);
     assert.equal(r.update.available, true);
     assert.equal(r.update.currentVersion, '1.0.0');
@@ -92,11 +145,11 @@ describe('the updater', () => {
     assert.equal(r.update.body, 'Signed builds');
     assert.equal(r.outcome, 'the update was refused: the signature does not match the package');
 
-    assert.deepEqual(r.messages[0], { event: 'Started', data: { contentLength: Buffer.byteLength(served) } });
+    assert.deepEqual(r.messages[0], { event: 'Started', data: { contentLength: Buffer.byteLength(offer.served) } });
     assert.deepEqual(r.messages.at(-1), { event: 'Finished' });
     const chunks = r.messages.slice(1, -1);
     assert.ok(chunks.every((m) => m.event === 'Progress'));
-    assert.equal(chunks.reduce((sum, m) => sum + m.data.chunkLength, 0), Buffer.byteLength(served));
+    assert.equal(chunks.reduce((sum, m) => sum + m.data.chunkLength, 0), Buffer.byteLength(offer.served));
 
     assert.equal(shell.shellRunning(), true);
     assert.equal(existsSync(join(home, 'restarted')), false);
@@ -104,8 +157,65 @@ describe('the updater', () => {
     assert.deepEqual(execFileSync('ls', ['-A', installDir]).toString().trim().split('\n'), ['tolvane']);
   });
 
+  it('refuses an older package replayed under a newer version before downloading it', async () => {
+    offer = { version: '9.9.9', signature: olderSignature, served: olderVersion, drip: false };
+    const r = await shell.executeAsync(updateScript);
+    assert.equal(r.update.version, '9.9.9');
+    assert.equal(
+      r.outcome,
+      'the update was refused: the package is signed as version 1.0.1, but the update offers version 9.9.9',
+    );
+    assert.deepEqual(r.messages, []);
+    assert.ok(!requests.includes('/packages/tolvane-9.9.9'), requests.join());
+    assertNothingInstalled(shell, home);
+  });
+
+  it('cancels a dripping download when the page asks, and keeps nothing of it', async () => {
+    offer = { version: '1.1.0', signature, served: newVersion, drip: true };
+    await shell.execute(`(async () => { ${updateScript} })(); return true;`);
+    await waitFor('the download to start', () =>
+      shell.execute(`return window.__update?.messages.some((m) => m.event === 'Progress');`),
+    );
+    assert.ok(installedFiles().some((f) => f.startsWith('.tolvane-update-')), 'the download is being staged');
+    const rid = await shell.execute('return window.__update.update.rid;');
+    assert.equal(await shell.executeAsync(`return await shellBridge.invokeShell('updater|cancel', { rid: arguments[0] });`, [rid]), true);
+    const outcome = await waitFor('the download to end', () => shell.execute('return window.__update.outcome;'));
+    assert.equal(outcome, 'the update download was cancelled');
+    assertNothingInstalled(shell, home);
+  });
+
+  it('leaves no partial download behind after being killed during one, at the next start', async () => {
+    offer = { version: '1.1.0', signature, served: newVersion, drip: true };
+    await shell.execute(`(async () => { ${updateScript} })(); return true;`);
+    await waitFor('the download to start', () =>
+      shell.execute(`return window.__update?.messages.some((m) => m.event === 'Progress');`),
+    );
+    process.kill(shell.shellPid, 'SIGKILL');
+    await shell.waitForExit();
+    await shell.close();
+    assert.equal(installedFiles().filter((f) => f.startsWith('.tolvane-update-')).length, 1, installedFiles().join());
+
+    offer = { version: '1.1.0', signature, served: newVersion, drip: true };
+    await startWithOffer();
+    await waitFor('the abandoned download to go', () => installedFiles().length === 1);
+    assertNothingInstalled(shell, home);
+  });
+
+  it('lets the writer cancel a dripping download from its notification', async () => {
+    await waitFor('"Update Available"', () => dialogText(shell, 'Update Available'));
+    await clickButton(shell, 'Install now');
+    await waitFor('the download to be staged', () => installedFiles().some((f) => f.startsWith('.tolvane-update-')));
+    await clickButton(shell, 'Cancel', "//*[contains(concat(' ', @class, ' '), ' q-notification ')]");
+    await waitFor('the cancel in the page', () =>
+      shell.execute(`return [...document.querySelectorAll('.q-notification')].map((n) => n.innerText).join(' | ')
+        .includes('The update download was cancelled.');`),
+    );
+    await waitFor('the staged download to go', () => installedFiles().length === 1);
+    assertNothingInstalled(shell, home);
+  });
+
   it('installs a package whose signature verifies, starts it, and ends the shell', async () => {
-    served = newVersion;
+    offer = { version: '1.1.0', signature, served: newVersion, drip: false };
     await shell.execute(`(async () => { ${updateScript} })(); return true;`);
     await shell.waitForExit();
     await waitFor('the new version to start', () => existsSync(join(home, 'restarted')));

@@ -36,12 +36,15 @@ it('fills a page synopsis from the streamed cloud answer of "Summarize Page"', a
   await entry.click();
 
   const card = field.locator('.ai-field-answer');
-  await card.locator('.q-spinner').waitFor();
-  await card.locator('.ai-field-insert').waitFor();
-  await expect(card.locator('.ai-field-answer-text').innerText()).resolves.toContain(answer);
+  // the card shows the answer while it streams, and a spinner until it is done
+  await card.locator('.prompt-result-body', { hasText: 'The harbour' }).waitFor();
+  await card.locator('> .row .q-spinner').waitFor({ state: 'detached' });
+  await expect(card.locator('.prompt-result-body').innerText()).resolves.toContain(answer);
   // nothing is put in until the writer asks for it
   expect(await field.getByLabel('Synopsis').inputValue()).toBe('my own words');
-  await card.getByText('Click to insert').click();
+  await card.locator('.prompt-result-insert').hover();
+  await page.getByText('Click to insert').waitFor();
+  await card.locator('.prompt-result-insert').click();
   await card.waitFor({ state: 'detached' });
   expect(await field.getByLabel('Synopsis').inputValue()).toBe(answer);
 

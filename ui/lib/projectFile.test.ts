@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ProjectFile, ProjectRecord } from './types';
 import { serializeNodes } from './pageTree';
-import { checkProjectRecord, ProjectFileWriter, toSafeFileName } from './projectFile';
+import { checkProjectRecord, ProjectFileWriter, proposedProjectFilePath, toSafeFileName } from './projectFile';
 
 function pages(): ProjectFile[] {
   const child = { id: 'c', title: 'Child "quoted" $& text', content: '<p>a\nb</p>', parentId: 'p', dirty: true, children: [] } as unknown as ProjectFile;
@@ -71,5 +71,18 @@ describe('reading a project record', () => {
 
   it('makes safe file names', () => {
     expect(toSafeFileName('My Novel: Part 2')).toBe('my_novel__part_2');
+  });
+});
+
+describe('the name the save dialog proposes', () => {
+  it.each([
+    ['My Novel', null, 'my_novel.tolva'],
+    ['My Novel', '/home/w/Books/old.tolva', '/home/w/Books/my_novel.tolva'],
+    ['My Novel', '/old.tolva', '/my_novel.tolva'],
+    ['', undefined, 'project.tolva'],
+    [null, '/home/w/Writing/a b/x.tolva', '/home/w/Writing/a b/project.tolva'],
+    ['../../etc/passwd', '/home/w/x.tolva', '/home/w/______etc_passwd.tolva'],
+  ])('%s after %s proposes %s', (name, last, expected) => {
+    expect(proposedProjectFilePath(name, last)).toBe(expected);
   });
 });

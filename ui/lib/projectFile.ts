@@ -85,6 +85,17 @@ export function toSafeFileName(name: string): string {
   return name.replace(/[^a-zA-Z0-9]/g, '_').toLowerCase();
 }
 
+/**
+ * What the save dialog proposes: the project's safe file name with the project file's extension,
+ * in the folder of the last saved file when there is one (else the shell opens the writer's
+ * documents folder for a bare name).
+ */
+export function proposedProjectFilePath(projectName: string | null | undefined, lastSavedPath?: string | null): string {
+  const name = `${toSafeFileName(projectName || 'project')}.${PROJECT_FILE_FILTER.extensions[0]}`;
+  const folder = lastSavedPath?.includes('/') ? lastSavedPath.slice(0, lastSavedPath.lastIndexOf('/')) : null;
+  return folder === null ? name : `${folder}/${name}`;
+}
+
 // ---------------------------------------------------------------------------
 // Writing the project file quickly: the text is the same as serializeNodes of the record, but
 // each page's part is kept between saves and made again only when the page is dirty or one of

@@ -33,6 +33,7 @@ export const SHELL_COMMANDS = {
   getAppVersion: 'app|version',
   checkForUpdate: 'updater|check',
   downloadAndInstallUpdate: 'updater|download_and_install',
+  cancelUpdateDownload: 'updater|cancel',
   restartApp: 'process|restart',
   listenEvent: 'event|listen',
   unlistenEvent: 'event|unlisten',
@@ -238,6 +239,12 @@ export async function downloadAndInstallUpdate(
   } finally {
     b.unregisterCallback(channel);
   }
+}
+
+/** Stops a running download of that update; its `downloadAndInstallUpdate` then rejects. */
+export async function cancelUpdateDownload(update: AvailableUpdate): Promise<void> {
+  const b = requireBridge('cancelUpdateDownload');
+  await b.invokeShell(SHELL_COMMANDS.cancelUpdateDownload, { rid: update.rid });
 }
 
 /** Restarts the application (desktop) or reloads the page (browser). */

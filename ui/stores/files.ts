@@ -34,6 +34,7 @@ export const useFilesStore = defineStore('files', () => {
     }),
     syncProjectToCloud: (force) => cloud?.syncProjectToCloud(force) ?? Promise.resolve(),
     flushCloudSaves: () => cloud?.flushDebouncedSaves() ?? Promise.resolve(),
+    restoreSaveConflicts: () => cloud?.restoreKeptVersions(),
     importPacks: (packIds) => importPacksForNewProject(packIds),
     // a load stores both change hashes, so that an unchanged project sends nothing at the next tick
     computeHashes: () => {
@@ -47,6 +48,7 @@ export const useFilesStore = defineStore('files', () => {
   cloud = createCloudSync(
     state,
     cloudPorts({
+      addPageAfter: operations.addPageAfter,
       getProjectData: lifecycle.getProjectData,
       getProject: lifecycle.getProject,
       getDirtyFiles: read.getDirtyFiles,

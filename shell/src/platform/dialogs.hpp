@@ -25,6 +25,7 @@ struct open_dialog_options {
 struct save_dialog_options {
     std::string title;
     std::vector<file_filter> filters;
+    // A bare name opens in the writer's documents folder; a path opens in its folder.
     std::string default_path;
 };
 
@@ -36,6 +37,8 @@ public:
                            std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
     virtual void pick_save(const save_dialog_options& options,
                            std::function<void(std::optional<std::string>)> done) = 0;
+    // Asks whether the existing file at `path` may be replaced; `done(true)` only on a clear yes.
+    virtual void confirm_replace(const std::string& path, std::function<void(bool)> done) = 0;
 };
 
 // GTK's native file chooser (the desktop portal where one runs, else GTK's own dialog).

@@ -29,7 +29,19 @@ struct transfer {
     bool stopped = false;
     std::uint64_t received = 0;
     std::uint64_t max_bytes = 0;
+    const std::atomic<bool>* stop = nullptr;
+    bool cancelled = false;
 };
+
+// libcurl calls this about once a second even while nothing arrives.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<transfer*>(user);
+    if (t->stop != nullptr && t->stop->load()) {
+        t->cancelled = true;
+        return 1;
+    }
+    return 0;
+}
 
 size_t on_write(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<transfer*>(user);
@@ -39,6 +51,10 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
         curl_off_t length = -1;
         curl_easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         (*t->on_start)(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)) : std::nullopt);
+    }
+    if (t->stop != nullptr && t->stop->load()) {
+        t->cancelled = true;
+        return 0;
     }
     t->received += n;
     if (t->received > t->max_bytes) {
@@ -54,7 +70,8 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
 
 result<void> run(const std::string& url, const std::map<std::string, std::string>& headers,
                  const std::function<void(std::optional<std::uint64_t>)>& on_start,
-                 const std::function<bool(std::span<const std::uint8_t>)>& on_chunk, const fetch_limits& limits) {
+                 const std::function<bool(std::span<const std::uint8_t>)>& on_chunk, const fetch_limits& limits,
+                 const std::atomic<bool>* stop) {
     ensure_curl();
     std::unique_ptr<CURL, curl_deleter> handle(curl_easy_init());
     if (!handle) {
@@ -64,12 +81,16 @@ result<void> run(const std::string& url, const std::map<std::string, std::string
     for (const auto& [name, value] : headers) {
         header_list.reset(curl_slist_append(header_list.release(), (name + ": " + value).c_str()));
     }
-    transfer t{&on_start, &on_chunk, handle.get(), false, false, 0, limits.max_bytes};
+    transfer t{&on_start, &on_chunk, handle.get(), false, false, 0, limits.max_bytes, stop, false};
     char error_text[CURL_ERROR_SIZE] = {};
     CURL* h = handle.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, limits.https_only ? "https" : "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, limits.https_only ? "https" : "http,https");
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, limits.deadline_seconds);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
@@ -84,6 +105,13 @@ result<void> run(const std::string& url, const std::map<std::string, std::string
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
     }
     const CURLcode code = curl_easy_perform(h);
+    if (t.cancelled) {
+        return fail(fetch_cancelled_message);
+    }
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+        return fail("the download from " + url + " did not finish in time: " +
+                    (error_text[0] != '\0' ? error_text : curl_easy_strerror(code)));
+    }
     if (t.received > t.max_bytes) {
         return fail("the download from " + url + " is larger than allowed");
     }
@@ -110,7 +138,7 @@ result<std::string> fetch_text(const std::string& url, const std::map<std::strin
             body.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
             return true;
         },
-        limits);
+        limits, nullptr);
     if (!done) {
         return fail(done.message());
     }
@@ -119,8 +147,8 @@ result<std::string> fetch_text(const std::string& url, const std::map<std::strin
 
 result<void> fetch_stream(const std::string& url, const std::function<void(std::optional<std::uint64_t>)>& on_start,
                           const std::function<bool(std::span<const std::uint8_t>)>& on_chunk,
-                          const fetch_limits& limits) {
-    return run(url, {}, on_start, on_chunk, limits);
+                          const fetch_limits& limits, const std::atomic<bool>* stop) {
+    return run(url, {}, on_start, on_chunk, limits, stop);
 }
 
 }  // namespace tolvane

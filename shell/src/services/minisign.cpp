@@ -156,6 +156,20 @@ void minisign_verifier::update(std::span<const std::uint8_t> bytes) {
     }
 }
 
+result<void> verify_trusted_comment(const minisign_public_key& key, const minisign_signature& signature) {
+    ensure_sodium();
+    if (signature.key_id != key.key_id) {
+        return fail("the signature was made with another key than the configured public key");
+    }
+    std::vector<std::uint8_t> global(signature.signature.begin(), signature.signature.end());
+    global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
+    if (crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(),
+                                    key.key.data()) != 0) {
+        return fail("the signature's trusted comment does not verify");
+    }
+    return {};
+}
+
 result<void> minisign_verifier::finish() {
     if (m_signature.key_id != m_key.key_id) {
         return fail("the signature was made with another key than the configured public key");
@@ -173,13 +187,7 @@ result<void> minisign_verifier::finish() {
         return fail("the signature does not match the package");
     }
 
-    std::vector<std::uint8_t> global(m_signature.signature.begin(), m_signature.signature.end());
-    global.insert(global.end(), m_signature.trusted_comment.begin(), m_signature.trusted_comment.end());
-    if (crypto_sign_verify_detached(m_signature.global_signature.data(), global.data(), global.size(),
-                                    m_key.key.data()) != 0) {
-        return fail("the signature's trusted comment does not verify");
-    }
-    return {};
+    return verify_trusted_comment(m_key, m_signature);
 }
 
 result<void> verify_minisign(const minisign_public_key& key, const minisign_signature& signature,

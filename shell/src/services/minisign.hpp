@@ -36,6 +36,10 @@ struct minisign_signature {
 
 result<std::string> decode_base64(std::string_view text);
 
+// The key id and the signature over the trusted comment; needs no message, so a comment can be
+// trusted before the package is fetched.
+result<void> verify_trusted_comment(const minisign_public_key& key, const minisign_signature& signature);
+
 // Incremental check, so a large package need not be held twice.
 class minisign_verifier {
 public:

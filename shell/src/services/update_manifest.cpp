@@ -1,5 +1,6 @@
 #include "update_manifest.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 
@@ -197,6 +198,73 @@ std::string running_platform_key() {
 #else
     return "linux-unknown";
 #endif
+}
+
+result<semantic_version> version_in_trusted_comment(std::string_view trusted_comment) {
+    if (trusted_comment.substr(0, signed_version_prefix.size()) != signed_version_prefix) {
+        return fail("its signature names no version (trusted comment \"" + std::string(trusted_comment) + "\")");
+    }
+    auto version = semantic_version::parse(trusted_comment.substr(signed_version_prefix.size()));
+    if (!version) {
+        return fail("its signature names no version (trusted comment \"" + std::string(trusted_comment) + "\")");
+    }
+    return version;
+}
+
+result<void> check_signed_version(std::string_view trusted_comment, std::string_view offered_version,
+                                  const semantic_version& current) {
+    auto signed_version = version_in_trusted_comment(trusted_comment);
+    if (!signed_version) {
+        return fail(signed_version.message());
+    }
+    auto offered = semantic_version::parse(offered_version);
+    if (!offered) {
+        return fail("the offered version is " + offered.message());
+    }
+    const std::string signed_text = signed_version.value().to_string();
+    if (signed_text != offered.value().to_string()) {
+        return fail("the package is signed as version " + signed_text + ", but the update offers version " +
+                    offered.value().to_string());
+    }
+    if (compare(signed_version.value(), current) <= 0) {
+        return fail("version " + signed_text + " is not newer than the running version " + current.to_string());
+    }
+    return {};
+}
+
+result<void> check_update_address(std::string_view url, bool allow_loopback_http) {
+    const auto refused = [&] {
+        return fail("the update address must use https" +
+                    std::string(allow_loopback_http ? " (or http to this machine)" : "") + ": " + std::string(url));
+    };
+    std::string lowered(url.substr(0, std::min<std::size_t>(url.size(), 8)));
+    for (char& c : lowered) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    const bool https = lowered.rfind("https://", 0) == 0;
+    const bool http = lowered.rfind("http://", 0) == 0;
+    if (!https && !http) {
+        return refused();
+    }
+    const std::string_view rest = url.substr(https ? 8 : 7);
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    // credentials in the address could hide the real host from a reader
+    if (authority.empty() || authority.find('@') != std::string_view::npos) {
+        return refused();
+    }
+    if (https) {
+        return {};
+    }
+    std::string_view host = authority;
+    if (host.front() == '[') {
+        host = host.substr(0, host.find(']') == std::string_view::npos ? host.size() : host.find(']') + 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    if (allow_loopback_http && (host == "127.0.0.1" || host == "localhost" || host == "[::1]")) {
+        return {};
+    }
+    return refused();
 }
 
 result<std::optional<update_offer>> read_update_manifest(std::string_view json_text, const semantic_version& current,

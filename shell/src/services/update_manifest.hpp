@@ -38,6 +38,19 @@ struct update_offer {
     std::string signature;
 };
 
+// The trusted comment our release step signs into every package's signature: "tolvane " and the
+// package's version, nothing else. Binds the signature to that version.
+inline constexpr std::string_view signed_version_prefix = "tolvane ";
+result<semantic_version> version_in_trusted_comment(std::string_view trusted_comment);
+
+// The version a signature names may be installed only when it is the one the manifest offers and
+// newer than the running one: a well-signed older package is a rollback.
+result<void> check_signed_version(std::string_view trusted_comment, std::string_view offered_version,
+                                  const semantic_version& current);
+
+// Update addresses use https; plain http only to a loopback host, and only when allowed (test builds).
+result<void> check_update_address(std::string_view url, bool allow_loopback_http);
+
 // Fails on a malformed manifest, a "pub_date" that is not a valid date, or no "url" or
 // "signature" for the platform. Gives nullopt when the offered version is not newer.
 result<std::optional<update_offer>> read_update_manifest(std::string_view json_text, const semantic_version& current,

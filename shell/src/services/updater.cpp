@@ -1,6 +1,7 @@
 #include "services/updater.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,15 +16,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The staging file: removed on every way out unless the installer took it.
+constexpr std::string_view k_staging_prefix = ".tolvane-update-";
+
+// The staging file: removed on every way out unless the installer took it. It stays locked while
+// it is written, so that a later start tells an abandoned one from one still downloading.
 class staged_file {
 public:
     static result<std::unique_ptr<staged_file>> create(const fs::path& folder) {
-        std::string name = (folder / ".tolvane-update-XXXXXX").string();
+        std::string name = (folder / (std::string(k_staging_prefix) + "XXXXXX")).string();
         const int fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0) {
             return fail("cannot stage the update in " + folder.string() + ": " + std::strerror(errno));
         }
+        ::flock(fd, LOCK_EX | LOCK_NB);
         return std::unique_ptr<staged_file>(new staged_file(fd, name));
     }
     ~staged_file() {
@@ -81,12 +86,45 @@ private:
 updater::updater(updater_settings settings, std::shared_ptr<installer> installer)
     : m_settings(std::move(settings)), m_installer(std::move(installer)) {}
 
+void updater::remove_abandoned_downloads() const {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(m_settings.staging_folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(k_staging_prefix, 0) != 0 || !entry.is_regular_file(error)) {
+            continue;
+        }
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(entry.path().c_str());
+        }
+        ::close(fd);
+    }
+}
+
+bool updater::cancel(std::uint32_t rid) {
+    std::lock_guard lock(m_mutex);
+    const auto running = m_running.find(rid);
+    if (running == m_running.end()) {
+        return false;
+    }
+    running->second->store(true);
+    return true;
+}
+
 result<nlohmann::json> updater::check(const std::map<std::string, std::string>& request_headers) {
     auto current = semantic_version::parse(m_settings.current_version);
     if (!current) {
         return fail("the application version is " + current.message());
     }
-    auto manifest = fetch_text(m_settings.endpoint, request_headers, m_settings.limits);
+    if (auto address = check_update_address(m_settings.endpoint, m_settings.allow_loopback_http); !address) {
+        return fail(address.message());
+    }
+    fetch_limits limits = m_settings.limits;
+    limits.https_only = limits.https_only || !m_settings.allow_loopback_http;
+    auto manifest = fetch_text(m_settings.endpoint, request_headers, limits);
     if (!manifest) {
         return fail(manifest.message());
     }
@@ -130,6 +168,37 @@ result<void> updater::download_and_install(std::uint32_t rid, const progress_sin
     if (!signature) {
         return fail("the update's signature is unusable: " + signature.message());
     }
+    // the signed version is known before the download: a rollback costs nothing
+    if (auto comment = verify_trusted_comment(key.value(), signature.value()); !comment) {
+        return fail("the update was refused: " + comment.message());
+    }
+    auto current = semantic_version::parse(m_settings.current_version);
+    if (!current) {
+        return fail("the application version is " + current.message());
+    }
+    if (auto bound = check_signed_version(signature.value().trusted_comment, offer.version, current.value());
+        !bound) {
+        return fail("the update was refused: " + bound.message());
+    }
+    if (auto address = check_update_address(offer.url, m_settings.allow_loopback_http); !address) {
+        return fail("the update was refused: " + address.message());
+    }
+
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_running.emplace(rid, stop).second) {
+            return fail("this update is already being downloaded");
+        }
+    }
+    struct running_guard {
+        updater& self;
+        std::uint32_t rid;
+        ~running_guard() {
+            std::lock_guard lock(self.m_mutex);
+            self.m_running.erase(rid);
+        }
+    } running{*this, rid};
 
     auto staged = staged_file::create(m_settings.staging_folder);
     if (!staged) {
@@ -137,6 +206,8 @@ result<void> updater::download_and_install(std::uint32_t rid, const progress_sin
     }
     minisign_verifier verifier(key.value(), signature.value());
     bool write_failed = false;
+    fetch_limits limits = m_settings.limits;
+    limits.https_only = limits.https_only || !m_settings.allow_loopback_http;
     auto fetched = fetch_stream(
         offer.url,
         [&](std::optional<std::uint64_t> length) {
@@ -152,11 +223,14 @@ result<void> updater::download_and_install(std::uint32_t rid, const progress_sin
             progress({{"event", "Progress"}, {"data", {{"chunkLength", chunk.size()}}}});
             return true;
         },
-        m_settings.limits);
+        limits, stop.get());
     if (write_failed) {
         return fail("cannot stage the update: " + std::string(std::strerror(errno)));
     }
     if (!fetched) {
+        if (fetched.message() == fetch_cancelled_message) {
+            return fail("the update download was cancelled");
+        }
         return fail(fetched.message());
     }
     progress({{"event", "Finished"}});

@@ -2,6 +2,7 @@
 // Self-update: ask the endpoint for a newer version, download the package into a staging file,
 // verify its minisign signature with the configured key, and only then hand it to the
 // installer. Our Linux package is the signed executable itself. Runs on worker threads.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@ struct updater_settings {
     std::string platform = running_platform_key();
     std::filesystem::path staging_folder;  // the installed executable's folder, for an atomic swap
     fetch_limits limits;
+    bool allow_loopback_http = false;  // test builds only: a stand-in endpoint on this machine
 };
 
 class installer {
@@ -42,13 +44,20 @@ public:
 
     // null when there is no newer version, else the update for the page with its handle "rid".
     result<nlohmann::json> check(const std::map<std::string, std::string>& request_headers);
+    // Refuses a package whose signature does not bind the offered, newer version (a rollback).
     result<void> download_and_install(std::uint32_t rid, const progress_sink& progress);
+    // Stops a running download of that update, which then fails and leaves nothing behind.
+    // True when one was running.
+    bool cancel(std::uint32_t rid);
+    // Staged downloads of a process that ended mid-download; those still being written stay.
+    void remove_abandoned_downloads() const;
 
 private:
     updater_settings m_settings;
     std::shared_ptr<installer> m_installer;
     std::mutex m_mutex;
     std::map<std::uint32_t, update_offer> m_offers;
+    std::map<std::uint32_t, std::shared_ptr<std::atomic<bool>>> m_running;
     std::uint32_t m_next_rid = 1;
 };
 

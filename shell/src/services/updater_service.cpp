@@ -40,6 +40,12 @@ void register_updater_operations(bridge::operation_registry& registry, std::shar
         }
         return bridge::answer(std::move(checked.value()));
     });
+    registry.add(op_updater_cancel, [updater](const bridge::call& c, bridge::responder&) -> result<bridge::answer> {
+        if (!c.args.is_object() || !c.args.contains("rid") || !c.args["rid"].is_number_unsigned()) {
+            return fail("updater|cancel: missing the update handle \"rid\"");
+        }
+        return bridge::answer(nlohmann::json(updater->cancel(c.args["rid"].get<std::uint32_t>())));
+    });
     registry.add(op_updater_download_and_install,
                  [updater](const bridge::call& c, bridge::responder& to_page) -> result<bridge::answer> {
                      if (!c.args.is_object() || !c.args.contains("rid") || !c.args["rid"].is_number_unsigned()) {
@@ -69,8 +75,12 @@ result<void> updater_service::initialise(service_context& ctx) {
     settings.public_key_base64 = config.updater.public_key;
     settings.current_version = config.version;
     settings.staging_folder = platform::executable_path().parent_path();
-    register_updater_operations(ctx.operations,
-                                std::make_shared<update::updater>(settings, std::make_shared<executable_installer>()));
+#ifdef TOLVANE_WEBDRIVER
+    settings.allow_loopback_http = true;  // test builds serve updates from a loopback stand-in
+#endif
+    auto updater = std::make_shared<update::updater>(settings, std::make_shared<executable_installer>());
+    updater->remove_abandoned_downloads();
+    register_updater_operations(ctx.operations, updater);
     return {};
 }
 

@@ -1,4 +1,4 @@
-// The updater service: "updater|check" and "updater|download_and_install".
+// The updater service: "updater|check", "updater|download_and_install" and "updater|cancel".
 #pragma once
 
 #include <memory>
@@ -11,6 +11,7 @@ namespace tolvane::services {
 
 inline constexpr const char* op_updater_check = "updater|check";
 inline constexpr const char* op_updater_download_and_install = "updater|download_and_install";
+inline constexpr const char* op_updater_cancel = "updater|cancel";
 
 // Swaps the verified executable in for the running one, starts it, and ends this process with 0.
 class executable_installer final : public update::installer {

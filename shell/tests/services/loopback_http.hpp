@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tolvane::testing {
 
@@ -18,6 +20,7 @@ public:
     struct route {
         int status = 200;
         std::string body;
+        bool drip = false;  // a few bytes at a time, slowly, until the client goes or the server stops
     };
 
     loopback_http() {
@@ -50,6 +53,10 @@ public:
         std::lock_guard lock(m_mutex);
         return m_last_request;
     }
+    std::vector<std::string> requested_paths() {
+        std::lock_guard lock(m_mutex);
+        return m_paths;
+    }
 
 private:
     void serve() {
@@ -73,6 +80,7 @@ private:
             {
                 std::lock_guard lock(m_mutex);
                 m_last_request = request;
+                m_paths.push_back(path);
                 if (const auto found = m_routes.find(path); found != m_routes.end()) {
                     r = found->second;
                 }
@@ -82,12 +90,16 @@ private:
                                      "\r\nConnection: close\r\n\r\n";
             const std::string all = head + r.body;
             std::size_t sent = 0;
-            while (sent < all.size()) {
-                const ssize_t n = ::write(client, all.data() + sent, all.size() - sent);
+            while (sent < all.size() && !m_stopping) {
+                const std::size_t step = !r.drip ? all.size() - sent : (sent < head.size() ? head.size() - sent : 8);
+                const ssize_t n = ::send(client, all.data() + sent, step, MSG_NOSIGNAL);
                 if (n <= 0) {
                     break;
                 }
                 sent += static_cast<std::size_t>(n);
+                if (r.drip) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
             }
             ::close(client);
         }
@@ -99,6 +111,7 @@ private:
     std::mutex m_mutex;
     std::map<std::string, route> m_routes;
     std::string m_last_request;
+    std::vector<std::string> m_paths;
     std::thread m_thread;
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
 #include "bridge_fakes.hpp"
 #include "services/call_args.hpp"
 #include "services/dialogs_service.hpp"
@@ -35,11 +38,33 @@ std::string encode_path(const std::string& path) {
 }
 
 // Answers each dialog with the next scripted choice (nullopt = cancelled), and records options.
+// With `hold` set, a save dialog stays open until `answer_held` is called.
 class scripted_dialogs final : public platform::dialogs {
 public:
     std::vector<std::optional<std::string>> choices;
     std::vector<platform::save_dialog_options> save_requests;
     std::vector<platform::open_dialog_options> open_requests;
+    bool replace_answer = false;
+    std::vector<std::string> replace_questions;
+    bool hold = false;
+
+    void confirm_replace(const std::string& path, std::function<void(bool)> done) override {
+        replace_questions.push_back(path);
+        done(replace_answer);
+    }
+    bool holding() {
+        std::lock_guard lock(m_mutex);
+        return static_cast<bool>(m_held);
+    }
+    void answer_held(std::optional<std::string> path) {
+        std::function<void(std::optional<std::string>)> done;
+        {
+            std::lock_guard lock(m_mutex);
+            done = std::move(m_held);
+            m_held = nullptr;
+        }
+        done(std::move(path));
+    }
 
     void pick_open(const platform::open_dialog_options& options,
                    std::function<void(std::optional<std::vector<std::string>>)> done) override {
@@ -50,10 +75,18 @@ public:
     void pick_save(const platform::save_dialog_options& options,
                    std::function<void(std::optional<std::string>)> done) override {
         save_requests.push_back(options);
+        if (hold) {
+            std::lock_guard lock(m_mutex);
+            m_held = std::move(done);
+            return;
+        }
         done(take());
     }
 
 private:
+    std::mutex m_mutex;
+    std::function<void(std::optional<std::string>)> m_held;
+
     std::optional<std::string> take() {
         auto next = choices.front();
         choices.erase(choices.begin());
@@ -144,6 +177,123 @@ TEST_F(FileAndDialogOperations, WritesMustComeAsRawBytesWithAPathHeader) {
     const auto no_header = run(m_registry, raw_call(services::op_write_file, {1, 2}, {}));
     ASSERT_FALSE(no_header.ok());
     EXPECT_NE(no_header.message().find("\"path\" header"), std::string::npos);
+}
+
+nlohmann::json filter_options(const nlohmann::json& extensions, nlohmann::json more = nlohmann::json::object()) {
+    more["filters"] = {{{"name", "Tolvane Project File"}, {"extensions", extensions}}};
+    return {{"options", more}};
+}
+
+TEST_F(FileAndDialogOperations, RefusesFilterExtensionsThatAreNotPlainNamesBeforeAnyDialogOpens) {
+    const std::vector<nlohmann::json> refused = {
+        {"tolva/../../.bashrc"}, {"../x"}, {"/etc/passwd"}, {".tolva"}, {"to lva"}, {""}, {"a*b"},
+        {"tolva", "x/y"},        {"é"},    {"tolva\n"},     {5},        {"t?"},
+    };
+    for (const auto& extensions : refused) {
+        for (const char* op : {services::op_dialog_open, services::op_dialog_save}) {
+            m_dialogs->choices = {(m_folder / "work/novel").string()};
+            const auto answer = run(m_registry, json_call(op, filter_options(extensions)));
+            ASSERT_FALSE(answer.ok()) << op << " " << extensions.dump();
+            EXPECT_NE(answer.message().find("filter extension"), std::string::npos) << answer.message();
+        }
+    }
+    EXPECT_TRUE(m_dialogs->open_requests.empty());
+    EXPECT_TRUE(m_dialogs->save_requests.empty());
+    EXPECT_TRUE(m_authority->files().snapshot().allowed_files.empty());
+
+    for (const nlohmann::json& extensions : {nlohmann::json{"tolva"}, nlohmann::json{"tar+gz", "my-ext_2", "*"}}) {
+        m_dialogs->choices = {(m_folder / "work/novel").string()};
+        const auto answer = run(m_registry, json_call(services::op_dialog_save, filter_options(extensions)));
+        ASSERT_TRUE(answer.ok()) << extensions.dump() << ": " << answer.message();
+        const std::string expected = (m_folder / "work/novel").string() + "." + extensions[0].get<std::string>();
+        EXPECT_EQ(std::get<nlohmann::json>(answer.value()), expected);
+    }
+}
+
+TEST_F(FileAndDialogOperations, ProposesTheDefaultNameWithTheExtension) {
+    const std::string folder = (m_folder / "work").string();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"My_Novel", "My_Novel.tolva"},
+        {"My_Novel.TOLVA", "My_Novel.TOLVA"},
+        {folder + "/draft", folder + "/draft.tolva"},
+        {folder, folder},
+        {"", ""},
+    };
+    for (const auto& [given, proposed] : cases) {
+        m_dialogs->choices = {std::nullopt};
+        const auto answer =
+            run(m_registry, json_call(services::op_dialog_save, filter_options({"tolva"}, {{"defaultPath", given}})));
+        ASSERT_TRUE(answer.ok()) << answer.message();
+        EXPECT_EQ(m_dialogs->save_requests.back().default_path, proposed) << given;
+    }
+}
+
+TEST_F(FileAndDialogOperations, AsksBeforeAnAddedExtensionReplacesAFileAndARefusalIsACancel) {
+    struct step {
+        const char* name;
+        bool exists;
+        bool replace;
+        bool granted;
+    };
+    for (const auto& c : {step{"a new name", false, false, true}, step{"an existing name, refused", true, false, false},
+                          step{"an existing name, replaced", true, true, true}}) {
+        // a name of its own per case, since grants are never taken back
+        const fs::path typed = m_folder / "work" / c.name;
+        const fs::path completed = typed.string() + ".tolva";
+        if (c.exists) {
+            write_text(completed, "the earlier novel");
+        }
+        m_dialogs->replace_questions.clear();
+        m_dialogs->replace_answer = c.replace;
+        m_dialogs->choices = {typed.string()};
+        const auto answer = run(m_registry, json_call(services::op_dialog_save, filter_options({"tolva"})));
+        ASSERT_TRUE(answer.ok()) << c.name << ": " << answer.message();
+        const auto& value = std::get<nlohmann::json>(answer.value());
+        EXPECT_EQ(m_dialogs->replace_questions,
+                  c.exists ? std::vector<std::string>{completed.string()} : std::vector<std::string>{})
+            << c.name;
+        if (c.granted) {
+            EXPECT_EQ(value, completed.string()) << c.name;
+        } else {
+            EXPECT_TRUE(value.is_null()) << c.name;
+        }
+        const auto write = run(m_registry, raw_call(services::op_write_text_file, {'n', 'e', 'w'},
+                                                    {{"path", encode_path(completed.string())}, {"options", "{}"}}));
+        EXPECT_EQ(write.ok(), c.granted) << c.name;
+        if (c.exists && !c.granted) {
+            EXPECT_EQ(read_text(completed), "the earlier novel") << c.name;
+        }
+    }
+    // a name typed with its extension was asked about by the dialog itself
+    const fs::path typed_in_full = m_folder / "work/an existing name, refused.tolva";
+    m_dialogs->replace_questions.clear();
+    m_dialogs->choices = {typed_in_full.string()};
+    ASSERT_TRUE(run(m_registry, json_call(services::op_dialog_save, filter_options({"tolva"}))).ok());
+    EXPECT_TRUE(m_dialogs->replace_questions.empty());
+}
+
+TEST_F(FileAndDialogOperations, ASecondDialogWhileOneIsOpenIsRefusedAtOnce) {
+    m_dialogs->hold = true;
+    std::optional<result<bridge::answer>> first;
+    std::thread waiting([&] { first = run(m_registry, json_call(services::op_dialog_save, filter_options({"tolva"}))); });
+    while (!m_dialogs->holding()) {
+        std::this_thread::yield();
+    }
+    for (const char* op : {services::op_dialog_open, services::op_dialog_save}) {
+        const auto second = run(m_registry, json_call(op, filter_options({"tolva"})));
+        ASSERT_FALSE(second.ok()) << op;
+        EXPECT_EQ(second.message(), "another file dialog is already open: answer it first");
+    }
+    EXPECT_EQ(m_dialogs->save_requests.size(), 1u);
+    m_dialogs->answer_held((m_folder / "work/first").string());
+    waiting.join();
+    ASSERT_TRUE(first && first->ok());
+    EXPECT_EQ(std::get<nlohmann::json>(first->value()), (m_folder / "work/first.tolva").string());
+
+    m_dialogs->hold = false;
+    m_dialogs->choices = {std::nullopt};
+    const auto after = run(m_registry, json_call(services::op_dialog_open, filter_options({"tolva"})));
+    ASSERT_TRUE(after.ok()) << "the slot is free again once the dialog answered: " << after.message();
 }
 
 TEST(SaveExtension, AddsTheFirstFiltersExtensionOnlyWhenTheNameLacksIt) {

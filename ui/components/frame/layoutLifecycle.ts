@@ -10,6 +10,7 @@ import { usePromptsStore } from '../../stores/prompts';
 import { identityAuth, waitForCurrentUser } from '../../services/identity';
 import { apiOnLogin } from '../../services/backend';
 import {
+  cancelUpdateDownload,
   checkForUpdate,
   destroyWindow,
   downloadAndInstallUpdate,
@@ -141,20 +142,59 @@ function confirmClose(message: string): Promise<boolean> {
   });
 }
 
+const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
 async function installUpdate(update: AvailableUpdate): Promise<void> {
   if (!(await saveBeforeLeaving())) return;
-  const note = Notify.create({ group: false, timeout: 0, spinner: true, message: 'Download update...', caption: '0%' });
+  let cancelled = false;
+  const note = Notify.create({
+    group: false,
+    timeout: 0,
+    spinner: true,
+    message: 'Download update...',
+    caption: '0%',
+    actions: [
+      {
+        label: 'Cancel',
+        color: 'white',
+        handler: () => {
+          cancelled = true;
+          void cancelUpdateDownload(update).catch((error) => console.error('[Updater] Cancel failed:', error));
+        },
+      },
+    ],
+  });
   let total: number | null = null;
   let received = 0;
-  await downloadAndInstallUpdate(update, (progress) => {
-    if (progress.event === 'Started') total = progress.data.contentLength ?? null;
-    else if (progress.event === 'Progress') {
-      received += progress.data.chunkLength;
-      note({ caption: progressCaption(received, total) });
-    } else if (progress.event === 'Finished') {
-      note({ icon: 'done', spinner: false, message: 'Uploading done!', timeout: 2500 });
+  try {
+    await downloadAndInstallUpdate(update, (progress) => {
+      if (progress.event === 'Started') total = progress.data.contentLength ?? null;
+      else if (progress.event === 'Progress') {
+        received += progress.data.chunkLength;
+        note({ caption: progressCaption(received, total) });
+      } else if (progress.event === 'Finished') {
+        // the signature is checked after the download: no success until the shell accepts it
+        note({ message: 'Uploading done!', caption: 'Checking the update...', actions: [] });
+      }
+    });
+  } catch (error) {
+    note();
+    console.error('[Updater] Update failed:', error);
+    if (cancelled) {
+      Notify.create({ message: 'The update download was cancelled.', color: 'grey-8', timeout: 4000 });
+    } else {
+      Notify.create({
+        type: 'negative',
+        message: 'The update could not be installed. Nothing was changed.',
+        caption: errorText(error),
+        timeout: 0,
+        multiLine: true,
+        actions: [{ label: 'Close', color: 'white' }],
+      });
     }
-  });
+    return;
+  }
+  note({ icon: 'done', spinner: false, message: 'Uploading done!', caption: '', timeout: 2500 });
   await restartApp();
 }
 

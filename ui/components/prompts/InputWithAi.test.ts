@@ -68,12 +68,13 @@ function fakeRun(pieces: string[], final: Partial<PromptResultRecord> | null) {
   const gate = new Promise<void>((r) => (release = r));
   vi.spyOn(usePromptsStore(), 'runPrompt').mockImplementation(((request: PromptRequest) => {
     seen.push(request);
-    const record = { text: '', originalText: '' } as PromptResultRecord;
+    const record = { request, prompt: request.prompt, text: '', originalText: '', meta: null, type: 'text', waitingForResponse: false, collapsed: false } as PromptResultRecord;
     return (async () => {
       let so = '';
       for (const p of pieces) {
         so += p;
         record.text = so;
+        record.originalText = so;
         request.onOutput?.(so, p, false, false, request, record);
       }
       await gate;
@@ -107,13 +108,13 @@ describe('the AI text field', () => {
       appendContext: [{ id: 'Context_Input text', contextType: 'Dynamic', value: '<p>The page text.</p>' }],
     });
     // streaming: the answer shows with a spinner, the field is untouched
-    expect(document.querySelector('.ai-field-answer-text')?.textContent).toContain('They meet at dawn.');
-    expect(document.querySelector('.ai-field-answer .q-spinner')).not.toBeNull();
+    expect(document.querySelector('.ai-field-answer .prompt-result-body')?.textContent).toContain('They meet at dawn.');
+    expect(document.querySelector('.ai-field-answer > .row .q-spinner')).not.toBeNull();
     expect(field().value).toBe('typed by hand');
     run.release();
     await flushPromises();
-    expect(document.querySelector('.ai-field-answer .q-spinner')).toBeNull();
-    (document.querySelector('.ai-field-insert') as HTMLElement).click();
+    expect(document.querySelector('.ai-field-answer > .row .q-spinner')).toBeNull();
+    (document.querySelector('.ai-field-answer .prompt-result-insert') as HTMLElement).click();
     await flushPromises();
     expect(wrapper!.emitted('update:modelValue')!.at(-1)).toEqual(['They meet at dawn.']);
     expect(field().value).toBe('They meet at dawn.');
@@ -141,7 +142,7 @@ describe('the AI text field', () => {
     await choose('Shorten (Cloud Mini)');
     run.release();
     await flushPromises();
-    (document.querySelector('.ai-field-close') as HTMLElement).click();
+    (document.querySelector('.ai-field-answer .mdi-close')!.closest('.q-btn') as HTMLElement).click();
     await flushPromises();
     expect(document.querySelector('.ai-field-answer')).toBeNull();
     expect(field().value).toBe('typed by hand');

@@ -183,9 +183,10 @@ describe('choosing context in the popup', () => {
       await click(button(way));
     }
     expect(usePromptsStore().promptContext).toMatchObject([
-      { id: 'File p2', contextType: 'File', parameters: 'p2', label: 'Scene', color: 'blue', order: 900 },
-      { id: 'File Summary p3', contextType: 'File Summary', parameters: 'p3', label: 'Scene', order: 900 },
+      { id: 'File p2', contextType: 'File', parameters: 'p2', label: 'File Scene', color: 'blue', order: 900 },
+      { id: 'File Summary p3', contextType: 'File Summary', parameters: 'p3', label: 'File Summary Scene', order: 900 },
     ]);
+    expect(boxChips()).toEqual(['File Scene', 'File Summary Scene']);
     // a page already in the context asks nothing
     document.querySelector('.include-page-dialog')?.remove();
     select.vm.$emit('update:modelValue', pages[1]);

@@ -110,25 +110,25 @@ export type PageContextKind = 'File' | 'File Summary' | 'File and Children' | 'F
 /** The four ways of including one page; ids carry the page id, so pages of the same title stay apart. */
 export function pageContextItems(page: PageChoice): { button: string; item: ContextItem }[] {
   const t = page.title;
-  const make = (kind: PageContextKind, label: string, description: string): ContextItem => ({
+  const make = (kind: PageContextKind, description: string): ContextItem => ({
     id: kind + ' ' + page.id,
     contextType: kind,
     parameters: page.id,
-    label,
+    label: kind + ' ' + t,
     color: 'blue',
     description,
     order: 900,
   });
   return [
-    { button: 'All text of ' + t, item: make('File', t, 'All text from file ' + t) },
-    { button: 'Summary of ' + t, item: make('File Summary', t, 'Summary of file ' + t) },
+    { button: 'All text of ' + t, item: make('File', 'All text from file ' + t) },
+    { button: 'Summary of ' + t, item: make('File Summary', 'Summary of file ' + t) },
     {
       button: 'All text of ' + t + ' and its text of its children',
-      item: make('File and Children', t, 'File ' + t + ' and its children '),
+      item: make('File and Children', 'File ' + t + ' and its children '),
     },
     {
       button: 'Summary of ' + t + ' and summaries of its children',
-      item: make('File and Children Summary', t, 'Summaries of the file ' + t + ' and its children '),
+      item: make('File and Children Summary', 'Summaries of the file ' + t + ' and its children '),
     },
   ];
 }

@@ -8,11 +8,20 @@ import { createFilesState } from './state';
 import { createCloudSync, type CloudApi, type CloudPorts } from './cloud';
 import { noteChange } from './changes';
 import { startCloudWorld, type CloudWorld, type SignedInHook } from './test/cloudWorld';
+import { SAVE_CONFLICTS_KEY } from '../../lib/saveConflicts';
 
 const signedIn = vi.hoisted(() => ({ user: null }) as SignedInHook);
 vi.mock('../../services/identity', () => ({
   identityAuth: () => ({ currentUser: signedIn.user }),
   waitForCurrentUser: async () => signedIn.user,
+}));
+// the writer's answers to the conflict dialog (the dialog itself has its own test)
+const writer = vi.hoisted(() => ({ answers: [] as string[], asked: [] as string[] }));
+vi.mock('../../components/files/saveConflict', () => ({
+  askSaveConflict: async (title: string) => {
+    writer.asked.push(title);
+    return writer.answers.shift() ?? 'later';
+  },
 }));
 
 const user = { uid: 'u1', getIdToken: async () => 'token' };
@@ -66,6 +75,11 @@ function setup(options: { syncToCloud?: boolean; loadedUserSettings?: boolean } 
     forcedQuickSave: () => undefined,
     setTimer: (callback, ms) => setTimeout(callback, ms),
     clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+    askConflict: async () => 'later',
+    keptVersions: { read: () => null, write: () => undefined },
+    addPageAfter: () => {
+      throw new Error('not used');
+    },
   };
   const sync = createCloudSync(state, ports);
   // what a project load stores
@@ -93,6 +107,11 @@ function setup(options: { syncToCloud?: boolean; loadedUserSettings?: boolean } 
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
+
+// one backend for the file: the client reads the backend's address once
+let started: Promise<CloudWorld> | null = null;
+const backendWorld = () => (started ??= startCloudWorld());
+afterAll(async () => (await started)?.stop());
 
 describe('a synchronisation tick', () => {
   it('sends nothing when nothing changed', async () => {
@@ -236,9 +255,8 @@ describe('re-reading a page', () => {
 describe('a project switch while a debounced save waits, against the backend', () => {
   let world: CloudWorld;
   beforeAll(async () => {
-    world = await startCloudWorld();
+    world = await backendWorld();
   }, 90_000);
-  afterAll(async () => world?.stop());
   beforeEach(() => {
     vi.useRealTimers();
     setActivePinia(createPinia());
@@ -284,5 +302,131 @@ describe('a project switch while a debounced save waits, against the backend', (
     } finally {
       spy.mockRestore();
     }
+  });
+});
+
+describe('a page save refused because another device saved first, against the backend', () => {
+  let world: CloudWorld;
+  beforeAll(async () => {
+    world = await backendWorld();
+  }, 90_000);
+  beforeEach(() => {
+    vi.useRealTimers();
+    setActivePinia(createPinia());
+    world.signIn(signedIn);
+    window.localStorage.clear();
+    world.clearNotices();
+    writer.answers = [];
+    writer.asked = [];
+    for (const kind of ['log', 'info', 'warn', 'error'] as const) vi.spyOn(console, kind).mockImplementation(() => {});
+  });
+
+  async function conflict() {
+    const projectId = await world.cloudProject([
+      { id: 'alpha', title: 'Alpha', content: '<p>alpha</p>', order: 0, parentId: null },
+      { id: 'beta', title: 'Beta', content: '<p>beta</p>', order: 1, parentId: null },
+    ]);
+    const files = world.useFilesStore();
+    await files.loadCloudProject(projectId);
+    const alpha = files.getFile('alpha')!;
+    alpha.content = '<p>mine</p>';
+    files.setDirty(alpha);
+    const stored = (await world.storedPage(projectId, 'alpha'))!;
+    const other = await world.t.api.post(
+      `Project/Projects/${projectId}/Files`,
+      [{ id: 'alpha', requestType: 'Upsert', file: { ...stored, content: '<p>theirs</p>' } }],
+      { headers: world.t.headers(world.owner) },
+    );
+    expect(other.status).toBe(200);
+    const pageSaves: string[] = [];
+    const realFetch = globalThis.fetch;
+    const spy = vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
+      if (init?.method === 'POST' && String(input).endsWith('/Files')) pageSaves.push(String(init.body));
+      return realFetch(input, init);
+    });
+    return { projectId, files, alpha, pageSaves, restore: () => spy.mockRestore() };
+  }
+
+  const messages = () => world.notices().map((n) => n.message);
+  const flushDialogs = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  it('stops sending the page after the refusal, and asks the writer once', async () => {
+    const c = await conflict();
+    try {
+      for (let tick = 0; tick < 4; tick++) await c.files.syncProjectToCloud(false);
+      await vi.waitFor(() => expect(writer.asked).toEqual(['Alpha']));
+      for (let tick = 0; tick < 3; tick++) await c.files.syncProjectToCloud(false);
+      expect(c.pageSaves.filter((body) => body.includes('"alpha"'))).toHaveLength(1);
+      expect(messages().filter((m) => m === 'Save failed due to a conflict. Please reload the browser.')).toHaveLength(1);
+      expect(writer.asked).toEqual(['Alpha']);
+      expect(c.alpha).toMatchObject({ content: '<p>mine</p>', dirty: true });
+    } finally {
+      c.restore();
+    }
+  });
+
+  it('"Keep mine" saves my text over theirs', async () => {
+    const c = await conflict();
+    writer.answers = ['mine'];
+    try {
+      await c.files.syncProjectToCloud(false);
+      await vi.waitFor(() => expect(writer.asked).toEqual(['Alpha']));
+      await flushDialogs();
+      await c.files.syncProjectToCloud(false);
+      expect(c.alpha.dirty).toBe(false);
+      expect((await world.storedPage(c.projectId, 'alpha'))!.content).toBe('<p>mine</p>');
+      expect(window.localStorage.getItem(SAVE_CONFLICTS_KEY)).toBe('{}');
+    } finally {
+      c.restore();
+    }
+  });
+
+  it('"Take theirs" shows their text and keeps mine as a new page beside it', async () => {
+    const c = await conflict();
+    writer.answers = ['theirs'];
+    try {
+      await c.files.syncProjectToCloud(false);
+      await vi.waitFor(() => expect(writer.asked).toEqual(['Alpha']));
+      await flushDialogs();
+      expect(c.alpha).toMatchObject({ content: '<p>theirs</p>', dirty: false });
+      expect(c.files.files.map((p) => p.title)).toEqual(['Alpha', 'Alpha (my version)', 'Beta', 'Trash Bin']);
+      await c.files.syncProjectToCloud(false);
+      const stored = await world.storedPages(c.projectId);
+      expect(stored.filter((p) => p.parentId === null).map((p) => [p.title, p.content])).toEqual([
+        ['Alpha', '<p>theirs</p>'],
+        ['Alpha (my version)', '<p>mine</p>'],
+        ['Beta', '<p>beta</p>'],
+        ['Trash Bin', ''],
+      ]);
+    } finally {
+      c.restore();
+    }
+  });
+
+  it('"Decide later" keeps my text across a reload and asks again there', async () => {
+    const c = await conflict();
+    writer.answers = ['later'];
+    try {
+      await c.files.syncProjectToCloud(false);
+      await vi.waitFor(() => expect(writer.asked).toEqual(['Alpha']));
+      await flushDialogs();
+      c.alpha.content = '<p>mine, and more</p>';
+      c.files.setDirty(c.alpha);
+      await c.files.syncProjectToCloud(false);
+      expect((await world.storedPage(c.projectId, 'alpha'))!.content).toBe('<p>theirs</p>');
+    } finally {
+      c.restore();
+    }
+
+    // the page reloads: the stores start again from nothing
+    setActivePinia(createPinia());
+    writer.answers = ['mine'];
+    const files = world.useFilesStore();
+    await files.loadCloudProject(c.projectId);
+    expect(files.getFile('alpha')).toMatchObject({ content: '<p>mine, and more</p>', dirty: true });
+    await vi.waitFor(() => expect(writer.asked).toEqual(['Alpha', 'Alpha']));
+    await flushDialogs();
+    await files.syncProjectToCloud(false);
+    expect((await world.storedPage(c.projectId, 'alpha'))!.content).toBe('<p>mine, and more</p>');
   });
 });

@@ -7,7 +7,18 @@ import { serializeNodes } from '../../lib/pageTree';
 import { toSafeFileName } from '../../lib/projectFile';
 import type { FileEtag, FileSaveRequest, SignedInUser } from '../../services/backend';
 import type { FilesState } from './state';
-import { clearUnchanged, noteSaveStart, pageVersion, sameVersion, snapshotDirty } from './changes';
+import { clearUnchanged, noteChange, noteSaveStart, pageVersion, sameVersion, snapshotDirty } from './changes';
+import {
+  keptVersionOf,
+  keptVersionsOf,
+  MY_VERSION_SUFFIX,
+  parseKeptVersions,
+  withKeptVersion,
+  withoutKeptVersion,
+  type ConflictChoice,
+  type KeptVersion,
+  type KeptVersions,
+} from '../../lib/saveConflicts';
 
 export const SETTINGS_DEBOUNCE_MS = 5000;
 
@@ -45,6 +56,12 @@ export interface CloudPorts {
   forcedQuickSave(): void;
   setTimer(callback: () => void, ms: number): unknown;
   clearTimer(handle: unknown): void;
+  /** Asks the writer what to do with a page whose save another device's save refused. */
+  askConflict(title: string): Promise<ConflictChoice>;
+  /** Where the writer's text of refused pages waits for a decision, across reloads. */
+  keptVersions: { read(): string | null; write(text: string): void };
+  /** Puts a new page with the text after the anchor (or at the end of the root list). */
+  addPageAfter(anchor: ProjectFile | null, text: KeptVersion): ProjectFile;
 }
 
 /** A debounced save: a trailing timer that also fires at the latest `wait` ms after the first call of a burst. */
@@ -242,9 +259,143 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     }));
     try {
       const answer = await saveProjectFiles(requests);
-      if (answer) clearUnchanged(snapshot);
+      if (answer) {
+        clearUnchanged(snapshot);
+        forgetKeptVersions(pages);
+      }
     } catch (error) {
       console.error('Failed to save dirty files', error);
+      if ((error as { status?: unknown }).status === 412) await findConflicts(pages);
+    }
+  }
+
+  // ---------------------------------------------------------------------------
+  // Conflicts: a page save refused with 412 is not sent again until the writer decides.
+
+  /** Page id → the server's copy of a page in conflict. */
+  const conflicts = new Map<string, ProjectFile>();
+  let asking: Promise<void> = Promise.resolve();
+
+  function readKept(): KeptVersions {
+    return parseKeptVersions(ports.keptVersions.read());
+  }
+
+  function writeKept(all: KeptVersions): void {
+    try {
+      ports.keptVersions.write(JSON.stringify(all));
+    } catch (error) {
+      console.error('[FileStore] Keeping the unsaved text failed:', error);
+    }
+  }
+
+  function keep(version: KeptVersion): void {
+    if (state.projectId) writeKept(withKeptVersion(readKept(), state.projectId, version));
+  }
+
+  function forgetKeptVersions(pages: ProjectFile[]): void {
+    const projectId = state.projectId;
+    if (!projectId) return;
+    const all = readKept();
+    let next = all;
+    for (const page of pages) if (!page.dirty && next[projectId]?.[page.id]) next = withoutKeptVersion(next, projectId, page.id);
+    if (next !== all) writeKept(next);
+  }
+
+  /** Which pages of a refused batch another device saved first; the others go at the next tick. */
+  async function findConflicts(pages: ProjectFile[]): Promise<void> {
+    const user = signedIn();
+    const projectId = state.projectId;
+    if (!user || !projectId) return;
+    for (const page of pages) {
+      if (conflicts.has(page.id)) continue;
+      let server: ProjectFile;
+      try {
+        server = await ports.api.getProjectFile(user, projectId, page.id);
+      } catch {
+        continue; // the next tick tries again
+      }
+      if ((server.etag ?? null) === (page.etag ?? null) || state.projectId !== projectId) continue;
+      enterConflict(page, server);
+    }
+  }
+
+  function enterConflict(page: ProjectFile, server: ProjectFile): void {
+    conflicts.set(page.id, server);
+    keep(keptVersionOf(page));
+    const projectId = state.projectId;
+    asking = asking.then(async () => {
+      if (state.projectId !== projectId || !conflicts.has(page.id)) return;
+      const choice = await ports.askConflict(page.title);
+      if (state.projectId === projectId) settleConflict(page.id, choice);
+    });
+  }
+
+  function settleConflict(pageId: string, choice: ConflictChoice): void {
+    const page = ports.getFile(pageId);
+    const server = conflicts.get(pageId);
+    if (!page || !server || choice === 'later') return;
+    conflicts.delete(pageId);
+    if (choice === 'mine') {
+      // the next tick saves over the other version
+      page.etag = server.etag;
+      page.dirty = true;
+      noteChange(page);
+      return;
+    }
+    const mine = keptVersionOf(page);
+    const copy = ports.addPageAfter(page, { ...mine, id: '', title: `${mine.title}${MY_VERSION_SUFFIX}`, etag: null });
+    const projectId = state.projectId!;
+    writeKept(withKeptVersion(withoutKeptVersion(readKept(), projectId, pageId), projectId, keptVersionOf(copy)));
+    takeCloudCopy(page, server);
+    page.dirty = false;
+    noteChange(page);
+  }
+
+  /** Pages in conflict that are still unsaved; a page made clean (by a refresh) has left it. */
+  function pagesInConflict(): Set<string> {
+    for (const [id] of conflicts) {
+      const page = ports.getFile(id);
+      if (!page || !page.dirty) conflicts.delete(id);
+      else keepIfChanged(page);
+    }
+    return new Set(conflicts.keys());
+  }
+
+  function keepIfChanged(page: ProjectFile): void {
+    const projectId = state.projectId;
+    const kept = projectId ? readKept()[projectId]?.[page.id] : undefined;
+    if (!kept || kept.content !== page.content || kept.title !== page.title || kept.synopsis !== page.synopsis || kept.note !== page.note) {
+      keep(keptVersionOf(page));
+    }
+  }
+
+  /**
+   * After a cloud project is loaded: the writer's texts that waited for a decision come back
+   * into their pages (a page gone from the project comes back as a new page), and are asked about.
+   */
+  function restoreKeptVersions(): void {
+    const projectId = state.projectId;
+    if (!projectId || !state.projectSettings.syncToCloud) return;
+    conflicts.clear();
+    for (const version of keptVersionsOf(readKept(), projectId)) {
+      const page = ports.getFile(version.id);
+      if (!page) {
+        ports.addPageAfter(null, version);
+        continue;
+      }
+      const same = page.content === version.content && page.title === version.title && page.synopsis === version.synopsis && page.note === version.note;
+      if (same) {
+        writeKept(withoutKeptVersion(readKept(), projectId, version.id));
+        continue;
+      }
+      const server = { ...toRaw(page), children: [], parent: null } as ProjectFile;
+      page.title = version.title;
+      page.content = version.content;
+      page.synopsis = version.synopsis;
+      page.note = version.note;
+      page.dirty = true;
+      noteChange(page);
+      enterConflict(page, server);
     }
   }
 
@@ -295,7 +446,8 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
         getSaveProjectDataDebounce()();
       }
     }
-    const dirty = ports.getDirtyFiles();
+    const waiting = pagesInConflict();
+    const dirty = ports.getDirtyFiles().filter((page) => !waiting.has(page.id));
     if (dirty.length) await guarded(() => saveDirtyFilesToCloud(dirty));
   }
 
@@ -375,6 +527,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     applyFileEtags,
     saveProjectToCloud,
     loadFileFromCloud,
+    restoreKeptVersions,
     pingProject,
     downloadCloudProject,
     downloadCloudProjectAsZip,

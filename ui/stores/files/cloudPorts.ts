@@ -18,8 +18,10 @@ import type { ProjectData, ProjectFile, ProjectRecord } from '../../lib/types';
 import { usePromptsStore } from '../prompts';
 import { activeLayoutStore } from '../layoutAccess';
 import type { CloudPorts } from './cloud';
+import { SAVE_CONFLICTS_KEY } from '../../lib/saveConflicts';
 
 export interface CloudReads {
+  addPageAfter: CloudPorts['addPageAfter'];
   getProjectData(short: boolean): Partial<ProjectData>;
   getProject(): ProjectRecord;
   getDirtyFiles(): ProjectFile[];
@@ -67,6 +69,12 @@ export function cloudPorts(reads: CloudReads): CloudPorts {
             installed = null;
           },
         },
+    // the dialog brings the component pack; loaded when first needed
+    askConflict: (title) => import('../../components/files/saveConflict').then(({ askSaveConflict }) => askSaveConflict(title)),
+    keptVersions: {
+      read: () => window.localStorage.getItem(SAVE_CONFLICTS_KEY),
+      write: (text) => window.localStorage.setItem(SAVE_CONFLICTS_KEY, text),
+    },
     setTimer: (callback, ms) => setTimeout(callback, ms),
     clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
   };

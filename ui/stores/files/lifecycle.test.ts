@@ -28,7 +28,7 @@ function fixture(options: { desktop?: boolean; holdWrites?: boolean; settingsFai
   const storage = new Map<string, string>();
   const history: { kind: string; fileId: string }[] = [];
   const downloads: { text: string; name: string }[] = [];
-  const dialog = { open: null as string | null, save: null as string | null, opens: 0, saves: 0 };
+  const dialog = { open: null as string | null, save: null as string | null, opens: 0, saves: 0, proposed: [] as (string | undefined)[] };
   let browserFile: { name: string; text: string } | null = null;
   let settings: Record<string, unknown> = { etag: 's1', prompts: [] };
   const prompts = {
@@ -61,8 +61,9 @@ function fixture(options: { desktop?: boolean; holdWrites?: boolean; settingsFai
       dialog.opens++;
       return dialog.open;
     },
-    pickSavePath: async () => {
+    pickSavePath: async (options) => {
       dialog.saves++;
+      dialog.proposed.push(options.defaultPath);
       return dialog.save;
     },
     readTextFileAt: async (path) => {
@@ -174,6 +175,16 @@ describe('the local project file', () => {
     expect(g.page('Hero').parent).toBe(g.page('Characters'));
     expect(g.state.currentLocalProjectDataFile).toBe('/p/a.tolva');
     expect(JSON.parse(g.storage.get(RECENT_FILES_KEY)!)).toEqual(['/p/a.tolva']);
+  });
+
+  it('proposes the safe file name with its extension, in the folder of the last saved file', async () => {
+    const f = fixture();
+    await f.life.loadProject(storyRecord(), true);
+    f.dialog.save = null;
+    await f.life.saveProjectDataToFile();
+    f.state.recentProjectDataFiles = ['/home/w/Books/older.tolva'];
+    await f.life.saveProjectDataToFile();
+    expect(f.dialog.proposed).toEqual(['my_story.tolva', '/home/w/Books/my_story.tolva']);
   });
 
   it('writes nothing when the save dialog is cancelled', async () => {

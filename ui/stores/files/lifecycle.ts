@@ -10,6 +10,7 @@ import {
   checkProjectRecord,
   PROJECT_FILE_FILTER,
   ProjectFileWriter,
+  proposedProjectFilePath,
   toSafeFileName,
 } from '../../lib/projectFile';
 import { getProjectTemplate } from '../../lib/templates';
@@ -33,7 +34,7 @@ export interface LifecyclePorts {
   /** True inside the desktop shell; a plain browser downloads and uploads the project file. */
   desktop(): boolean;
   pickOpenPath(options: { multiple: false; filters: (typeof PROJECT_FILE_FILTER)[] }): Promise<string | null>;
-  pickSavePath(options: { filters: (typeof PROJECT_FILE_FILTER)[] }): Promise<string | null>;
+  pickSavePath(options: { filters: (typeof PROJECT_FILE_FILTER)[]; defaultPath?: string }): Promise<string | null>;
   readTextFileAt(path: string): Promise<string>;
   writeTextFileAt(path: string, text: string): Promise<void>;
   /** Browser mode: offers the text as a download. */
@@ -58,6 +59,8 @@ export interface LifecyclePorts {
   syncProjectToCloud?(force: boolean): Promise<unknown>;
   /** Sends the open project's waiting debounced cloud saves before it is replaced. */
   flushCloudSaves?(): Promise<unknown>;
+  /** Puts back the writer's texts whose cloud saves were refused and still wait for a decision. */
+  restoreSaveConflicts?(): void;
   editor?: { selectTitle(): void; clearAutoComplete(): void };
   projectSelectionDialogOpen?(): boolean;
 }
@@ -291,6 +294,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       loading--;
     }
     ports.computeHashes?.();
+    ports.restoreSaveConflicts?.();
   }
 
   // ---------------------------------------------------------------------------
@@ -346,7 +350,11 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     }
     let target = path ?? null;
     if (!target) {
-      target = await ports.pickSavePath({ filters: [PROJECT_FILE_FILTER] });
+      const lastSaved = state.currentLocalProjectDataFile ?? state.recentProjectDataFiles[0] ?? null;
+      target = await ports.pickSavePath({
+        filters: [PROJECT_FILE_FILTER],
+        defaultPath: proposedProjectFilePath(state.projectName, lastSaved),
+      });
       if (!target) return null;
       state.currentLocalProjectDataFile = target;
     }

@@ -244,6 +244,29 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
     return placed;
   }
 
+  /**
+   * Puts a page with the given text right after another page (or at the end of the root list):
+   * where the writer's own version of a page goes when the other version is taken.
+   */
+  function addPageAfter(anchor: ProjectFile | null, text: { id?: string; title: string; content: string; synopsis: string; note: string }): ProjectFile {
+    const page = createDocumentNode(text.title);
+    if (text.id) page.id = text.id;
+    page.content = text.content;
+    page.synopsis = text.synopsis;
+    page.note = text.note;
+    if (anchor?.icon !== undefined) page.icon = anchor.icon;
+    const list = anchor ? siblingsOf(anchor) : state.files;
+    const index = anchor ? list.indexOf(anchor) : -1;
+    if (index >= 0) list.splice(index + 1, 0, page);
+    else list.push(page);
+    const placed = list[index >= 0 ? index + 1 : list.length - 1];
+    placed.parentId = anchor?.parentId ?? null;
+    placed.parent = anchor ? parentOf(anchor) : null;
+    refreshOrders(list);
+    setDirty(placed);
+    return placed;
+  }
+
   function ensureTrashBinExists(): ProjectFile {
     const index = state.files.findIndex(isTrashBin);
     if (index >= 0) {
@@ -433,6 +456,7 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
     cleanupOldDeletedFiles,
     emptyTrash,
     ensureTrashBinExists,
+    addPageAfter,
     toggleFileLabel,
     hasFileLabel,
     clearFileLabels,

@@ -80,6 +80,7 @@ export function lifecyclePorts(reads: Reads): LifecyclePorts {
       selectTitle() {
         const ref = useEditorStore().titleRef as { value?: HTMLInputElement | null } | HTMLInputElement | null;
         const input = ref && 'value' in ref && typeof ref.value === 'object' ? ref.value : (ref as HTMLInputElement | null);
+        input?.focus?.();
         input?.select?.();
       },
       clearAutoComplete() {

@@ -71,6 +71,11 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& default_path
     const gtk::g_char_ptr name(g_path_get_basename(default_path.c_str()));
     if (g_path_is_absolute(default_path.c_str())) {
         gtk_file_chooser_set_current_folder(chooser, folder.get());
+    } else if (saving) {
+        // a bare name: the writer's documents folder, never the program's working folder
+        const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+        const bool usable = documents != nullptr && g_file_test(documents, G_FILE_TEST_IS_DIR);
+        gtk_file_chooser_set_current_folder(chooser, usable ? documents : g_get_home_dir());
     }
     if (saving) {
         gtk_file_chooser_set_current_name(chooser, name.get());
@@ -119,6 +124,22 @@ struct pending_dialog {
     }
 };
 
+// The question before a file is replaced; owns itself until it is answered.
+struct pending_question {
+    GtkWidget* dialog = nullptr;
+    gtk::signal_connection response;
+    std::function<void(bool)> done;
+
+    static void on_response(GtkDialog* dialog, gint response, gpointer data) {
+        std::unique_ptr<pending_question> self(static_cast<pending_question*>(data));
+        self->response.reset();
+        gtk_widget_destroy(GTK_WIDGET(dialog));
+        auto done = std::move(self->done);
+        self.reset();
+        done(response == GTK_RESPONSE_ACCEPT);
+    }
+};
+
 class native_dialogs final : public dialogs {
 public:
     void pick_open(const open_dialog_options& options,
@@ -151,6 +172,28 @@ public:
             }
             done(paths->front());
         });
+    }
+
+    void confirm_replace(const std::string& path, std::function<void(bool)> done) override {
+        const gtk::g_char_ptr name(g_filename_display_basename(path.c_str()));
+        const gtk::g_char_ptr folder_path(g_path_get_dirname(path.c_str()));
+        const gtk::g_char_ptr folder(g_filename_display_basename(folder_path.get()));
+        GtkWidget* dialog = gtk_message_dialog_new(parent_window(),
+                                                   static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                                   GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                                   "A file named \u201c%s\u201d already exists. Do you want to replace it?",
+                                                   name.get());
+        gtk_message_dialog_format_secondary_text(
+            GTK_MESSAGE_DIALOG(dialog), "The file already exists in \u201c%s\u201d. Replacing it will overwrite its contents.",
+            folder.get());
+        gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace", GTK_RESPONSE_ACCEPT,
+                               nullptr);
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        gtk_window_set_title(GTK_WINDOW(dialog), "Replace File");
+        auto* self = new pending_question{dialog, {}, std::move(done)};
+        self->response = gtk::signal_connection(
+            dialog, g_signal_connect(dialog, "response", G_CALLBACK(pending_question::on_response), self));
+        gtk_widget_show(dialog);
     }
 };
 

@@ -1,0 +1,182 @@
+// The editor's AI menus in the browser: the selection menu over a whole paragraph, a quick command
+// streamed by the backend and put in place of the selection, and Word Finder's words.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { randomUUID } from 'node:crypto';
+import type { Locator, Page } from 'playwright-core';
+import { startHarness, type Harness } from '../lib/harness.ts';
+import { editor, editorText, openCloudProject, PASSWORD, selectPage, signIn } from '../lib/writer.ts';
+import { createVerifiedUser } from '../../stand-ins/lib/identityClient.ts';
+
+let harness: Harness;
+beforeAll(async () => {
+  harness = await startHarness();
+});
+afterAll(async () => {
+  await harness?.stop();
+});
+
+const STREAM = 'Prompt/ChatPromptStream';
+const PARAGRAPH = 'The keeper climbed the fast stairs.';
+
+const model = {
+  id: 'cloud_writer',
+  name: 'Tolvane Writer',
+  modelName: 'tolvane-writer',
+  type: 'cloud',
+  enabled: true,
+  downloaded: true,
+  args: { apiCallType: 'chat', inferenceEngine: '' },
+  contextSize: 32768,
+  defaultTemperature: 0.7,
+  defaultMaxTokens: 200,
+  promptTimes: 1,
+};
+
+const prompt = (id: string, title: string, promptType: string, userPrompt: string) => ({
+  id,
+  enabled: true,
+  title,
+  modelId: model.id,
+  promptType,
+  promptStyle: promptType === 'insert' ? 'generate' : 'change',
+  tabId: 1,
+  overrideSystemPrompt: true,
+  systemPrompt: 'You help a novelist.',
+  userPrompt,
+  parameters: [],
+  settings: {},
+});
+
+/** A cloud project of the writer whose settings carry the menus' prompts, stored before sign-in. */
+async function storeProject(idToken: string, name: string): Promise<void> {
+  const projectId = randomUUID();
+  const record = {
+    projectName: name,
+    projectId,
+    data: {
+      projectId,
+      projectName: name,
+      projectType: 'story',
+      projectSettings: { syncToCloud: true },
+      variables: [],
+      files: [{ id: randomUUID(), title: 'Chapter 1', content: `<p>${PARAGRAPH}</p>`, order: 0, parentId: null, expanded: true }],
+    },
+    userSettings: {
+      models: [model],
+      prompts: [
+        prompt('rewrite', 'Rewrite', 'selection', '$input\n\n$selection'),
+        prompt('continue', 'Continue', 'insert', '$input'),
+        prompt('words', 'Other Words', 'selection', 'Words for "$textOrSelection" in "$textAround", not $previousSuggestions'),
+      ],
+      predefinedPromptInstances: [
+        { promptType: 'Quick Selection Prompt', promptId: 'rewrite' },
+        { promptType: 'Quick Insert Prompt', promptId: 'continue' },
+        { promptType: 'Word Finder', promptId: 'words' },
+      ],
+    },
+  };
+  const answer = await fetch(`${harness.standIns.backend.url}Project/Projects`, {
+    method: 'POST',
+    headers: { Authorization: idToken, 'Content-Type': 'application/json' },
+    body: JSON.stringify(record),
+  });
+  if (!answer.ok) throw new Error(`storing the project: ${answer.status} ${await answer.text()}`);
+}
+
+async function openLighthouse(email: string): Promise<Page> {
+  const user = await createVerifiedUser(harness.standIns.identity.url, email, PASSWORD);
+  await storeProject(user.idToken, 'Lighthouse');
+  const { page } = await harness.openApp({ browser: await harness.openBrowser() });
+  await signIn(page, { email, password: PASSWORD });
+  await openCloudProject(page, 'Lighthouse');
+  await selectPage(page, 'Chapter 1');
+  return page;
+}
+
+const selectionMenu = (page: Page): Locator => page.locator('.bubble-menu');
+const aiPromptsButton = (menu: Locator): Locator => menu.locator('.q-btn:has(.mdi-creation-outline)');
+
+async function selectParagraph(page: Page) {
+  await editor(page).getByText(PARAGRAPH).click({ clickCount: 3 });
+}
+
+async function selectWord(page: Page, word: string) {
+  await editor(page).evaluate((root, wanted) => {
+    const text = root.querySelector('p')!.firstChild!;
+    const at = text.textContent!.indexOf(wanted);
+    const range = document.createRange();
+    range.setStart(text, at);
+    range.setEnd(text, at + wanted.length);
+    const selection = window.getSelection()!;
+    selection.removeAllRanges();
+    selection.addRange(range);
+  }, word);
+}
+
+describe('the AI menus of the editor', () => {
+  it('shows the selection menu over a whole paragraph and runs a quick command in its place', async () => {
+    const page = await openLighthouse('menus@example.com');
+    await selectParagraph(page);
+    const menu = selectionMenu(page);
+    await aiPromptsButton(menu).waitFor();
+    await aiPromptsButton(menu).hover();
+    await page.locator('.q-tooltip').getByText('AI prompts').waitFor();
+    await menu.locator('.q-btn:has(.mdi-text-search)').waitFor();
+
+    await harness.backend.script(STREAM, { chunks: ['The keeper ', 'climbed the ', 'dark stairs.'], chunkDelayMs: 150 });
+    await menu.getByRole('button', { name: 'Quick command...' }).click();
+    const box = menu.getByPlaceholder('enter command or question...');
+    await box.fill('make it darker');
+    await box.press('Enter');
+    await expect.poll(() => menu.innerText(), { timeout: 15_000 }).toContain('The keeper climbed the dark stairs.');
+    const [request] = (await harness.backend.log(STREAM)).slice(-1);
+    expect(request.body).toContain('make it darker');
+    expect(request.body).toContain(PARAGRAPH);
+
+    await menu.getByRole('button', { name: 'Click to replace' }).click();
+    await expect.poll(() => editorText(page)).toBe('The keeper climbed the dark stairs.');
+  });
+
+  it('lists the words of a streamed Word Finder answer, strings only, and puts the chosen one in', async () => {
+    const page = await openLighthouse('words@example.com');
+    await harness.backend.script(STREAM, {
+      chunks: ['```json\n["swift", 7, {"word": "quick"}, ', '"<b>brisk</b>", null]\n```'],
+    });
+    await editor(page).click();
+    await selectWord(page, 'fast');
+    const menu = selectionMenu(page);
+    await menu.locator('.q-btn:has(.mdi-text-search)').click();
+    const popup = page.locator('.ai-menu-popup');
+    await popup.getByText('swift', { exact: true }).waitFor({ timeout: 15_000 });
+    expect(await popup.locator('.q-item').allInnerTexts()).toEqual(['swift', '<b>brisk</b>']);
+    expect(await popup.locator('b').count()).toBe(0);
+    const [request] = (await harness.backend.log(STREAM)).slice(-1);
+    expect(request.body).toContain('Words for \\"fast\\"');
+    expect(request.body).toContain('not []');
+
+    await popup.getByText('swift', { exact: true }).click();
+    await expect.poll(() => editorText(page)).toBe('The keeper climbed the swift stairs.');
+  });
+
+  it('hides the AI prompts button while the editor option is off', async () => {
+    const page = await openLighthouse('switch@example.com');
+    const switchAiButtons = async () => {
+      await page.locator('.text-editor-toolbar .q-btn:has(.mdi-dots-vertical)').click();
+      await page.getByText('AI prompts button in editor').click();
+      // a click outside closes the options and leaves the focus where it went
+      await editor(page).click({ position: { x: 5, y: 5 } });
+      await page.locator('.q-menu').waitFor({ state: 'detached' });
+    };
+
+    await switchAiButtons();
+    await selectParagraph(page);
+    await selectionMenu(page).waitFor({ state: 'attached' });
+    expect(await aiPromptsButton(selectionMenu(page)).count()).toBe(0);
+    expect(await selectionMenu(page).getByRole('button', { name: 'Quick command...' }).count()).toBe(0);
+
+    await switchAiButtons();
+    await selectParagraph(page);
+    await aiPromptsButton(selectionMenu(page)).waitFor();
+    await selectionMenu(page).getByRole('button', { name: 'Quick command...' }).waitFor();
+  });
+});
