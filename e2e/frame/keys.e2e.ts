@@ -21,7 +21,7 @@ async function stored(page: Page) {
         read.onsuccess = () => resolve(read.result);
       });
     const key = (await get('record-key')) as CryptoKey | undefined;
-    const record = (await get('record')) as { iv: Uint8Array; data: ArrayBuffer } | undefined;
+    const record = (await get('record')) as { iv: Uint8Array<ArrayBuffer>; data: ArrayBuffer } | undefined;
     db.close();
     if (!key || !record) return { local, ciphertext: null, plain: null, exportable: null };
     const exportable = await crypto.subtle.exportKey('raw', key).then(() => true, () => false);
