@@ -35,6 +35,8 @@ export interface TolvaneSettings {
   supportEmail: string;
   desktopDownloadUrl: string;
   demoEmbedBaseUrl: string;
+  /** The application's own web site: where relative links that open a new window go in the desktop app. */
+  siteBaseUrl: string;
 }
 
 type Env = Record<string, string | boolean | undefined>;
@@ -82,6 +84,7 @@ export function resolveSettings(env: Env): TolvaneSettings {
     supportEmail: text(env, 'TOLVANE_SUPPORT_EMAIL', ''),
     desktopDownloadUrl: text(env, 'TOLVANE_DESKTOP_DOWNLOAD_URL', ''),
     demoEmbedBaseUrl: text(env, 'TOLVANE_DEMO_EMBED_BASE_URL', ''),
+    siteBaseUrl: text(env, 'TOLVANE_SITE_BASE_URL', ''),
   };
   resolved.backendBaseUrl = withTrailingSlash(resolved.backendBaseUrl);
   resolved.authEmulatorHost = emulatorHost(resolved.authEmulatorHost);
