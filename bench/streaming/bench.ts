@@ -20,26 +20,16 @@ const { plainTextTools } = await import('../../ui/lib/prompt/textTools');
 const { createPromptsState } = await import('../../ui/stores/prompts/state');
 const { createPromptRunActions } = await import('../../ui/stores/prompts/run');
 const { pushLastPrompt } = await import('../../ui/services/engines/requestConsole');
+const { TOKENS, scriptAnswer: scriptAnswerOn } = await import('./answer');
 
-const TOKENS = 4000;
 const RUNS = 3;
 const FACTOR_BUDGET = 3;
 const FRAME_MS_BUDGET = 16;
 
-// Markdown-like text: words, some emphasis, a paragraph break every 60 tokens.
-const pieces = Array.from({ length: TOKENS }, (_, i) => (i % 60 === 59 ? '\n\n' : i % 17 === 0 ? ' **bold**' : ' word' + (i % 10)));
-
 const server = spawn(process.execPath, ['--import', 'tsx', 'bench/streaming/server.ts'], { stdio: ['ignore', 'pipe', 'inherit'] });
 const { lmStudioUrl } = JSON.parse(await new Promise<string>((resolve) => createInterface({ input: server.stdout! }).once('line', resolve)));
 
-async function scriptAnswer(): Promise<void> {
-  const res = await fetch(`${lmStudioUrl}/__control/script`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ target: 'lmstudio', answers: [{ text: pieces, pieceDelayMs: 0 }] }),
-  });
-  if (!res.ok) throw new Error(`scripting failed: ${res.status}`);
-}
+const scriptAnswer = () => scriptAnswerOn(lmStudioUrl);
 
 /** Busy time of this thread (ms) while `work` runs, from the event loop's own accounting. */
 async function busy(work: () => Promise<void>): Promise<number> {

@@ -5,9 +5,10 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { describe, it } from 'node:test';
+import { after, before, describe, it } from 'node:test';
 
-import { makeHome, startShell } from './lib/shell-session.mjs';
+import { makeHome, startShell, waitFor } from './lib/shell-session.mjs';
+import { answerGtkDialog, clickButton, clickXPath, startDefaultStandIns, untilPresent } from './lib/face-world.mjs';
 
 const run = promisify(execFile);
 const config = resolve(dirname(fileURLToPath(import.meta.url)), '../../shell/config/tolvane.conf.json');
@@ -56,6 +57,69 @@ describe('the protected key store', () => {
     assert.ok(stdout.includes(`label = ${identifier}`), stdout);
     for (const file of filesUnder(home)) {
       assert.equal(readFileSync(file).includes(secret), false, file);
+    }
+  });
+});
+
+// Without a Secret Service the application still starts, says once that the keys are unavailable,
+// and saves the writer's work.
+describe('without a key store', () => {
+  let standIns;
+  before(async () => {
+    standIns = await startDefaultStandIns();
+  });
+  after(async () => {
+    await standIns?.stop();
+  });
+
+  it('signs in, tells the writer once that keys are unavailable, and saves the project', async () => {
+    const home = makeHome();
+    const projectFile = join(home, 'no-keyring.tolva');
+    // a session bus that is not there: libsecret cannot reach any Secret Service
+    const shell = await startShell({ home, env: { DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home, 'no-bus')}` } });
+    try {
+      assert.match((await invoke(shell, 'keystore|read', {})).error ?? '', /\S/);
+      await clickButton(shell, 'Continue as guest');
+      await waitFor('"Logged in as guest"', () =>
+        shell.execute("return document.body.innerText.includes('Logged in as guest');"),
+      );
+      const nameField = "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]";
+      const input = await waitFor(
+        'the project name field',
+        async () => {
+          const found = await shell.command('POST', '/elements', { using: 'xpath', value: nameField });
+          if (found.length) return Object.values(found[0])[0];
+          await clickButton(shell, 'New Project').catch(() => undefined);
+          return null;
+        },
+        { timeout: 60000, interval: 500 },
+      );
+      await shell.command('POST', `/element/${input}/value`, { text: 'Keyless Story' });
+      const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
+      await untilPresent(shell, card, 'Continue');
+      await clickXPath(shell, card, 'a template');
+      await untilPresent(shell, "//button[normalize-space(.)='Skip']", 'Continue');
+      await clickButton(shell, 'Skip');
+      await clickButton(shell, 'Create Project');
+      await answerGtkDialog('Save File', projectFile);
+
+      // the quick save writes the project to the chosen file
+      const saved = await waitFor('the project file', () => {
+        try {
+          return JSON.parse(readFileSync(projectFile, 'utf8'));
+        } catch {
+          return null;
+        }
+      }, { timeout: 30000 });
+      assert.equal(saved.projectName, 'Keyless Story');
+
+      const notices = await shell.execute(
+        `return [...document.querySelectorAll('.q-notification')].map((n) => n.innerText)
+           .filter((t) => t.includes('Your API keys could not be read from the system key store'));`,
+      );
+      assert.equal(notices.length, 1, JSON.stringify(notices));
+    } finally {
+      await shell.close();
     }
   });
 });

@@ -123,18 +123,25 @@ describe('the AI menus of the editor', () => {
     await page.locator('.q-tooltip').getByText('AI prompts').waitFor();
     await menu.locator('.q-btn:has(.mdi-text-search)').waitFor();
 
-    await harness.backend.script(STREAM, { chunks: ['The keeper ', 'climbed the ', 'dark stairs.'], chunkDelayMs: 150 });
+    await harness.backend.script(STREAM, { chunks: ['The keeper ', 'climbed the ', 'dark stairs.'], chunkDelayMs: 700 });
     await menu.getByRole('button', { name: 'Quick command...' }).click();
     const box = menu.getByPlaceholder('enter command or question...');
     await box.fill('make it darker');
     await box.press('Enter');
-    await expect.poll(() => menu.innerText(), { timeout: 15_000 }).toContain('The keeper climbed the dark stairs.');
+    // while it streams, the text so far with a button that would put it in place
+    await menu.getByText('The keeper', { exact: false }).waitFor({ timeout: 15_000 });
+    await menu.getByRole('button', { name: 'Click to replace' }).waitFor();
     const [request] = (await harness.backend.log(STREAM)).slice(-1);
     expect(request.body).toContain('make it darker');
     expect(request.body).toContain(PARAGRAPH);
 
-    await menu.getByRole('button', { name: 'Click to replace' }).click();
+    // the finished answer becomes a result card, whose insert puts the answer in place of the paragraph
+    const card = menu.locator('.prompt-result-insert');
+    await card.waitFor({ timeout: 15_000 });
+    await expect.poll(() => menu.innerText()).toContain('dark');
+    await card.click();
     await expect.poll(() => editorText(page)).toBe('The keeper climbed the dark stairs.');
+    expect(await editor(page).locator('[class*="diff"], ins, del').count()).toBe(0);
   });
 
   it('lists the words of a streamed Word Finder answer, strings only, and puts the chosen one in', async () => {

@@ -111,15 +111,16 @@ describe('ProtectedKeyStore', () => {
     expect(parseKeyRecord(backend.text()).modelKeys).toEqual({ b: '2' });
   });
 
-  it('reports bad stored data on read, and replaces it on the next change', async () => {
-    const backend = memoryStore('garbage');
-    const store = new ProtectedKeyStore(backend);
-    await expect(store.read()).rejects.toThrow(KeyRecordError);
-    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
-    await store.update((r) => void (r.modelKeys.m = 'k'));
-    expect(log).toHaveBeenCalled();
-    log.mockRestore();
-    expect(await store.read()).toEqual({ providerKeys: [], modelKeys: { m: 'k' } });
+  it('reports bad stored data on read, and never writes an empty record over it', async () => {
+    for (const stored of ['garbage', '{"modelKeys":{"m1":7}}', '{"providerKeys":{"x":1},"modelKeys":{"m1":"own"}}']) {
+      const backend = memoryStore(stored);
+      const write = vi.spyOn(backend, 'write');
+      const store = new ProtectedKeyStore(backend);
+      await expect(store.read()).rejects.toThrow(KeyRecordError);
+      await expect(store.update((r) => void (r.modelKeys.m = 'k'))).rejects.toThrow('nothing was written');
+      expect(write).not.toHaveBeenCalled();
+      expect(backend.text()).toBe(stored);
+    }
   });
 
   it('does not write when the store itself fails to read', async () => {

@@ -5,7 +5,6 @@ import { readProtectedKeys, runsInDesktopApp, writeProtectedKeys } from './shell
 import { createBrowserKeyVault } from './keyStoreBrowser';
 import {
   KeyRecordError,
-  emptyKeyRecord,
   parseKeyRecord,
   serializeKeyRecord,
   type KeyRecord,
@@ -33,8 +32,8 @@ export class ProtectedKeyStore {
 
   /**
    * Reads the record, lets change edit it and writes it back, after every change asked for
-   * before. Unreadable stored data cannot be merged with; it is replaced (and logged), so the
-   * writer can enter keys again. A failing store rejects and writes nothing.
+   * before. A failing store, or stored data that cannot be read, rejects and writes nothing: an
+   * empty record written over it would lose every key in it, the models' own keys too.
    */
   update(change: (record: KeyRecord) => void): Promise<void> {
     return this.enqueue(async () => {
@@ -43,8 +42,7 @@ export class ProtectedKeyStore {
         record = parseKeyRecord(await this.backend.read());
       } catch (error) {
         if (!(error instanceof KeyRecordError)) throw error;
-        console.error('[keyStore] unreadable stored keys are replaced:', error.message);
-        record = emptyKeyRecord();
+        throw new KeyRecordError(`${error.message}; they are kept as they are and nothing was written`);
       }
       change(record);
       await this.backend.write(serializeKeyRecord(record));

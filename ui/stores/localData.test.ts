@@ -179,3 +179,40 @@ describe('key helpers', () => {
     expect(isKeylessModelType(type)).toBe(expected);
   });
 });
+
+describe('a key store that cannot be read at start', () => {
+  it('lets the start go on, tells the writer once, and a later key blanks out none of the stored ones', async () => {
+    const stored = JSON.stringify({
+      providerKeys: [
+        { name: 'OpenAI API Key', key: 'sk-old' },
+        { name: 'Anthropic API Key', key: 'sk-ant' },
+      ],
+      modelKeys: { 'model-7': 'own-key' },
+    });
+    install(stored);
+    const read = vi.spyOn(backend, 'read').mockRejectedValue(new Error('Cannot autolaunch D-Bus without X11'));
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const store = useLocalDataStore();
+    const first = await store.loadLocalDataAtStart();
+    expect(first?.message).toBe('Cannot autolaunch D-Bus without X11');
+    // told once: a second start-up load (a sign-in later) fails quietly
+    await expect(store.loadLocalDataAtStart()).resolves.toBeNull();
+    expect(keysOf(store)['OpenAI API Key']).toBe('');
+
+    // while the store still fails, a new key is refused and nothing is written
+    await expect(store.setApiKey('OpenAI API Key', 'sk-new')).rejects.toThrow('Cannot autolaunch');
+    expect(backend.text).toBe(stored);
+
+    // the keyring unlocked later: the key set now is stored, the others stay
+    read.mockRestore();
+    await store.setApiKey('OpenRouter API Key', 'sk-or');
+    const record = parseKeyRecord(backend.text);
+    expect(Object.fromEntries(record.providerKeys.map((p) => [p.name, p.key]))).toEqual({
+      'OpenAI API Key': 'sk-new',
+      'Anthropic API Key': 'sk-ant',
+      'OpenRouter API Key': 'sk-or',
+    });
+    expect(record.modelKeys).toEqual({ 'model-7': 'own-key' });
+    log.mockRestore();
+  });
+});

@@ -46,6 +46,9 @@ function hasKey(entry: { key: string | null } | undefined): boolean {
 export const useLocalDataStore = defineStore('localData', {
   state: () => ({
     apiKeys: initialApiKeys(),
+    /** The last read of the stored keys failed; until one succeeds only keys set since are written. */
+    keysUnreadable: false,
+    changedKeyNames: [] as string[],
   }),
 
   actions: {
@@ -56,17 +59,43 @@ export const useLocalDataStore = defineStore('localData', {
     /** Sets one key (a cleared input gives null) and writes the list, also when no entry matched. */
     setApiKey(name: string, key: string | null): Promise<void> {
       const entry = this.getApiKey(name);
-      if (entry) entry.key = key;
+      if (entry) {
+        entry.key = key;
+        if (!this.changedKeyNames.includes(name)) this.changedKeyNames.push(name);
+      }
       return this.saveLocalData();
     },
 
-    /** Writes the provider keys into the protected record; model keys there are kept. */
+    /**
+     * Writes the provider keys into the protected record; model keys there are kept. While the
+     * stored keys could not be read, only the keys set since are written, so the empty entries of
+     * the list never blank out keys the store still holds.
+     */
     saveLocalData(): Promise<void> {
       // the list as it is now; later changes queue their own writes behind this one
-      const pairs: ProviderKeyPair[] = this.apiKeys.map(({ name, key }) => ({ name, key }));
+      const pairs: ProviderKeyPair[] = this.apiKeys
+        .filter(({ name }) => !this.keysUnreadable || this.changedKeyNames.includes(name))
+        .map(({ name, key }) => ({ name, key }));
       return protectedKeyStore().update((record) => {
-        record.providerKeys = pairs;
+        record.providerKeys = mergePairs(record.providerKeys, pairs);
       });
+    },
+
+    /**
+     * The start-up's load, which never stops the start: when the key store cannot be read (no
+     * Secret Service, a locked or broken keyring) the application goes on without the keys. Gives
+     * the failure the first time in this page's life, so the writer is told once; else null.
+     */
+    async loadLocalDataAtStart(): Promise<Error | null> {
+      try {
+        await this.loadLocalData();
+        return null;
+      } catch (error) {
+        console.error('[localData] the API keys could not be read:', error);
+        if (keysUnavailableReported) return null;
+        keysUnavailableReported = true;
+        return error instanceof Error ? error : new Error(String(error));
+      }
     },
 
     /**
@@ -75,7 +104,14 @@ export const useLocalDataStore = defineStore('localData', {
      * with the keys unchanged; the clear-text entry is removed only once its keys are stored.
      */
     async loadLocalData(): Promise<void> {
-      const record = await protectedKeyStore().read();
+      let record;
+      try {
+        record = await protectedKeyStore().read();
+      } catch (error) {
+        this.keysUnreadable = true;
+        throw error;
+      }
+      this.keysUnreadable = false;
       this.applyPairs(record.providerKeys, false);
 
       const legacy = localStorage.getItem(LEGACY_KEYS_STORAGE_KEY);
@@ -103,6 +139,14 @@ export const useLocalDataStore = defineStore('localData', {
     },
   },
 });
+
+let keysUnavailableReported = false;
+
+/** The stored pairs with the given ones put in by name; pairs of other names stay. */
+function mergePairs(stored: ProviderKeyPair[], pairs: ProviderKeyPair[]): ProviderKeyPair[] {
+  const out = stored.filter((old) => !pairs.some((pair) => pair.name === old.name));
+  return [...pairs, ...out];
+}
 
 /** The writer's key entry for a model's inference engine, only when it holds a key; else null. */
 export function getApiKeyForEngine(

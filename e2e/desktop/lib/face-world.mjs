@@ -227,3 +227,35 @@ export async function untilPresent(shell, xpath, label) {
     { timeout: 60000, interval: 500 },
   );
 }
+
+// Through the creator's steps with the first template; the creator may still be fading in.
+export async function createProject(shell, name) {
+  // without a project the list may come first; it may still be fading in
+  const nameField =
+    "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]";
+  const input = await waitFor(
+    "the project name field",
+    async () => {
+      const found = await shell.command("POST", "/elements", {
+        using: "xpath",
+        value: nameField,
+      });
+      if (found.length) return Object.values(found[0])[0];
+      await clickButton(shell, "New Project").catch(() => undefined);
+      return null;
+    },
+    { timeout: 60000, interval: 500 },
+  );
+  await shell.command("POST", `/element/${input}/value`, { text: name });
+  const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
+  await untilPresent(shell, card, "Continue");
+  await clickXPath(shell, card, "a template");
+  await untilPresent(shell, "//button[normalize-space(.)='Skip']", "Continue");
+  await clickButton(shell, "Skip");
+  await clickButton(shell, "Create Project");
+  await waitFor("the project tree", () =>
+    shell.execute(
+      "return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));",
+    ),
+  );
+}

@@ -1,5 +1,6 @@
 #pragma once
-// Native open and save dialogs. Both run on the UI thread and answer through `done` on it.
+// Native open and save dialogs and the question before a file is replaced. All run on the UI
+// thread and answer through `done` on it.
 #include <functional>
 #include <memory>
 #include <optional>

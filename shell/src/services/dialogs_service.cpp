@@ -189,7 +189,9 @@ template <typename T, typename Start>
 T wait_for_ui(platform::ui_dispatcher& ui, Start start) {
     auto answered = std::make_shared<std::promise<T>>();
     auto answer = answered->get_future();
-    ui.post([start = std::move(start), answered] { start([answered](T value) { answered->set_value(std::move(value)); }); });
+    ui.post([start = std::move(start), answered] {
+        start([answered](T value) { answered->set_value(std::move(value)); });
+    });
     return answer.get();
 }
 
@@ -247,8 +249,9 @@ void register_dialog_operations(bridge::operation_registry& registry, std::share
                      const std::string completed = with_first_filter_extension(*path, options.value().filters);
                      // the dialog asked about the name as typed; the completed name is asked about here
                      if (completed != *path && exists_without_following(completed)) {
-                         const bool replace = wait_for_ui<bool>(
-                             ui, [&dialogs, &completed](auto done) { dialogs->confirm_replace(completed, std::move(done)); });
+                         const bool replace = wait_for_ui<bool>(ui, [&dialogs, &completed](auto done) {
+                             dialogs->confirm_replace(completed, std::move(done));
+                         });
                          if (!replace) {
                              return bridge::answer(nlohmann::json(nullptr));
                          }

@@ -109,8 +109,8 @@ result<void> run(const std::string& url, const std::map<std::string, std::string
         return fail(fetch_cancelled_message);
     }
     if (code == CURLE_OPERATION_TIMEDOUT) {
-        return fail("the download from " + url + " did not finish in time: " +
-                    (error_text[0] != '\0' ? error_text : curl_easy_strerror(code)));
+        return fail("the download from " + url +
+                    " did not finish in time: " + (error_text[0] != '\0' ? error_text : curl_easy_strerror(code)));
     }
     if (t.received > t.max_bytes) {
         return fail("the download from " + url + " is larger than allowed");

@@ -163,8 +163,8 @@ result<void> verify_trusted_comment(const minisign_public_key& key, const minisi
     }
     std::vector<std::uint8_t> global(signature.signature.begin(), signature.signature.end());
     global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
-    if (crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(),
-                                    key.key.data()) != 0) {
+    if (crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(), key.key.data()) !=
+        0) {
         return fail("the signature's trusted comment does not verify");
     }
     return {};

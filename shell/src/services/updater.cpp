@@ -176,8 +176,7 @@ result<void> updater::download_and_install(std::uint32_t rid, const progress_sin
     if (!current) {
         return fail("the application version is " + current.message());
     }
-    if (auto bound = check_signed_version(signature.value().trusted_comment, offer.version, current.value());
-        !bound) {
+    if (auto bound = check_signed_version(signature.value().trusted_comment, offer.version, current.value()); !bound) {
         return fail("the update was refused: " + bound.message());
     }
     if (auto address = check_update_address(offer.url, m_settings.allow_loopback_http); !address) {

@@ -46,8 +46,8 @@ public:
     result<nlohmann::json> check(const std::map<std::string, std::string>& request_headers);
     // Refuses a package whose signature does not bind the offered, newer version (a rollback).
     result<void> download_and_install(std::uint32_t rid, const progress_sink& progress);
-    // Stops a running download of that update, which then fails and leaves nothing behind.
-    // True when one was running.
+    // Anywhere. Stops a running download of that update, which then fails and leaves nothing
+    // behind. True when one was running.
     bool cancel(std::uint32_t rid);
     // Staged downloads of a process that ended mid-download; those still being written stay.
     void remove_abandoned_downloads() const;

@@ -275,7 +275,8 @@ TEST_F(FileAndDialogOperations, AsksBeforeAnAddedExtensionReplacesAFileAndARefus
 TEST_F(FileAndDialogOperations, ASecondDialogWhileOneIsOpenIsRefusedAtOnce) {
     m_dialogs->hold = true;
     std::optional<result<bridge::answer>> first;
-    std::thread waiting([&] { first = run(m_registry, json_call(services::op_dialog_save, filter_options({"tolva"}))); });
+    std::thread waiting(
+        [&] { first = run(m_registry, json_call(services::op_dialog_save, filter_options({"tolva"}))); });
     while (!m_dialogs->holding()) {
         std::this_thread::yield();
     }

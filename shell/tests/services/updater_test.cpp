@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/file.h>
 #include <unistd.h>

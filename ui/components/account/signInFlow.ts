@@ -20,6 +20,7 @@ import { useLayoutStore } from '../../stores/layout';
 import { useLocalDataStore } from '../../stores/localData';
 import { startTimers } from '../frame/layoutLifecycle';
 import { page } from './signOut';
+import { notifyKeysUnavailable } from '../frame/keysUnavailable';
 
 const ACCOUNT_ICON = 'mdi-account-outline';
 const EMAIL_ICON = 'mdi-email-outline';
@@ -93,7 +94,7 @@ export async function completeSignIn(user: User, options: { registration?: boole
   layout.setLoadingDialogOpen(true, options.registration ? 'Creating user...' : 'Logging in');
   try {
     useFilesStore().loadLocalSettings();
-    await useLocalDataStore().loadLocalData();
+    notifyKeysUnavailable(await useLocalDataStore().loadLocalDataAtStart());
     await layout.loadUserData();
     await layout.loadModelData();
   } catch (error) {

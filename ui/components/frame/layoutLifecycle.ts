@@ -1,6 +1,7 @@
 // The layout's start-up and its loops: loading for a signed-in user, the periodic save and refresh
 // timers, the update offer, the guard on closing the window, and the history of selected pages.
 import { Dialog, Notify } from 'quasar';
+import { notifyKeysUnavailable } from './keysUnavailable';
 import type { User } from 'firebase/auth';
 import { onAuthStateChanged } from 'firebase/auth';
 import { useFilesStore } from '../../stores/files';
@@ -105,7 +106,7 @@ export async function loadForUser(user: User): Promise<void> {
   layout.setLoadingDialogOpen(true, 'Loading data');
   try {
     files.loadLocalSettings();
-    await useLocalDataStore().loadLocalData();
+    notifyKeysUnavailable(await useLocalDataStore().loadLocalDataAtStart());
     await apiOnLogin(await user.getIdToken());
     await layout.loadUserData();
     await layout.loadModelData();

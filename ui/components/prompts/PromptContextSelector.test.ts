@@ -156,6 +156,18 @@ describe('choosing context in the popup', () => {
     expect(offered('Current & Children Files').classList.contains('context-offer--off')).toBe(false);
   });
 
+  it('follows the writer\'s selection while it is open', async () => {
+    openEditor('<p>Some words here.</p>');
+    await mountSelector();
+    await openPopup();
+    expect(offered('Selected Text').classList.contains('context-offer--off')).toBe(true);
+    editor!.commands.setTextSelection({ from: 1, to: 5 });
+    await flushPromises();
+    expect(offered('Selected Text').classList.contains('context-offer--off')).toBe(false);
+    await click(offered('Selected Text'));
+    expect(chosenIds()).toEqual(['Selected Text']);
+  });
+
   it('keeps the Previous Text length chosen last for a plain click', async () => {
     openEditor('<p>Before the words here.</p>', 'words');
     await mountSelector();

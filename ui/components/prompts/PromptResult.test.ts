@@ -210,3 +210,40 @@ describe('replying and deleting', () => {
     expect(prompts.getTabData(1)!.promptResultsHistory).toEqual([]);
   });
 });
+
+describe('while the answer streams in', () => {
+  const frame = () => new Promise((resolve) => setTimeout(resolve, 40));
+
+  it.each([
+    { view: 'formatted', style: 'general', shows: (w: VueWrapper) => w.find('.prompt-result-streaming strong').text(), expected: 'Bold' },
+    { view: 'plain', style: 'change', shows: (w: VueWrapper) => w.find('.prompt-result-streaming').text(), expected: 'First block.\n\n**Bold** and more' },
+  ])('the $view view follows the text as it grows, then shows the finished answer', async ({ style, shows, expected }) => {
+    const { stored } = await show(record({ promptStyle: style, isGenerating: true, waitingForResponse: true }));
+    expect(wrapper!.find('.q-spinner-dots').exists()).toBe(true);
+    stored.waitingForResponse = false;
+    stored.text = stored.originalText = 'First block.\n\n**Bold** and';
+    await frame();
+    stored.text = stored.originalText = 'First block.\n\n**Bold** and more';
+    await frame();
+    await flushPromises();
+    expect(wrapper!.find('.q-spinner-dots').exists()).toBe(false);
+    expect(shows(wrapper!)).toContain(expected);
+    stored.isGenerating = false;
+    await flushPromises();
+    expect(wrapper!.find('.prompt-result-streaming').exists()).toBe(false);
+    expect(body().text()).toContain('First block.');
+    expect(body().text()).toContain('more');
+  });
+
+  it('Stop ends the run and keeps what arrived, with no error', async () => {
+    const controller = new AbortController();
+    const { stored } = await show(record({ promptStyle: 'general', isGenerating: true, abortController: controller, text: ' Half an ans', originalText: ' Half an ans' }));
+    await wrapper!.find('.prompt-result-stop').trigger('click');
+    await flushPromises();
+    expect(controller.signal.aborted).toBe(true);
+    expect(stored.isGenerating).toBe(false);
+    expect(wrapper!.find('.prompt-result-stop').exists()).toBe(false);
+    expect(body().find('.tiptap').text()).toBe('Half an ans');
+    expect(body().find('.prompt-result-error').exists()).toBe(false);
+  });
+});

@@ -4,12 +4,20 @@ type Purifier = ReturnType<typeof DOMPurify>;
 
 let purifier: Purifier | null = null;
 
+const CONFIG = {
+  ADD_TAGS: ['button'],
+  ADD_ATTR: ['data-file-id', 'data-paragraph-id', 'title', 'viewBox', 'fill', 'style'],
+  FORBID_TAGS: ['style', 'form', 'input'],
+};
+
 function getPurifier(): Purifier | null {
   if (purifier) return purifier;
   const win = (globalThis as { window?: Window }).window;
   if (!win) return null;
   const instance = DOMPurify(win as unknown as Parameters<typeof DOMPurify>[0]);
   if (!instance.isSupported) return null;
+  // set once: a configuration passed with every call is parsed again each time, which shows on streamed answers
+  instance.setConfig(CONFIG);
   purifier = instance;
   return purifier;
 }
@@ -26,9 +34,5 @@ function escapeAll(html: string): string {
 export function sanitizeHtml(html: string): string {
   const p = getPurifier();
   if (!p) return escapeAll(html);
-  return p.sanitize(html, {
-    ADD_TAGS: ['button'],
-    ADD_ATTR: ['data-file-id', 'data-paragraph-id', 'title', 'viewBox', 'fill', 'style'],
-    FORBID_TAGS: ['style', 'form', 'input'],
-  }) as string;
+  return p.sanitize(html) as string;
 }

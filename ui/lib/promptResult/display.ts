@@ -7,9 +7,6 @@ export interface DisplaySource {
   text: string | null | undefined;
   originalText: string | null | undefined;
   diff?: unknown;
-  /** Markdown of `text` already rendered while it streams, at most once a frame. */
-  renderedHtml?: string | null;
-  isGenerating?: boolean;
 }
 
 export interface DisplayMode {
@@ -44,12 +41,7 @@ const asDiff = (diff: unknown): WordDiffPart[] | null => (Array.isArray(diff) &&
 export function displayText(source: DisplaySource, mode: DisplayMode): string {
   if (mode.editing) return trimStart(source.originalText);
   if (mode.formatted) {
-    // while streaming the run pipeline renders once a frame; re-rendering every piece here would not keep up
-    const html =
-      source.isGenerating && typeof source.renderedHtml === 'string'
-        ? source.renderedHtml
-        : renderMarkdown(trimStart(source.originalText ?? source.text));
-    return html.split('\\n').join('<br>');
+    return renderMarkdown(trimStart(source.originalText ?? source.text)).split('\\n').join('<br>');
   }
   const diff = asDiff(source.diff);
   if (!diff || (mode.promptStyle && mode.promptStyle !== 'change')) return trimStart(source.text);

@@ -25,6 +25,7 @@ function plainPurifier(): Purifier | null {
     if (node.nodeName !== 'SPAN' || kept.length === 0) data.keepAttr = false;
     else data.attrValue = kept.join(' ');
   });
+  instance.setConfig({ ALLOWED_TAGS: FORMATTING_TAGS, ALLOWED_ATTR: ['class'] });
   purifier = instance;
   return purifier;
 }
@@ -35,5 +36,5 @@ const escapeAll = (html: string) =>
 export function sanitizePlainView(html: string): string {
   const p = plainPurifier();
   if (!p) return escapeAll(html);
-  return p.sanitize(html ?? '', { ALLOWED_TAGS: FORMATTING_TAGS, ALLOWED_ATTR: ['class'] }) as string;
+  return p.sanitize(html ?? '') as string;
 }

@@ -178,14 +178,13 @@ public:
         const gtk::g_char_ptr name(g_filename_display_basename(path.c_str()));
         const gtk::g_char_ptr folder_path(g_path_get_dirname(path.c_str()));
         const gtk::g_char_ptr folder(g_filename_display_basename(folder_path.get()));
-        GtkWidget* dialog = gtk_message_dialog_new(parent_window(),
-                                                   static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                                   GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                                                   "A file named \u201c%s\u201d already exists. Do you want to replace it?",
-                                                   name.get());
+        GtkWidget* dialog = gtk_message_dialog_new(
+            parent_window(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+            GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+            "A file named \u201c%s\u201d already exists. Do you want to replace it?", name.get());
         gtk_message_dialog_format_secondary_text(
-            GTK_MESSAGE_DIALOG(dialog), "The file already exists in \u201c%s\u201d. Replacing it will overwrite its contents.",
-            folder.get());
+            GTK_MESSAGE_DIALOG(dialog),
+            "The file already exists in \u201c%s\u201d. Replacing it will overwrite its contents.", folder.get());
         gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace", GTK_RESPONSE_ACCEPT,
                                nullptr);
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
