@@ -229,9 +229,21 @@ export async function checkForAppUpdate(): Promise<void> {
   }).onOk(() => void installUpdate(found).catch((error) => console.error('[Updater] Update failed:', error)));
 }
 
-/** On a close request: save, and ask before closing when pages stay unsaved. */
-export async function closeRequestGuard(): Promise<void> {
-  if (await saveBeforeLeaving()) await destroyWindow();
+let closeGuard: Promise<void> | null = null;
+
+/**
+ * On a close request: save, and ask before closing when pages stay unsaved. A request that comes
+ * while one is being handled (its save or its question) joins it instead of asking again.
+ */
+export function closeRequestGuard(): Promise<void> {
+  closeGuard ??= (async () => {
+    try {
+      if (await saveBeforeLeaving()) await destroyWindow();
+    } finally {
+      closeGuard = null;
+    }
+  })();
+  return closeGuard;
 }
 
 export interface LayoutStartup {
