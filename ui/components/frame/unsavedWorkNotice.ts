@@ -6,7 +6,16 @@ let dismiss: (() => void) | null = null;
 
 export function reportSavesFailing(): void {
   if (dismiss) return;
-  dismiss = Notify.create({
+  try {
+    dismiss = createNotice();
+  } catch (error) {
+    // telling the writer must never stand in the way of the failure itself
+    console.error('[Layout] The unsaved-work notification failed:', error);
+  }
+}
+
+function createNotice(): () => void {
+  return Notify.create({
     type: 'negative',
     message: 'Your work is not being saved.',
     caption: 'Saving keeps failing. Tolvane tries again every few seconds; this message goes away once a save succeeds.',
