@@ -165,6 +165,44 @@ describe('the AI menus of the editor', () => {
     await expect.poll(() => editorText(page)).toBe('The keeper climbed the swift stairs.');
   });
 
+  it('confirms and runs a prompt picked from the selection menu on the selected paragraph', async () => {
+    const page = await openLighthouse('picked@example.com');
+    await selectParagraph(page);
+    await aiPromptsButton(selectionMenu(page)).click();
+    const selector = page.locator('.ai-menu-popup');
+    await selector.locator('#promptSelectorCategories').getByText('Default', { exact: true }).click();
+    await selector.getByRole('button', { name: /Rewrite/ }).click();
+    const confirm = page.locator('.q-dialog').filter({ hasText: 'Rewrite prompt' });
+    await confirm.getByText('Selected Text').first().waitFor();
+    // the menu does not float over the dialog
+    await selectionMenu(page).waitFor({ state: 'detached' });
+    const asked = (await harness.backend.log(STREAM)).length;
+    await harness.backend.script(STREAM, { text: 'The keeper took the stairs two at a time.' });
+    await confirm.getByRole('button', { name: 'Run Prompt' }).click();
+    await expect.poll(async () => (await harness.backend.log(STREAM)).length, { timeout: 15_000 }).toBe(asked + 1);
+    const [request] = (await harness.backend.log(STREAM)).slice(-1);
+    expect(request.body).toContain(PARAGRAPH);
+  });
+
+  it('shows the cursor menu inside a paragraph and inserts a quick command\'s answer at the cursor', async () => {
+    const page = await openLighthouse('cursor@example.com');
+    await editor(page).getByText(PARAGRAPH).click({ position: { x: 30, y: 5 } });
+    const menu = page.locator('.floating-menu');
+    await aiPromptsButton(menu).waitFor();
+    expect(await page.locator('.bubble-menu').count()).toBe(0);
+
+    await page.keyboard.press('End');
+    await harness.backend.script(STREAM, { chunks: ['The lamp ', 'was lit.'], chunkDelayMs: 300 });
+    await menu.getByRole('button', { name: 'Quick command...' }).click();
+    const box = menu.getByPlaceholder('enter command or question...');
+    await box.fill('what happens next');
+    await box.press('Enter');
+    const insert = menu.locator('.prompt-result-insert');
+    await insert.waitFor({ timeout: 15_000 });
+    await insert.click();
+    await expect.poll(() => editorText(page)).toBe(`${PARAGRAPH} The lamp was lit.`);
+  });
+
   it('hides the AI prompts button while the editor option is off', async () => {
     const page = await openLighthouse('switch@example.com');
     const switchAiButtons = async () => {

@@ -20,9 +20,9 @@ export const FILE_SETTING_ROWS: SettingRow[] = [
     title: 'Font type',
     defaultValue: 'serif',
     options: [
-      { label: ' Serif ', value: 'serif', style: 'font-family: "Baskervville-Regular", Georgia, Garamond, "Times New Roman", Times, "Noto Color Emoji", serif' },
-      { label: 'Sans-serif', value: 'sans-serif', style: 'font-family: Roboto, system-ui, "Helvetica Neue", Helvetica, Arial, "Noto Color Emoji", sans-serif; font-weight: 400' },
-      { label: 'Monospace', value: 'monospace', style: 'font-family: "JetBrainsMono", "Noto Color Emoji", monospace' },
+      { label: ' Serif ', value: 'serif', style: 'font-family: "Baskervville-Regular", Georgia, Garamond, "Times New Roman", Times, "Tolvane Emoji", serif' },
+      { label: 'Sans-serif', value: 'sans-serif', style: 'font-family: Roboto, system-ui, "Helvetica Neue", Helvetica, Arial, "Tolvane Emoji", sans-serif; font-weight: 400' },
+      { label: 'Monospace', value: 'monospace', style: 'font-family: "JetBrainsMono", "Tolvane Emoji", monospace' },
     ],
   },
   {
