@@ -229,6 +229,9 @@ describe('while the answer streams in', () => {
     expect(wrapper!.find('.q-spinner-dots').exists()).toBe(false);
     expect(shows(wrapper!)).toContain(expected);
     stored.isGenerating = false;
+    // the finished view takes over a frame or two later
+    await frame();
+    await frame();
     await flushPromises();
     expect(wrapper!.find('.prompt-result-streaming').exists()).toBe(false);
     expect(body().text()).toContain('First block.');
@@ -239,6 +242,8 @@ describe('while the answer streams in', () => {
     const controller = new AbortController();
     const { stored } = await show(record({ promptStyle: 'general', isGenerating: true, abortController: controller, text: ' Half an ans', originalText: ' Half an ans' }));
     await wrapper!.find('.prompt-result-stop').trigger('click');
+    await frame();
+    await frame();
     await flushPromises();
     expect(controller.signal.aborted).toBe(true);
     expect(stored.isGenerating).toBe(false);
