@@ -1,5 +1,6 @@
-// The chain works: Chromium loads the test-hooks bundle, the page gets the stand-ins' addresses,
-// and requests from the page's origin reach the backend and the identity stand-in through CORS.
+// The chain works: Chromium loads the production bundle, whose compiled-in addresses are the
+// stand-ins' defaults, and requests from the page's origin reach the backend and the identity
+// stand-in through CORS.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHarness, type Harness } from './lib/harness.ts';
 
@@ -15,8 +16,10 @@ describe('browser harness', () => {
   it('loads the app with the stand-ins settings and reaches the backend from the page', async () => {
     const { page, errors } = await harness.openApp();
     await page.waitForSelector('#q-app > *', { timeout: 30_000 });
-    const injected = await page.evaluate(() => window.__TOLVANE_SETTINGS__?.backendBaseUrl);
-    expect(injected).toBe(harness.settings.backendBaseUrl);
+    // the app started its identity client on the compiled-in settings: the login form is up
+    await page.getByRole('button', { name: 'Login' }).waitFor({ timeout: 30_000 });
+    // the stand-ins sit where the production build looks for them
+    expect(harness.settings.backendBaseUrl).toBe('http://127.0.0.1:5050/');
 
     // a guest sign-in at the identity stand-in, then a user call to the backend, both from the page
     const result = await page.evaluate(async (s) => {

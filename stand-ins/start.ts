@@ -11,7 +11,7 @@ import { startProviders, type Providers } from './providers/index.ts';
 export const DEFAULT_PORTS = { backend: 5050, identity: 9099, content: 8055, providers: 5070, ollama: 11434, lmStudio: 1234 };
 export const IDENTITY_API_KEY = 'demo-api-key';
 
-/** The values a test-hooks web build takes from window.__TOLVANE_SETTINGS__. */
+/** The addresses the web build needs to reach these stand-ins (its defaults name the default ports). */
 export interface StandInSettings {
   backendBaseUrl: string;
   authEmulatorHost: string;
@@ -37,11 +37,13 @@ export interface StandIns {
 }
 
 export interface StartOptions {
+  /** Local model servers refuse unknown origins, as stock ones do (see startProviders). */
+  localServerOriginRule?: boolean;
   freePorts?: boolean;
   /** The backend's data folder; a fresh temporary one with free ports, a per-user one otherwise. */
   dataDir?: string;
-  /** The identity accounts' folder; in memory only with free ports, a per-user one otherwise. */
-  identityDataDir?: string;
+  /** The identity accounts' folder; in memory only with free ports or null, a per-user one otherwise. */
+  identityDataDir?: string | null;
   /** Where the Auth emulator writes its output. */
   identityLog?: string;
 }
@@ -64,7 +66,7 @@ export async function startStandIns(options: StartOptions = {}): Promise<StandIn
     const identity = await startIdentity({
       port: port('identity'),
       logFile: options.identityLog,
-      dataDir: options.identityDataDir ?? (free ? undefined : defaultDataDir('identity')),
+      dataDir: options.identityDataDir === undefined ? (free ? undefined : defaultDataDir('identity')) : (options.identityDataDir ?? undefined),
     });
     stops.push(() => identity.stop());
     const backend = await startBackend({
@@ -73,7 +75,12 @@ export async function startStandIns(options: StartOptions = {}): Promise<StandIn
       identity: { url: identity.url, projectId: identity.projectId, apiKey: IDENTITY_API_KEY },
     });
     stops.push(() => backend.stop());
-    const providers = await startProviders({ port: port('providers'), ollamaPort: port('ollama'), lmStudioPort: port('lmStudio') });
+    const providers = await startProviders({
+      port: port('providers'),
+      ollamaPort: port('ollama'),
+      lmStudioPort: port('lmStudio'),
+      originRule: options.localServerOriginRule ?? process.env.TOLVANE_LOCAL_SERVER_ORIGIN_RULE === '1',
+    });
     stops.push(() => providers.close());
     // the local model packs it serves name this run's Ollama stand-in
     const content = await startContentServer({ port: port('content'), ollamaUrl: `${providers.ollamaUrl}/` });

@@ -6,14 +6,13 @@ import './css/app.scss';
 import App from './App.vue';
 import { createAppInstance, loadBootSteps, quasarOptions, runBootModules } from './boot/appInstance';
 import { bootImports } from './boot/steps';
-import { testHooksEnabled } from './services/settings';
+import { installRelativeLinkHook } from './boot/relativeLinks';
+import { runsInDesktopApp } from './services/shell';
 
 async function start() {
   const instance = createAppInstance(App, quasarOptions);
-  if (testHooksEnabled) {
-    const { exposeTestHooks } = await import('./boot/testHooks');
-    exposeTestHooks(instance);
-  }
+  // in a plain browser a relative link opens a tab of the app's own site, as it should
+  if (runsInDesktopApp()) installRelativeLinkHook(document);
   const steps = await loadBootSteps(bootImports);
   await runBootModules(instance, steps);
 }

@@ -27,16 +27,21 @@ async function signInDialog(page: Page) {
   await page.getByRole('button', { name: 'Sign In with Google' }).waitFor({ timeout: 60_000 });
 }
 
-/** Waits until the sign-in dialog has closed and the project selection is open. */
+/** Waits until the sign-in dialog has closed and the project selection (here: its creator) is open. */
 async function atProjectSelection(page: Page) {
-  await page.waitForFunction(
-    () => {
-      const layout = window.__TOLVANE_TEST__!.useLayoutStore();
-      return layout.projectSelectionDialogOpen && !layout.loginDialogOpen;
-    },
-    undefined,
-    { timeout: 30_000 },
-  );
+  await page.getByRole('button', { name: 'Sign In with Google' }).waitFor({ state: 'hidden', timeout: 30_000 });
+  await page.getByLabel('Enter Project Name...').or(page.getByText('Projects:', { exact: true })).waitFor({ timeout: 30_000 });
+}
+
+/** The account an ID token belongs to, asked of the identity service. */
+async function accountOf(idToken: string): Promise<string | undefined> {
+  const answer = await fetch(`${harness.standIns.identity.url}/identitytoolkit.googleapis.com/v1/accounts:lookup?key=demo-api-key`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ idToken }),
+  });
+  const { users } = (await answer.json()) as { users?: { email?: string }[] };
+  return users?.[0]?.email;
 }
 
 async function verify(email: string) {
@@ -88,9 +93,9 @@ describe('sign-in dialog', () => {
     await field(page, 'Password').press('Enter');
     await atProjectSelection(page);
     await page.locator('#q-notify').getByText('Logged in as writer@example.com').waitFor();
-    const token = await page.evaluate(() => window.__TOLVANE_TEST__!.identityAuth()!.currentUser!.getIdToken());
     const reports = await harness.backend.log('User/OnLogin');
     expect(reports.length).toBeGreaterThan(0);
-    for (const report of reports) expect(report.headers.authorization).toBe(token);
+    // the bare ID token of the signed-in writer, not a "Bearer" header
+    for (const report of reports) expect(await accountOf(String(report.headers.authorization))).toBe('writer@example.com');
   });
 });

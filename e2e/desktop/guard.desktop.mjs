@@ -158,12 +158,22 @@ describe("the close guard", () => {
         ),
         asked,
       );
+      // a second request while the question is open asks nothing more
+      await closeRequest();
+      await sleep(3000);
+      assert.equal(
+        await shell.execute(
+          "return [...document.querySelectorAll('.q-dialog .q-card')].filter((c) => c.innerText.includes('Confirm close')).length;",
+        ),
+        1,
+      );
       await clickButton(shell, "Cancel");
       await waitFor(
         "the question to go",
         async () => (await dialogText(shell, "Confirm close")) === null,
       );
       await sleep(1500);
+      assert.equal(await dialogText(shell, "Confirm close"), null);
       assert.equal(shell.shellRunning(), true);
 
       await closeRequest();

@@ -1,21 +1,13 @@
 // Provider keys in a plain browser: kept encrypted in IndexedDB under a key the page cannot read
 // out, found again after a restart, and moved out of the old clear-text local storage entry.
+// The app takes up its keys when a writer signs in.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
+import { newWriter, notification, signIn } from '../lib/writer.ts';
 
-async function localKeys(page: Page, action: 'load' | { set: [string, string] }) {
-  await page.waitForSelector('#q-app > *', { timeout: 30_000 });
-  return page.evaluate(async (act) => {
-    const store = window.__TOLVANE_TEST__!.useLocalDataStore();
-    if (act === 'load') await store.loadLocalData();
-    else await store.setApiKey(act.set[0], act.set[1]);
-    return Object.fromEntries(store.apiKeys.map((k) => [k.name, k.key]));
-  }, action);
-}
-
-/** Everything the page keeps in local storage and in the key vault, as text. */
-async function storedText(page: Page) {
+/** What the page keeps: local storage as text, and the key vault opened with its own stored key. */
+async function stored(page: Page) {
   return page.evaluate(async () => {
     const local = JSON.stringify({ ...localStorage });
     const db = await new Promise<IDBDatabase>((resolve, reject) => {
@@ -23,14 +15,18 @@ async function storedText(page: Page) {
       open.onsuccess = () => resolve(open.result);
       open.onerror = () => reject(open.error);
     });
-    const entries = await new Promise<unknown[]>((resolve) => {
-      const all = db.transaction('vault').objectStore('vault').getAll();
-      all.onsuccess = () => resolve(all.result);
-    });
-    const key = entries.find((e) => e instanceof CryptoKey) as CryptoKey;
-    const record = entries.find((e) => !(e instanceof CryptoKey)) as { data: ArrayBuffer };
+    const get = (id: string) =>
+      new Promise<unknown>((resolve) => {
+        const read = db.transaction('vault').objectStore('vault').get(id);
+        read.onsuccess = () => resolve(read.result);
+      });
+    const key = (await get('record-key')) as CryptoKey | undefined;
+    const record = (await get('record')) as { iv: Uint8Array<ArrayBuffer>; data: ArrayBuffer } | undefined;
+    db.close();
+    if (!key || !record) return { local, ciphertext: null, plain: null, exportable: null };
     const exportable = await crypto.subtle.exportKey('raw', key).then(() => true, () => false);
-    return { local, ciphertext: new TextDecoder('latin1').decode(record.data), exportable };
+    const plain = new TextDecoder().decode(await crypto.subtle.decrypt({ name: 'AES-GCM', iv: record.iv }, key, record.data));
+    return { local, ciphertext: new TextDecoder('latin1').decode(record.data), plain, exportable };
   });
 }
 
@@ -43,37 +39,35 @@ describe('provider keys in the browser', () => {
     await harness?.stop();
   });
 
-  it('a key set in one start is found in the next, and never stored in clear text', async () => {
+  it('the old clear-text entry is moved into the vault, never kept in clear text, and kept there across a restart', async () => {
     const browser = await harness.openBrowser();
+    const writer = await newWriter(harness);
     const first = await harness.openApp({ browser });
-    expect(await localKeys(first.page, { set: ['OpenAI API Key', 'sk-e2e-secret-1'] })).toMatchObject({ 'OpenAI API Key': 'sk-e2e-secret-1' });
-    const stored = await storedText(first.page);
-    expect(stored.exportable).toBe(false);
-    expect(stored.local).not.toContain('sk-e2e-secret-1');
-    expect(stored.ciphertext).not.toContain('sk-e2e-secret-1');
+    await first.page.getByRole('button', { name: 'Login' }).waitFor({ timeout: 60_000 });
+    await first.page.evaluate(() =>
+      localStorage.setItem('api-keys', JSON.stringify([{ name: 'Anthropic API Key', key: 'ak-old-2' }, { name: 'OpenAI API Key', key: 'sk-e2e-secret-1' }])),
+    );
+    await first.page.reload();
+    await signIn(first.page, writer);
+
+    await expect.poll(async () => (await stored(first.page)).plain ?? '').toContain('ak-old-2');
+    const moved = await stored(first.page);
+    expect(moved.plain).toContain('sk-e2e-secret-1');
+    expect(moved.exportable).toBe(false);
+    for (const secret of ['ak-old-2', 'sk-e2e-secret-1']) {
+      expect(moved.local).not.toContain(secret);
+      expect(moved.ciphertext).not.toContain(secret);
+    }
+    expect(await first.page.evaluate(() => localStorage.getItem('api-keys'))).toBeNull();
     await first.page.close();
 
+    // the next start reads the vault as it is and writes nothing back in clear text
     const second = await harness.openApp({ browser });
-    expect(await localKeys(second.page, 'load')).toEqual({
-      'OpenAI API Key': 'sk-e2e-secret-1',
-      'Anthropic API Key': '',
-      'OpenRouter API Key': '',
-    });
-  });
-
-  it('the old clear-text entry is moved into the vault and removed', async () => {
-    const browser = await harness.openBrowser();
-    const { page } = await harness.openApp({ browser });
-    await page.waitForSelector('#q-app > *', { timeout: 30_000 });
-    await page.evaluate(() =>
-      localStorage.setItem('api-keys', JSON.stringify([{ name: 'Anthropic API Key', key: 'ak-old-2' }])),
-    );
-    expect(await localKeys(page, 'load')).toMatchObject({ 'Anthropic API Key': 'ak-old-2' });
-    const stored = await storedText(page);
-    expect(stored.local).not.toContain('ak-old-2');
-    expect(await page.evaluate(() => localStorage.getItem('api-keys'))).toBeNull();
-
-    await page.reload();
-    expect(await localKeys(page, 'load')).toMatchObject({ 'Anthropic API Key': 'ak-old-2' });
+    await notification(second.page, `Logged in as ${writer.email}`).waitFor({ timeout: 30_000 });
+    const again = await stored(second.page);
+    expect(again.plain).toContain('ak-old-2');
+    expect(again.plain).toContain('sk-e2e-secret-1');
+    expect(again.local).not.toContain('ak-old-2');
+    expect(await second.page.evaluate(() => localStorage.getItem('api-keys'))).toBeNull();
   });
 });

@@ -59,7 +59,9 @@ describe('routing', () => {
       document.body.style.minHeight = '5000px';
       window.scrollTo(0, 1500);
     });
-    await page.evaluate(() => window.__TOLVANE_TEST__!.router.push('/y/z'));
+    await page.evaluate(() => {
+      window.location.hash = '#/y/z';
+    });
     await page.waitForFunction(() => window.scrollY === 0);
     expect(await page.evaluate(() => window.scrollY)).toBe(0);
   });

@@ -3,16 +3,17 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
+import { createProject, openCloudProject, openSignedIn } from '../lib/writer.ts';
 
 async function theme(page: Page) {
   await page.waitForSelector('[data-testid$="-layout"]', { timeout: 30_000 });
   return page.evaluate(() => {
-    const globals = window.__TOLVANE_TEST__!.app.config.globalProperties as unknown as { $q: { dark: { isActive: boolean } } };
     return {
       stored: localStorage.getItem('tolvane_darkMode'),
       body: document.body.classList.contains('dark-mode') ? 'dark-mode' : document.body.classList.contains('day-mode') ? 'day-mode' : 'none',
       layout: document.querySelector('[data-testid$="-layout"]')!.classList.contains('dark-mode') ? 'dark-mode' : 'day-mode',
-      pack: globals.$q.dark.isActive,
+      // the component pack marks the body for its own dark style
+      pack: document.body.classList.contains('body--dark'),
       primary: getComputedStyle(document.body).getPropertyValue('--q-primary').trim(),
     };
   });
@@ -28,17 +29,17 @@ describe('theme', () => {
   });
 
   it('first start follows a dark system preference, the toggle switches and the choice survives a restart', async () => {
-    const { page } = await harness.openApp();
+    const { page, writer } = await openSignedIn(harness);
+    await createProject(page, { name: 'Night Shift', importPrompts: false });
     await page.emulateMedia({ colorScheme: 'dark' });
     await page.evaluate(() => localStorage.removeItem('tolvane_darkMode'));
     await page.reload();
     expect(await theme(page)).toEqual({ stored: 'true', body: 'dark-mode', layout: 'dark-mode', pack: true, primary: '#656573' });
 
-    await page.evaluate(() => {
-      const t = window.__TOLVANE_TEST__!;
-      const layout = t.useLayoutStore();
-      layout.toggleDarkMode(t.app.config.globalProperties.$q);
-    });
+    // the writer's menu in the toolbar switches to the light theme
+    await openCloudProject(page, 'Night Shift');
+    await page.locator('.q-header').getByText(writer.email).click();
+    await page.getByText('Light Mode', { exact: true }).click();
     expect(await theme(page)).toEqual({ stored: 'false', body: 'day-mode', layout: 'day-mode', pack: false, primary: '#7e7e8e' });
 
     // the stored choice wins over the system preference on the next start

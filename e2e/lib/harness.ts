@@ -1,5 +1,9 @@
-// The browser end-to-end harness: stand-ins on free ports, the test-hooks bundle on a free loopback
-// port, and Chromium pages that get the stand-ins' addresses through window.__TOLVANE_SETTINGS__.
+// The browser end-to-end harness: the stand-ins on their default ports, the production bundle on a
+// fixed loopback port, and Chromium pages on it. The production bundle knows only the default
+// addresses, so this runs inside the private network namespace that `npm run test:e2e` makes.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { startStandIns, type StandInSettings, type StandIns } from '../../stand-ins/start.ts';
 import { bundleDir } from './bundle.ts';
@@ -24,6 +28,8 @@ export interface Harness {
   appUrl: string;
   appOrigin: string;
   backend: ControlClient;
+  /** The content server's control: scripted answers and the log of its reads. */
+  content: ControlClient;
   /** A browser with a fresh profile (another device); closed by stop(). */
   openBrowser(): Promise<LaunchedBrowser>;
   /** Opens the app in a new page of the given browser (default: the harness's first browser). */
@@ -31,24 +37,27 @@ export interface Harness {
   stop(): Promise<void>;
 }
 
-export function settingsScript(settings: StandInSettings): string {
-  return `window.__TOLVANE_SETTINGS__ = ${JSON.stringify(settings)};`;
-}
+/** Where the bundle is served: a fixed address, so the browser's storage is keyed the same every run. */
+export const APP_PORT = 4173;
 
 export async function startHarness(): Promise<Harness> {
-  const standIns = await startStandIns({ freePorts: true });
+  if (process.env.TOLVANE_E2E_NETNS !== '1') {
+    throw new Error('The browser tests use the stand-ins\' fixed ports: run them with `npm run test:e2e`, which gives them a network namespace of their own.');
+  }
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tolvane-e2e-backend-'));
+  const standIns = await startStandIns({ dataDir, identityDataDir: null });
   let app: StaticServer | undefined;
   const browsers: LaunchedBrowser[] = [];
   const stop = async () => {
     for (const browser of browsers.splice(0)) await browser.close().catch(() => undefined);
     await app?.stop();
     await standIns.stop();
+    fs.rmSync(dataDir, { recursive: true, force: true });
   };
   try {
-    app = await serveStatic(bundleDir);
-    const script = settingsScript(standIns.settings);
+    app = await serveStatic(bundleDir, APP_PORT);
     const openBrowser = async () => {
-      const browser = await launchChromium(script);
+      const browser = await launchChromium();
       browsers.push(browser);
       return browser;
     };
@@ -95,6 +104,7 @@ export async function startHarness(): Promise<Harness> {
       appUrl: app.url,
       appOrigin: app.origin,
       backend: new ControlClient(standIns.backend.url),
+      content: new ControlClient(standIns.content.baseUrl),
       openBrowser,
       openApp,
       stop,

@@ -1,4 +1,4 @@
-// Serves the built bundle on a free loopback port, the way a plain web host would.
+// Serves the built bundle on a loopback port (a free one unless given), the way a plain web host would.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -28,7 +28,7 @@ export interface StaticServer {
   stop(): Promise<void>;
 }
 
-export async function serveStatic(root: string): Promise<StaticServer> {
+export async function serveStatic(root: string, atPort = 0): Promise<StaticServer> {
   const base = path.resolve(root);
   const server = http.createServer((req, res) => {
     const pathname = decodeURIComponent(new URL(req.url ?? '/', 'http://127.0.0.1').pathname);
@@ -46,7 +46,7 @@ export async function serveStatic(root: string): Promise<StaticServer> {
       res.end(bytes);
     });
   });
-  const port = await listenLoopback(server, 0);
+  const port = await listenLoopback(server, atPort);
   const origin = `http://127.0.0.1:${port}`;
   return { url: `${origin}/`, origin, stop: () => closeServer(server) };
 }

@@ -12,6 +12,8 @@ export interface Writer {
   email: string;
   password: string;
   uid: string;
+  /** an ID token of the account (an hour long), for what "another device" does over REST */
+  idToken: string;
 }
 
 let made = 0;
@@ -20,7 +22,7 @@ let made = 0;
 export async function newWriter(harness: Harness, email?: string, password = PASSWORD): Promise<Writer> {
   const address = email ?? `writer-${process.pid}-${++made}@example.com`;
   const user = await createVerifiedUser(harness.standIns.identity.url, address, password);
-  return { email: address, password, uid: user.uid };
+  return { email: address, password, uid: user.uid, idToken: user.idToken };
 }
 
 // the first page of a fresh browser can take a while to boot
@@ -88,7 +90,7 @@ export interface NewProject {
 const projectList = (page: Page) => page.getByText('Projects:', { exact: true });
 const creatorName = (page: Page) => page.getByLabel('Enter Project Name...');
 // the open project's button above the file tree
-const projectButton = (page: Page) => page.locator('div.column:has(> #files) > .q-btn').first();
+const projectButton = (page: Page) => page.locator('div.column:has(> #files) > .q-btn:has(.ellipsis)');
 
 /** Opens the project selection from the file tree's project button unless it is open already. */
 export async function openProjectSelection(page: Page): Promise<void> {
@@ -100,7 +102,7 @@ export async function openProjectSelection(page: Page): Promise<void> {
 
 /** Fills the project creator step by step and clicks "Create Project"; waits for nothing after. */
 export async function walkCreator(page: Page, project: NewProject): Promise<void> {
-  await Promise.race([creatorName(page).waitFor({ timeout: BOOT_TIMEOUT }), projectList(page).waitFor({ timeout: BOOT_TIMEOUT })]);
+  await creatorName(page).or(projectList(page)).or(projectButton(page)).first().waitFor({ timeout: BOOT_TIMEOUT });
   if (!(await creatorName(page).isVisible())) {
     await openProjectSelection(page);
     await page.getByRole('button', { name: 'New Project' }).click();
@@ -130,7 +132,8 @@ export async function createProject(page: Page, project: NewProject): Promise<{ 
 
 /** Opens a cloud project by its name from the project selection. */
 export async function openCloudProject(page: Page, name: string): Promise<void> {
-  await Promise.race([projectList(page).waitFor({ timeout: BOOT_TIMEOUT }), page.locator('#files').waitFor({ timeout: BOOT_TIMEOUT })]);
+  // without an open project the app opens the selection by itself
+  await projectList(page).or(projectButton(page)).first().waitFor({ timeout: BOOT_TIMEOUT });
   await openProjectSelection(page);
   await page.locator('.q-dialog .q-item', { hasText: name }).getByText(name, { exact: true }).click();
   await projectList(page).waitFor({ state: 'hidden' });
@@ -214,7 +217,43 @@ export function editorText(page: Page): Promise<string> {
   return editor(page).innerText();
 }
 
-// --- what the stand-ins received -----------------------------------------------------------
+// --- what the stand-ins received, and another device's changes -----------------------------
+
+async function backendCall<T>(harness: Harness, writer: Writer, method: string, path: string, body?: unknown): Promise<T> {
+  const answer = await fetch(`${harness.settings.backendBaseUrl}${path}`, {
+    method,
+    headers: { Authorization: writer.idToken, 'Content-Type': 'application/json', Accept: 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await answer.text();
+  if (!answer.ok) throw new Error(`${method} ${path}: ${answer.status} ${text}`);
+  return (text ? JSON.parse(text) : null) as T;
+}
+
+/** The id of the writer's cloud project with this name, as the backend lists it. */
+export async function cloudProjectId(harness: Harness, writer: Writer, name: string): Promise<string> {
+  const list = await backendCall<{ projectId: string; projectName: string }[]>(harness, writer, 'GET', 'Project/Projects');
+  const found = list.find((p) => p.projectName === name);
+  if (!found) throw new Error(`no cloud project "${name}" for ${writer.email}`);
+  return found.projectId;
+}
+
+/**
+ * Changes the writer's saved settings of a cloud project at the backend, as another device
+ * would (models, prompts, prompt roles). The app sees them when it opens the project next.
+ */
+export async function changeCloudSettings(
+  harness: Harness,
+  writer: Writer,
+  name: string,
+  change: (settings: Record<string, unknown>) => void,
+): Promise<void> {
+  const projectId = await cloudProjectId(harness, writer, name);
+  const record = await backendCall<{ userSettings: Record<string, unknown> | null }>(harness, writer, 'GET', `Project/Projects/${projectId}`);
+  const settings = { ...(record.userSettings ?? {}) };
+  change(settings);
+  await backendCall(harness, writer, 'POST', `Project/Projects/${projectId}/UserProjectSettings`, settings);
+}
 
 /** Bodies of the backend requests (prompt runs left out) that hold a text: what a save sent. */
 export async function savesHolding(harness: Harness, text: string): Promise<string[]> {

@@ -4,6 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { startHarness, type AppPage, type Harness } from '../lib/harness.ts';
 import { createVerifiedUser } from '../../stand-ins/lib/identityClient.ts';
+import { readTree } from '../lib/writer.ts';
 
 let harness: Harness;
 beforeAll(async () => {
@@ -22,22 +23,10 @@ async function signIn(page: Page, email: string, password: string) {
   await page.locator('#q-notify').getByText(`Logged in as ${email}`).waitFor();
 }
 
-/** A page of the open project as the store holds it. */
-function storedPage(page: Page, id: string) {
-  return page.evaluate((wanted) => {
-    type Node = { id: string; title: string; content: string; dirty?: boolean; children?: Node[] };
-    const files = (window.__TOLVANE_TEST__?.store.state.value as { files?: { files: Node[] } }).files;
-    const walk = (nodes: Node[]): Node | null => {
-      for (const node of nodes) {
-        if (node.id === wanted) return node;
-        const found = walk(node.children ?? []);
-        if (found) return found;
-      }
-      return null;
-    };
-    const found = walk(files?.files ?? []);
-    return found ? { title: found.title, content: found.content, dirty: !!found.dirty } : null;
-  }, id);
+/** A page's row in the tree as shown. */
+async function shownPage(page: Page, id: string) {
+  const found = (await readTree(page)).find((r) => r.id === id);
+  return found ? { title: found.title, unsaved: found.unsaved } : null;
 }
 
 const joined = (app: AppPage) => app.waitForConsole('[FileStore] Connected to SignalR for project:', 20_000);
@@ -85,7 +74,7 @@ describe('the project hub between two browsers', () => {
     await second.waitForConsole(`[FileStore] Auto-refreshed file: ${chapterId}`, 30_000);
     await expect.poll(() => second.page.locator('.tiptap').innerText(), { timeout: 15_000 }).toContain('The water left the harbour at dawn.');
     await row(second.page, 'The Ebb').waitFor();
-    expect(await storedPage(second.page, chapterId!)).toMatchObject({ title: 'The Ebb', dirty: false });
+    expect(await shownPage(second.page, chapterId!)).toEqual({ title: 'The Ebb', unsaved: false });
 
     // the hub cuts every connection: both devices come back into the group by themselves
     await harness.backend.post('hub-drop', {});

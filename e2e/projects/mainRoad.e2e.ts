@@ -5,6 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
 import { createVerifiedUser } from '../../stand-ins/lib/identityClient.ts';
+import { notification, readTree } from '../lib/writer.ts';
 
 let harness: Harness;
 beforeAll(async () => {
@@ -40,22 +41,10 @@ async function openRowMenu(page: Page, title: string) {
   await row(page, title).locator('.mdi-dots-horizontal').click();
 }
 
-/** Where a page stands in the open project, read from the store. */
-function pageState(page: Page, title: string) {
-  return page.evaluate((wanted) => {
-    type Node = { title: string; parentId: string | null; deletedAt?: number | null; children?: Node[] };
-    const store = window.__TOLVANE_TEST__?.store.state.value as { files?: { files: Node[] } } | undefined;
-    const walk = (nodes: Node[]): Node | null => {
-      for (const node of nodes) {
-        if (node.title === wanted) return node;
-        const found = walk(node.children ?? []);
-        if (found) return found;
-      }
-      return null;
-    };
-    const found = walk(store?.files?.files ?? []);
-    return found ? { inTrash: found.parentId === '__trash_bin__', deletedAt: found.deletedAt ?? null } : null;
-  }, title);
+/** Where a page stands in the tree as shown: null when it is not shown. */
+async function pageState(page: Page, title: string) {
+  const found = (await readTree(page)).find((r) => r.title === title);
+  return found ? { inTrash: found.parentId === '__trash_bin__' } : null;
 }
 
 async function signIn(page: Page, email: string, password: string) {
@@ -106,8 +95,10 @@ describe('the main road in the browser', () => {
     await page.getByRole('button', { name: 'OK' }).click();
     await row(page, 'Trash Bin').locator('button').first().click(); // expand the bin
     await openRowMenu(page, 'Act Two');
+    await expect.poll(() => pageState(page, 'Act Two')).toEqual({ inTrash: true });
     await page.getByText('Restore', { exact: true }).click();
-    await expect.poll(() => pageState(page, 'Act Two')).toEqual({ inTrash: false, deletedAt: null });
+    await notification(page, 'Act Two has been restored.').waitFor();
+    await expect.poll(() => pageState(page, 'Act Two')).toEqual({ inTrash: false });
 
     // write in "Chapter 1"
     await row(page, 'Chapter 1').click();
@@ -134,6 +125,6 @@ describe('the main road in the browser', () => {
     await page.getByRole('button', { name: 'Open' }).first().click();
     await row(page, 'Chapter 1').click();
     await expect.poll(() => page.locator('.tiptap').innerText(), { timeout: 15000 }).toContain('It was a dark and stormy night.');
-    expect(await rootOrder(page)).toContain('Act Two');
+    expect(await pageState(page, 'Act Two')).toEqual({ inTrash: false });
   });
 });

@@ -27,13 +27,4 @@ describe('deployment settings', () => {
   ] as const)('%s', (_label, env, field, expected) => {
     expect(resolveSettings(env)[field]).toBe(expected);
   });
-
-  it('an override replaces single values, also inside the identity settings', () => {
-    const s = resolveSettings(
-      { TOLVANE_FIREBASE_PROJECT_ID: 'demo-x' },
-      { backendBaseUrl: 'http://127.0.0.1:4000', firebase: { apiKey: 'other' } },
-    );
-    expect(s.backendBaseUrl).toBe('http://127.0.0.1:4000/');
-    expect(s.firebase).toMatchObject({ apiKey: 'other', projectId: 'demo-x' });
-  });
 });

@@ -35,20 +35,11 @@ export interface TolvaneSettings {
   supportEmail: string;
   desktopDownloadUrl: string;
   demoEmbedBaseUrl: string;
+  /** The application's own web site: where relative links that open a new window go in the desktop app. */
+  siteBaseUrl: string;
 }
 
 type Env = Record<string, string | boolean | undefined>;
-
-// Values a test-hooks build may take from window.__TOLVANE_SETTINGS__.
-export type SettingsOverride = Partial<Omit<TolvaneSettings, 'firebase'>> & {
-  firebase?: Partial<FirebaseConfig>;
-};
-
-declare global {
-  interface Window {
-    __TOLVANE_SETTINGS__?: SettingsOverride;
-  }
-}
 
 function text(env: Env, name: string, fallback: string): string {
   const value = env[name];
@@ -64,9 +55,9 @@ function emulatorHost(value: string): string {
   return v === 'off' || v === 'none' ? '' : v;
 }
 
-/** Builds the settings from build variables (and, in test-hooks builds only, an override). */
-export function resolveSettings(env: Env, override?: SettingsOverride | null): TolvaneSettings {
-  const base: TolvaneSettings = {
+/** Builds the settings from build variables. */
+export function resolveSettings(env: Env): TolvaneSettings {
+  const resolved: TolvaneSettings = {
     backendBaseUrl: text(env, 'TOLVANE_BACKEND_BASE_URL', 'http://127.0.0.1:5050/'),
     authEmulatorHost: text(env, 'TOLVANE_AUTH_EMULATOR_HOST', '127.0.0.1:9099'),
     firebase: {
@@ -93,21 +84,11 @@ export function resolveSettings(env: Env, override?: SettingsOverride | null): T
     supportEmail: text(env, 'TOLVANE_SUPPORT_EMAIL', ''),
     desktopDownloadUrl: text(env, 'TOLVANE_DESKTOP_DOWNLOAD_URL', ''),
     demoEmbedBaseUrl: text(env, 'TOLVANE_DEMO_EMBED_BASE_URL', ''),
+    siteBaseUrl: text(env, 'TOLVANE_SITE_BASE_URL', ''),
   };
-  const merged: TolvaneSettings = override
-    ? { ...base, ...override, firebase: { ...base.firebase, ...(override.firebase ?? {}) } }
-    : base;
-  merged.backendBaseUrl = withTrailingSlash(merged.backendBaseUrl);
-  merged.authEmulatorHost = emulatorHost(merged.authEmulatorHost);
-  return merged;
+  resolved.backendBaseUrl = withTrailingSlash(resolved.backendBaseUrl);
+  resolved.authEmulatorHost = emulatorHost(resolved.authEmulatorHost);
+  return resolved;
 }
 
-/** True only in bundles built with TOLVANE_TEST_HOOKS=1 (the e2e bundle); release builds drop the hooks. */
-export const testHooksEnabled: boolean = import.meta.env.TOLVANE_TEST_HOOKS === '1';
-
-function testOverride(): SettingsOverride | null {
-  if (!testHooksEnabled || typeof window === 'undefined') return null;
-  return window.__TOLVANE_SETTINGS__ ?? null;
-}
-
-export const settings: TolvaneSettings = resolveSettings(import.meta.env as Env, testOverride());
+export const settings: TolvaneSettings = resolveSettings(import.meta.env as Env);

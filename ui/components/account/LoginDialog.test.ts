@@ -99,6 +99,17 @@ function open() {
 /** Waits for the after-sign-in sequence (or a failure) to come to rest. */
 const until = (check: () => void) => vi.waitFor(check, { timeout: 10_000, interval: 50 });
 
+/** Resolves once a notification with this text is raised; only the test's own time limit bounds it. */
+function whenSaid(text: string): Promise<void> {
+  return new Promise((resolve) => {
+    world.notify.mockImplementation((options: unknown) => {
+      if (String((options as { message?: string } | undefined)?.message) === text) resolve();
+      return () => undefined;
+    });
+    if (said().includes(text)) resolve();
+  });
+}
+
 async function verifiedUser(email: string, password = 'Secret123') {
   const user = await signUpEmail(world.t.identity.url, email, password);
   await markVerified(world, user.uid);
@@ -116,12 +127,14 @@ describe('ways in', () => {
     expect(buttons().includes('Continue as guest')).toBe(desktop);
   });
 
-  it('lets a guest in: login report, loading, project selection, greeting, timers', async () => {
+  it('lets a guest in: login report, loading, project selection, greeting, timers', { timeout: 120_000 }, async () => {
     hooks.desktop = true;
     open();
     await until(() => expect(buttons()).toContain('Continue as guest'));
+    // the guest account is made at the Auth emulator, which is slow under load
+    const greeted = whenSaid('Logged in as guest');
     await click(' Continue as guest ');
-    await until(() => expect(said()).toContain('Logged in as guest'));
+    await greeted;
     const store = layout();
     expect(store.loginDialogOpen).toBe(false);
     expect(store.projectSelectionDialogOpen).toBe(true);
