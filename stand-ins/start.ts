@@ -37,6 +37,8 @@ export interface StandIns {
 }
 
 export interface StartOptions {
+  /** Local model servers refuse unknown origins, as stock ones do (see startProviders). */
+  localServerOriginRule?: boolean;
   freePorts?: boolean;
   /** The backend's data folder; a fresh temporary one with free ports, a per-user one otherwise. */
   dataDir?: string;
@@ -73,7 +75,12 @@ export async function startStandIns(options: StartOptions = {}): Promise<StandIn
       identity: { url: identity.url, projectId: identity.projectId, apiKey: IDENTITY_API_KEY },
     });
     stops.push(() => backend.stop());
-    const providers = await startProviders({ port: port('providers'), ollamaPort: port('ollama'), lmStudioPort: port('lmStudio') });
+    const providers = await startProviders({
+      port: port('providers'),
+      ollamaPort: port('ollama'),
+      lmStudioPort: port('lmStudio'),
+      originRule: options.localServerOriginRule ?? process.env.TOLVANE_LOCAL_SERVER_ORIGIN_RULE === '1',
+    });
     stops.push(() => providers.close());
     // the local model packs it serves name this run's Ollama stand-in
     const content = await startContentServer({ port: port('content'), ollamaUrl: `${providers.ollamaUrl}/` });

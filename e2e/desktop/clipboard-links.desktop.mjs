@@ -62,7 +62,10 @@ describe('clipboard and links', () => {
     assert.match(file.error, /file:\/\/\/etc\/hostname/);
     const program = await invoke(shell, 'shell|open', { path: 'https://example.org', with: 'xterm' });
     assert.equal(program.error, 'program not allowed on the configured shell scope: xterm');
-    const http = await invoke(shell, 'http|fetch', { url: 'http://127.0.0.1:5050/' });
-    assert.equal(http.error, 'url not allowed on the configured scope: http://127.0.0.1:5050/');
+    // the HTTP client reaches servers on this machine only
+    for (const url of ['http://192.0.2.7:5050/', 'https://example.org/', 'https://127.0.0.1:5050/', 'http://127.0.0.1.example.org/']) {
+      const http = await invoke(shell, 'http|fetch', { url, onEvent: 1 });
+      assert.equal(http.error, `url not allowed on the configured scope: ${url}`);
+    }
   });
 });

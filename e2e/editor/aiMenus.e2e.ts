@@ -174,6 +174,8 @@ describe('the AI menus of the editor', () => {
     await selector.getByRole('button', { name: /Rewrite/ }).click();
     const confirm = page.locator('.q-dialog').filter({ hasText: 'Rewrite prompt' });
     await confirm.getByText('Selected Text').first().waitFor();
+    // the menu does not float over the dialog
+    await selectionMenu(page).waitFor({ state: 'detached' });
     const asked = (await harness.backend.log(STREAM)).length;
     await harness.backend.script(STREAM, { text: 'The keeper took the stairs two at a time.' });
     await confirm.getByRole('button', { name: 'Run Prompt' }).click();

@@ -16,6 +16,19 @@ export interface ProvidersOptions {
   port?: number;
   ollamaPort?: number;
   lmStudioPort?: number;
+  /**
+   * The local servers' own rule for browser requests, as a stock Ollama or LM Studio has it: a
+   * request whose Origin is not a page of this machine (http(s) on localhost or 127.0.0.1, or one
+   * of the desktop schemes they know) is refused with 403. Requests without an Origin pass.
+   */
+  originRule?: boolean;
+}
+
+/** Origins a stock local model server accepts from a browser. */
+export function localServerAcceptsOrigin(origin: string | undefined): boolean {
+  if (origin === undefined) return true;
+  if (/^https?:\/\/(localhost|127\.0\.0\.1|0\.0\.0\.0)(:\d+)?$/.test(origin)) return true;
+  return /^(app|file|tauri|vscode-webview|vscode-file):\/\//.test(origin);
 }
 
 export interface Providers {
@@ -131,9 +144,12 @@ function control(state: State, req: http.IncomingMessage, res: http.ServerRespon
   throw new HttpError(404, `no control route ${action}`);
 }
 
-function makeServer(state: State, routes: Record<string, { target: Target; route: Route }>): http.Server {
+function makeServer(state: State, routes: Record<string, { target: Target; route: Route }>, originRule = false): http.Server {
   return http.createServer((req, res) => {
     void (async () => {
+      if (originRule && !localServerAcceptsOrigin(req.headers.origin)) {
+        return sendText(res, 403, 'Forbidden');
+      }
       if (applyCors(req, res)) return;
       const url = new URL(req.url ?? '/', 'http://127.0.0.1');
       const path = url.pathname.replace(/\/+$/, '') || '/';
@@ -161,8 +177,8 @@ function makeServer(state: State, routes: Record<string, { target: Target; route
 export async function startProviders(opts: ProvidersOptions = {}): Promise<Providers> {
   const state: State = { script: new Script(), ollama: new OllamaModels(), lmStudioModels: [...seededLmStudioModels] };
   const hosted = makeServer(state, hostedRoutes);
-  const ollama = makeServer(state, ollamaRoutes);
-  const lmStudio = makeServer(state, lmStudioRoutes);
+  const ollama = makeServer(state, ollamaRoutes, opts.originRule);
+  const lmStudio = makeServer(state, lmStudioRoutes, opts.originRule);
   const servers = [hosted, ollama, lmStudio];
   try {
     const port = await listenLoopback(hosted, opts.port ?? 0);

@@ -134,3 +134,25 @@ describe('Ollama model management', () => {
     expect((await client().list()).models.map((model) => model.name)).toEqual(['qwen2:latest', 'phi3:mini']);
   });
 });
+
+describe('the origin rule of stock local servers', () => {
+  it.each([
+    { origin: undefined, status: 200 },
+    { origin: 'http://localhost:5173', status: 200 },
+    { origin: 'http://127.0.0.1:9000', status: 200 },
+    { origin: 'tauri://localhost', status: 200 },
+    { origin: 'tolvane://localhost', status: 403 },
+    { origin: 'https://writer.example.org', status: 403 },
+    { origin: 'http://localhost.example.org', status: 403 },
+  ])('Origin $origin gets $status from Ollama and LM Studio', async ({ origin, status }) => {
+    const strict = await startProviders({ originRule: true });
+    try {
+      const headers: Record<string, string> = origin ? { Origin: origin } : {};
+      const ollama = await fetch(`${strict.ollamaUrl}/api/tags`, { headers });
+      const lmStudio = await fetch(`${strict.lmStudioUrl}/v1/models`, { headers });
+      expect([ollama.status, lmStudio.status]).toEqual([status, status]);
+    } finally {
+      await strict.close();
+    }
+  });
+});

@@ -2,11 +2,12 @@
 // model list of an LM Studio server through the OpenAI client.
 import { Ollama } from 'ollama/browser';
 import OpenAI from 'openai';
-import { CLIENT_MAX_RETRIES, PLACEHOLDER_API_KEY } from './engines/clientOptions';
+import { CLIENT_MAX_RETRIES, PLACEHOLDER_API_KEY, modelServerFetch } from './engines/clientOptions';
 import { lmStudioBaseUrl } from './engines/openaiCompat';
 
 function client(host?: string | null): Ollama {
-  return new Ollama(host ? { host } : undefined);
+  const fetchImpl = modelServerFetch();
+  return new Ollama({ ...(host ? { host } : {}), ...(fetchImpl ? { fetch: fetchImpl } : {}) });
 }
 
 /** Starts a pull; with stream true the answer is a sequence of progress parts. Abort the client to stop it. */
@@ -51,6 +52,7 @@ export async function listLmStudioModels(url: string): Promise<string[]> {
     baseURL: lmStudioBaseUrl(url),
     dangerouslyAllowBrowser: true,
     maxRetries: CLIENT_MAX_RETRIES,
+    ...(modelServerFetch() ? { fetch: modelServerFetch() } : {}),
   });
   const ids: string[] = [];
   for await (const model of openai.models.list()) ids.push(model.id);

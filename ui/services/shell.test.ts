@@ -157,3 +157,87 @@ describe('in a plain browser', () => {
     expect(document.querySelector('a')).toBeNull();
   });
 });
+
+describe('shellFetch', () => {
+  const b64 = (bytes: number[] | string) =>
+    btoa(typeof bytes === 'string' ? bytes : String.fromCharCode(...bytes));
+
+  // A bridge whose http|fetch plays the given messages on the call's channel, then answers.
+  function playing(messages: unknown[], outcome: { error?: string } = {}) {
+    const world = installBridge();
+    const bridge = window.shellBridge!;
+    const plain = bridge.invokeShell;
+    bridge.invokeShell = vi.fn(async (command: string, payload?: unknown, options?: unknown) => {
+      if (command !== SHELL_COMMANDS.httpFetch) return plain(command, payload, options as shell.InvokeOptions | undefined);
+      world.calls.push({ command, payload, options });
+      const channel = (payload as { onEvent: number }).onEvent;
+      for (const m of messages) {
+        await Promise.resolve();
+        world.callbacks.get(channel)?.(m);
+      }
+      if (outcome.error) throw outcome.error;
+      return null;
+    });
+    return world;
+  }
+
+  it('sends the request and streams the answer byte for byte, a character split across pieces included', async () => {
+    const text = 'Grüße aus Köln';
+    const bytes = Array.from(new TextEncoder().encode(text));
+    const { calls } = playing([
+      { event: 'head', status: 200, statusText: 'OK', headers: [['content-type', 'application/x-ndjson']] },
+      { event: 'chunk', data: b64(bytes.slice(0, 3)) },
+      { event: 'chunk', data: b64(bytes.slice(3)) },
+    ]);
+    const response = await shell.shellFetch('http://127.0.0.1:11434/api/chat', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Authorization: 'Bearer local' },
+      body: '{"model":"m"}',
+    });
+    expect(response.status).toBe(200);
+    expect(response.headers.get('content-type')).toBe('application/x-ndjson');
+    expect(await response.text()).toBe(text);
+    const sent = calls[0].payload as { url: string; method: string; headers: [string, string][]; bodyBase64: string };
+    expect(sent.url).toBe('http://127.0.0.1:11434/api/chat');
+    expect(sent.method).toBe('POST');
+    expect(sent.headers).toEqual(expect.arrayContaining([['content-type', 'application/json'], ['authorization', 'Bearer local']]));
+    expect(atob(sent.bodyBase64)).toBe('{"model":"m"}');
+  });
+
+  it.each([
+    { name: 'an answer without a body', messages: [{ event: 'head', status: 204, statusText: 'No Content', headers: [] }], status: 204, text: '' },
+    { name: 'a refusal of the server', messages: [{ event: 'head', status: 403, statusText: 'Forbidden', headers: [] }, { event: 'chunk', data: b64('no') }], status: 403, text: 'no' },
+  ])('passes on $name as the server gave it', async ({ messages, status, text }) => {
+    playing(messages);
+    const response = await shell.shellFetch('http://localhost:1234/v1/models');
+    expect(response.status).toBe(status);
+    expect(await response.text()).toBe(text);
+  });
+
+  it('rejects with the shell\'s error when no answer came, and breaks the body when it came part-way', async () => {
+    playing([], { error: 'cannot reach http://127.0.0.1:9/: Connection refused' });
+    await expect(shell.shellFetch('http://127.0.0.1:9/')).rejects.toThrow('Connection refused');
+
+    playing([{ event: 'head', status: 200, statusText: 'OK', headers: [] }, { event: 'chunk', data: b64('part') }], { error: 'connection reset' });
+    const response = await shell.shellFetch('http://127.0.0.1:11434/api/generate', { method: 'POST', body: '{}' });
+    await expect(response.text()).rejects.toThrow('connection reset');
+  });
+
+  it('cancels the shell\'s request when the signal aborts', async () => {
+    const world = installBridge();
+    const bridge = window.shellBridge!;
+    const plain = bridge.invokeShell;
+    bridge.invokeShell = vi.fn((command: string, payload?: unknown, options?: unknown) => {
+      world.calls.push({ command, payload, options });
+      if (command === SHELL_COMMANDS.httpFetch) return new Promise(() => {});
+      return plain(command, payload, options as shell.InvokeOptions | undefined);
+    });
+    const controller = new AbortController();
+    const pending = shell.shellFetch('http://127.0.0.1:11434/api/chat', { method: 'POST', body: '{}', signal: controller.signal });
+    await vi.waitFor(() => expect(world.calls.map((c) => c.command)).toContain(SHELL_COMMANDS.httpFetch));
+    controller.abort();
+    await expect(pending).rejects.toMatchObject({ name: 'AbortError' });
+    const channel = (world.calls[0].payload as { onEvent: number }).onEvent;
+    expect(world.calls.find((c) => c.command === SHELL_COMMANDS.httpFetchCancel)?.payload).toEqual({ onEvent: channel });
+  });
+});

@@ -41,6 +41,8 @@ export const SHELL_COMMANDS = {
   destroyWindow: 'window|destroy',
   readProtectedKeys: 'keystore|read',
   writeProtectedKeys: 'keystore|write',
+  httpFetch: 'http|fetch',
+  httpFetchCancel: 'http|fetch_cancel',
 } as const;
 
 export const MAIN_WINDOW = 'main';
@@ -316,6 +318,108 @@ export async function writeProtectedKeys(text: string): Promise<void> {
   const b = requireBridge('writeProtectedKeys');
   await b.invokeShell(SHELL_COMMANDS.writeProtectedKeys, { text });
 }
+
+// The shell's HTTP client, for servers on this machine that refuse the page's own origin.
+
+const NULL_BODY_STATUSES = new Set([101, 204, 205, 304]);
+
+function bytesToBase64(bytes: Uint8Array): string {
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  }
+  return btoa(binary);
+}
+
+function base64ToBytes(text: string): Uint8Array {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+type ShellHttpMessage =
+  | { event: 'head'; status: number; statusText: string; headers: [string, string][] }
+  | { event: 'chunk'; data: string };
+
+function abortError(): Error {
+  return new DOMException('The operation was aborted.', 'AbortError');
+}
+
+/**
+ * A `fetch` whose request the shell makes (desktop only): the answer's head resolves the
+ * promise, and its body streams in as the shell receives it. Aborting the signal cancels the
+ * shell's request too.
+ */
+export const shellFetch: typeof fetch = async (input, init) => {
+  const b = requireBridge('shellFetch');
+  const request = new Request(input, init);
+  const signal = init?.signal ?? null;
+  if (signal?.aborted) throw abortError();
+  const headers: [string, string][] = [];
+  request.headers.forEach((value, name) => headers.push([name, value]));
+  const hasBody = request.method !== 'GET' && request.method !== 'HEAD';
+  const body = hasBody ? new Uint8Array(await request.arrayBuffer()) : null;
+
+  return new Promise<Response>((resolve, reject) => {
+    let stream: ReadableStreamDefaultController<Uint8Array> | null = null;
+    let headSeen = false;
+    let ended = false;
+    const end = (error?: unknown) => {
+      if (ended) return;
+      ended = true;
+      b.unregisterCallback(channel);
+      signal?.removeEventListener('abort', onAbort);
+      if (!headSeen) {
+        reject(error ?? new TypeError('the shell answered without a response'));
+        return;
+      }
+      try {
+        if (error) stream?.error(error);
+        else stream?.close();
+      } catch {
+        // the reader has gone already
+      }
+    };
+    const cancel = () => {
+      b.invokeShell(SHELL_COMMANDS.httpFetchCancel, { onEvent: channel }).catch(() => undefined);
+    };
+    const onAbort = () => {
+      cancel();
+      end(abortError());
+    };
+    const responseBody = new ReadableStream<Uint8Array>({
+      start(controller) {
+        stream = controller;
+      },
+      cancel() {
+        cancel();
+        end();
+      },
+    });
+    const channel = b.registerCallback((message) => {
+      const m = message as ShellHttpMessage;
+      if (m.event === 'head' && !headSeen) {
+        headSeen = true;
+        const nullBody = NULL_BODY_STATUSES.has(m.status) || request.method === 'HEAD';
+        resolve(new Response(nullBody ? null : responseBody, { status: m.status, statusText: m.statusText, headers: m.headers }));
+      } else if (m.event === 'chunk' && !ended) {
+        stream?.enqueue(base64ToBytes(m.data));
+      }
+    });
+    signal?.addEventListener('abort', onAbort, { once: true });
+    b.invokeShell(SHELL_COMMANDS.httpFetch, {
+      url: request.url,
+      method: request.method,
+      headers,
+      ...(body && body.length > 0 ? { bodyBase64: bytesToBase64(body) } : {}),
+      onEvent: channel,
+    }).then(
+      () => end(),
+      (error: unknown) => end(new TypeError(typeof error === 'string' ? error : String((error as Error)?.message ?? error))),
+    );
+  });
+};
 
 // Browser fallbacks for file work: a download of a blob, and the browser's file chooser.
 

@@ -32,12 +32,14 @@ std::string page_bridge_script(const app_context& ctx) {
 namespace {
 
 constexpr unsigned worker_threads = 4;
+// streams and dialogs may each hold a thread for minutes; the pool grows up to this many
+constexpr unsigned max_worker_threads = 64;
 constexpr unsigned asset_threads = 2;
 
 struct core_parts {
     bridge::operation_registry registry;
     bridge::event_hub events;
-    bridge::worker_pool workers{worker_threads};
+    bridge::worker_pool workers{worker_threads, max_worker_threads};
     // the page's own files have threads of their own, so that a long operation (a dialog the
     // writer keeps open, a download) never holds up loading the page
     bridge::worker_pool asset_workers{asset_threads};

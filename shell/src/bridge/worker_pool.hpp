@@ -1,4 +1,6 @@
-// A few threads that run the page's operations off the UI thread.
+// Threads that run the page's operations off the UI thread. It starts with a few and adds one
+// whenever every thread is busy, up to a limit, so that operations that wait long (a stream from a
+// local model, a dialog the writer keeps open) never hold up the short ones queued behind them.
 #pragma once
 
 #include <condition_variable>
@@ -12,7 +14,7 @@ namespace tolvane::bridge {
 
 class worker_pool {
 public:
-    explicit worker_pool(unsigned threads);
+    explicit worker_pool(unsigned threads, unsigned max_threads = 0);
     ~worker_pool();  // finishes queued work, then joins
     worker_pool(const worker_pool&) = delete;
     worker_pool& operator=(const worker_pool&) = delete;
@@ -30,6 +32,8 @@ private:
     std::deque<std::function<void()>> m_queue;
     bool m_stopping = false;
     std::size_t m_running = 0;
+    std::size_t m_idle = 0;
+    std::size_t m_max_threads = 0;
     std::vector<std::thread> m_threads;
 };
 

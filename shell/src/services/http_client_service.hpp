@@ -1,4 +1,5 @@
-// The HTTP client service: its address scope is empty, so every request is refused.
+// The HTTP client service: requests of the page to local servers on this machine (loopback
+// addresses only), which refuse the page's own origin. Every other address is refused.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 namespace tolvane::services {
 
 inline constexpr const char* op_http_fetch = "http|fetch";
+inline constexpr const char* op_http_fetch_cancel = "http|fetch_cancel";
 
 void register_http_client_operations(bridge::operation_registry& registry,
                                      std::shared_ptr<const permission_authority> authority);

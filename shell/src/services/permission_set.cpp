@@ -87,8 +87,56 @@ result<void> permission_authority::check_open_url(std::string_view url) const {
 }
 
 result<void> permission_authority::check_http_url(std::string_view url) const {
-    // The HTTP client has no address pattern: every address is refused.
+    // Only servers on this machine (local model servers): everything else the page reaches itself.
+    if (is_loopback_http_url(url)) {
+        return {};
+    }
     return fail("url not allowed on the configured scope: " + std::string(url));
+}
+
+bool is_loopback_http_url(std::string_view url) {
+    constexpr std::string_view scheme = "http://";
+    if (!url.starts_with(scheme)) {
+        return false;
+    }
+    const std::string_view rest = url.substr(scheme.size());
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.find('@') != std::string_view::npos) {
+        return false;
+    }
+    std::string_view host = authority;
+    if (host.starts_with('[')) {
+        const auto close = host.find(']');
+        if (close == std::string_view::npos) {
+            return false;
+        }
+        const std::string_view after = host.substr(close + 1);
+        if (!after.empty() && !after.starts_with(':')) {
+            return false;
+        }
+        return host.substr(0, close + 1) == "[::1]";
+    }
+    host = host.substr(0, host.find(':'));
+    if (host == "localhost") {
+        return true;
+    }
+    // 127.0.0.0/8 in dotted form
+    if (!host.starts_with("127.")) {
+        return false;
+    }
+    int parts = 0;
+    std::size_t i = 0;
+    while (i <= host.size()) {
+        const auto dot = std::min(host.find('.', i), host.size());
+        const std::string_view part = host.substr(i, dot - i);
+        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string_view::npos ||
+            std::stoi(std::string(part)) > 255) {
+            return false;
+        }
+        ++parts;
+        i = dot + 1;
+    }
+    return parts == 4;
 }
 
 result<void> permission_authority::check_program(std::string_view program) const {

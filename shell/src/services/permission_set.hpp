@@ -63,6 +63,9 @@ private:
     mutable file_scope m_files;
 };
 
+// http:// on localhost, 127.0.0.0/8 or [::1]: the addresses the HTTP client may reach.
+bool is_loopback_http_url(std::string_view url);
+
 // The URL rule of shell-open: one of the prefixes, then a word character, then at least one
 // further character of any kind.
 bool matches_open_url_rule(std::string_view url, const std::vector<std::string>& prefixes);

@@ -173,11 +173,19 @@ TEST(OpenUrlScope, AcceptsTheFourSchemesFollowedByAWordCharacterAndMore) {
     }
 }
 
-TEST(ClosedScopes, RefuseEveryAddressAndEveryProgramWithTheirTexts) {
+TEST(ClosedScopes, RefuseEveryAddressButThisMachinesAndEveryProgramWithTheirTexts) {
     permission_authority checker(permission_set::compiled("/nonexistent"));
-    for (const char* url : {"https://example.org/", "http://127.0.0.1:5050/", "file:///etc/hostname"}) {
+    for (const char* url : {"https://example.org/", "http://192.0.2.7:5050/", "file:///etc/hostname",
+                            "https://127.0.0.1:5050/", "http://127.0.0.1.example.org/", "http://localhost.example.org/",
+                            "http://user@127.0.0.1/", "http://127.0.0.256/", "http://127.1/", "http://[::2]:80/",
+                            "http://[::1]x/", "ftp://127.0.0.1/"}) {
         EXPECT_EQ(checker.check_http_url(url).message(),
                   std::string("url not allowed on the configured scope: ") + url);
+    }
+    // local model servers, which refuse the page's own origin
+    for (const char* url : {"http://127.0.0.1:11434/api/chat", "http://localhost:1234/v1/models", "http://127.8.0.1/",
+                            "http://[::1]:11434/", "http://localhost", "http://127.0.0.1?x"}) {
+        EXPECT_TRUE(checker.check_http_url(url).ok()) << url;
     }
     for (const char* program : {"firefox", "/bin/sh", "xdg-open"}) {
         EXPECT_EQ(checker.check_program(program).message(),

@@ -3,7 +3,10 @@
 #include <mutex>
 #include <thread>
 
+#include <sodium.h>
+
 #include "bridge_fakes.hpp"
+#include "loopback_http.hpp"
 #include "services/call_args.hpp"
 #include "services/dialogs_service.hpp"
 #include "services/file_system_service.hpp"
@@ -349,15 +352,70 @@ TEST(ShellOpen, OpensOnlyMatchingUrlsAndNeverRunsAProgram) {
     EXPECT_EQ(opener->opened, (std::vector<std::string>{"mailto:writer@example.org", "https://example.org/help"}));
 }
 
-TEST(HttpClient, RefusesEveryAddress) {
+TEST(HttpClient, RefusesEveryAddressNotOnThisMachine) {
     auto authority = std::make_shared<permission_authority>(permission_set::compiled("/nonexistent"));
     bridge::operation_registry registry;
     services::register_http_client_operations(registry, authority);
-    const auto plain = run(registry, json_call(services::op_http_fetch, {{"url", "http://127.0.0.1:5050/x"}}));
-    EXPECT_EQ(plain.message(), "url not allowed on the configured scope: http://127.0.0.1:5050/x");
+    const auto plain = run(registry, json_call(services::op_http_fetch, {{"url", "http://192.0.2.7:5050/x"}, {"onEvent", 1}}));
+    EXPECT_EQ(plain.message(), "url not allowed on the configured scope: http://192.0.2.7:5050/x");
     const auto nested =
         run(registry, json_call(services::op_http_fetch, {{"clientConfig", {{"url", "https://e.org/"}}}}));
     EXPECT_EQ(nested.message(), "url not allowed on the configured scope: https://e.org/");
+}
+
+// A local server's answer reaches the page's channel as the server gave it: the head first,
+// then the body in pieces; a refusal of the server is an answer too, not a failure of the call.
+TEST(HttpClient, StreamsAnswersOfALocalServerThroughTheChannel) {
+    testing::loopback_http server;
+    const std::string body(40000, 'w');
+    server.set("/api/tags", {200, body});
+    server.set("/forbidden", {403, "Forbidden"});
+    auto authority = std::make_shared<permission_authority>(permission_set::compiled("/nonexistent"));
+    bridge::operation_registry registry;
+    services::register_http_client_operations(registry, authority);
+    struct exchange_case {
+        std::string path;
+        long status;
+        std::string body;
+    };
+    for (const auto& c : std::vector<exchange_case>{{"/api/tags", 200, body}, {"/forbidden", 403, "Forbidden"},
+                                                    {"/missing", 404, "not found"}}) {
+        testing::recording_responder out;
+        const auto answer =
+            registry.find(services::op_http_fetch)(json_call(services::op_http_fetch,
+                                                             {{"url", server.url(c.path)},
+                                                              {"method", "GET"},
+                                                              {"headers", nlohmann::json::array({nlohmann::json::array({"X-Probe", "yes"})})},
+                                                              {"onEvent", 7}}),
+                                                   out);
+        ASSERT_TRUE(answer.ok()) << answer.message();
+        ASSERT_FALSE(out.messages.empty());
+        EXPECT_EQ(out.messages[0].first, 7u);
+        EXPECT_EQ(out.messages[0].second["event"], "head");
+        EXPECT_EQ(out.messages[0].second["status"], c.status);
+        std::string received;
+        for (std::size_t i = 1; i < out.messages.size(); ++i) {
+            EXPECT_EQ(out.messages[i].second["event"], "chunk");
+            const std::string encoded = out.messages[i].second["data"];
+            std::string bytes(encoded.size(), '\0');
+            std::size_t length = 0;
+            ASSERT_EQ(sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), encoded.data(),
+                                        encoded.size(), nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL),
+                      0);
+            received.append(bytes.data(), length);
+        }
+        EXPECT_EQ(received, c.body) << c.path;
+        EXPECT_NE(server.last_request_headers().find("X-Probe: yes"), std::string::npos);
+    }
+    // nobody listens on this port: the call fails with the reason
+    const auto refused = run(registry, json_call(services::op_http_fetch, {{"url", "http://127.0.0.1:9/"}, {"onEvent", 1}}));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.message().find("cannot reach http://127.0.0.1:9/"), std::string::npos) << refused.message();
+    // a header that would start another header of its own is refused
+    const auto split = run(registry, json_call(services::op_http_fetch, {{"url", server.url("/api/tags")},
+                                                                          {"headers", nlohmann::json::array({nlohmann::json::array({"X-A", "1\r\nX-B: 2"})})},
+                                                                          {"onEvent", 1}}));
+    EXPECT_FALSE(split.ok());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ import {
   type AvailableUpdate,
 } from '../../services/shell';
 import { renderMarkdown, sanitizeHtml } from '../../lib/conversions';
+import { reportSaved, reportSavesFailing } from './unsavedWorkNotice';
 
 const escapeText = (text: string) =>
   text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
@@ -38,13 +39,18 @@ export async function quickSave(force = false): Promise<void> {
   if (!files.canSave() || !files.canQuickSave() || !files.projectId) return;
   try {
     if (files.projectSettings?.syncToCloud === false) {
-      if (force) await files.saveProjectDataToLocalFile();
-      else if (!layout.projectSelectionDialogOpen) await files.quickSaveLocalProject();
+      // a tick that wrote nothing says nothing of whether saving works
+      if (force) {
+        if (await files.saveProjectDataToLocalFile()) reportSaved();
+      } else if (!layout.projectSelectionDialogOpen && (await files.quickSaveLocalProject())) reportSaved();
     } else {
       await files.syncProjectToCloud(force);
+      if (files.savesFailing()) reportSavesFailing();
+      else reportSaved();
     }
   } catch (error) {
     console.error('[Layout] Quick save failed:', error);
+    reportSavesFailing();
     throw error;
   }
 }

@@ -2,6 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createPinia, setActivePinia } from 'pinia';
 import { createPrompt } from '../../lib/records/prompts';
+import { useLayoutStore } from '../../stores/layout';
 import { usePromptsStore } from '../../stores/prompts';
 import { installShortcuts } from './shortcuts';
 
@@ -18,12 +19,12 @@ beforeEach(() => {
 });
 afterEach(() => remove?.());
 
-function press(target: HTMLElement, code: string, mods: { alt?: boolean; shift?: boolean }) {
+function press(target: HTMLElement, code: string, mods: { alt?: boolean; shift?: boolean; altLetGoFirst?: boolean }) {
   target.focus();
-  const init = { code, key: code.replace('Digit', ''), altKey: !!mods.alt, shiftKey: !!mods.shift, bubbles: true, cancelable: true };
+  const init = { code, key: code.replace('Digit', '').replace('Key', '').toLowerCase(), altKey: !!mods.alt, shiftKey: !!mods.shift, bubbles: true, cancelable: true };
   const down = new KeyboardEvent('keydown', init);
   target.dispatchEvent(down);
-  target.dispatchEvent(new KeyboardEvent('keyup', init));
+  target.dispatchEvent(new KeyboardEvent('keyup', mods.altLetGoFirst ? { ...init, altKey: false } : init));
   return down;
 }
 
@@ -40,6 +41,15 @@ function setUp(shortcutsEnabled = true) {
 }
 
 describe('Alt+digit shortcuts', () => {
+  it('Alt+P opens the prompt selector and closes it again, also when Alt is let go first', () => {
+    setUp();
+    const layout = useLayoutStore();
+    press(outside, 'KeyP', { alt: true, altLetGoFirst: true });
+    expect(layout.showPromptSelectorDialog).toBe(true);
+    press(editor, 'KeyP', { alt: true });
+    expect(layout.showPromptSelectorDialog).toBe(false);
+  });
+
   it.each([
     { keys: 'Alt+1 in the editor', at: 'editor', code: 'Digit1', shift: false, enabled: true, ran: { title: 'One', bypass: false } },
     { keys: 'Alt+0 in the editor', at: 'editor', code: 'Digit0', shift: false, enabled: true, ran: { title: 'Zero', bypass: false } },
@@ -47,9 +57,11 @@ describe('Alt+digit shortcuts', () => {
     { keys: 'Shift+Alt+1 with shortcuts off', at: 'editor', code: 'Digit1', shift: true, enabled: false, ran: null },
     { keys: 'Alt+3 with nothing assigned', at: 'editor', code: 'Digit3', shift: false, enabled: true, ran: null },
     { keys: 'Alt+1 outside the editor', at: 'outside', code: 'Digit1', shift: false, enabled: true, ran: null },
-  ])('$keys', ({ at, code, shift, enabled, ran }) => {
+    // the digit's release comes after Alt's
+    { keys: 'Alt+1 with Alt let go first', at: 'editor', code: 'Digit1', shift: false, altLetGoFirst: true, enabled: true, ran: { title: 'One', bypass: false } },
+  ])('$keys', ({ at, code, shift, enabled, ran, altLetGoFirst }) => {
     const runPrompt = setUp(enabled);
-    const down = press(at === 'editor' ? editor : outside, code, { alt: true, shift });
+    const down = press(at === 'editor' ? editor : outside, code, { alt: true, shift, altLetGoFirst });
     // the browser's own Alt+digit action never happens
     expect(down.defaultPrevented).toBe(true);
     if (!ran) {

@@ -22,7 +22,32 @@ function digitOf(event: KeyboardEvent): number | null {
   return match ? Number(match[1]) : null;
 }
 
+interface Modifiers {
+  altKey: boolean;
+  ctrlKey: boolean;
+  shiftKey: boolean;
+}
+
+const MODIFIER_KEYS = new Set(['Alt', 'Control', 'Shift', 'Meta', 'AltGraph']);
+// The modifiers each key went down with: a writer who lets go of Alt a moment before the digit
+// still pressed Alt+digit.
+const heldWith = new Map<string, Modifiers>();
+const keyId = (event: KeyboardEvent) => event.code || event.key;
+
+function modifiersAtRelease(event: KeyboardEvent): Modifiers {
+  const down = heldWith.get(keyId(event));
+  heldWith.delete(keyId(event));
+  return {
+    altKey: event.altKey || !!down?.altKey,
+    ctrlKey: event.ctrlKey || !!down?.ctrlKey,
+    shiftKey: event.shiftKey || !!down?.shiftKey,
+  };
+}
+
 export function shortcutKeyDown(event: KeyboardEvent): void {
+  if (!MODIFIER_KEYS.has(event.key)) {
+    heldWith.set(keyId(event), { altKey: event.altKey, ctrlKey: event.ctrlKey, shiftKey: event.shiftKey });
+  }
   const editor = useEditorStore();
   const key = event.key.toLowerCase();
   const suppress =
@@ -38,8 +63,9 @@ export function shortcutKeyUp(event: KeyboardEvent): void {
   const editor = useEditorStore();
   const key = event.key.toLowerCase();
   const digit = digitOf(event);
+  const held = modifiersAtRelease(event);
 
-  if (event.ctrlKey && event.code === 'Space' && inEditor()) {
+  if (held.ctrlKey && event.code === 'Space' && inEditor()) {
     console.log('ctrlSpace pressed');
     if (getSelectedText()) {
       const prompts = usePromptsStore();
@@ -50,12 +76,12 @@ export function shortcutKeyUp(event: KeyboardEvent): void {
     }
   } else if (event.key === 'Tab' && inEditor()) {
     editor.confirmAutocompleteText();
-  } else if (event.ctrlKey && key === 'k') {
+  } else if (held.ctrlKey && key === 'k') {
     layout.searchOpen = !layout.searchOpen;
-  } else if (event.altKey && digit !== null && inEditor()) {
-    if (!event.shiftKey) void runPromptByShortcut(digit);
+  } else if (held.altKey && digit !== null && inEditor()) {
+    if (!held.shiftKey) void runPromptByShortcut(digit);
     else if (usePromptsStore().keyboardShortcutsEnabled) void runPromptByShortcut(digit, true);
-  } else if (event.altKey && (key === 'p' || event.code === 'KeyP')) {
+  } else if (held.altKey && (key === 'p' || event.code === 'KeyP')) {
     if (layout.showPromptSelectorDialog) layout.closePromptSelectorDialog();
     else layout.openPromptSelectorDialog();
   }

@@ -96,7 +96,7 @@ describe('the result card shows the answer', () => {
     expect(body().find('.diff-removed').exists()).toBe(false);
     await menuEntry('.prompt-result-menu', 'Toggle view');
     expect(body().find('.prompt-result-plain').exists()).toBe(false);
-    expect(body().find('.tiptap').text()).toBe('The dog sat.');
+    expect(body().find('.prompt-result-view').text()).toBe('The dog sat.');
     await menuEntry('.prompt-result-menu', 'Toggle view');
     expect(body().find('.prompt-result-plain .diff-added').text()).toBe('dog');
   });
@@ -129,13 +129,13 @@ describe('the result card shows the answer', () => {
     await show(record({ promptStyle: 'general', text: answer, originalText: answer }));
     expect(body().find('img').exists()).toBe(false);
     expect(body().find('script').exists()).toBe(false);
-    expect(body().find('.tiptap').text()).toContain('<img src=x onerror="window.__ran=1">');
+    expect(body().find('.prompt-result-view').text()).toContain('<img src=x onerror="window.__ran=1">');
     expect((window as { __ran?: number }).__ran).toBeUndefined();
   });
 
   it('renders a formatted answer and the error after it', async () => {
     await show(record({ promptStyle: 'general', text: '**Strong** words', originalText: '**Strong** words', error: 'quota exceeded' }));
-    expect(body().find('.tiptap strong').text()).toBe('Strong');
+    expect(body().find('.prompt-result-view strong').text()).toBe('Strong');
     expect(body().find('.prompt-result-error').text()).toBe('Error while prompting: quota exceeded');
   });
 });
@@ -229,6 +229,9 @@ describe('while the answer streams in', () => {
     expect(wrapper!.find('.q-spinner-dots').exists()).toBe(false);
     expect(shows(wrapper!)).toContain(expected);
     stored.isGenerating = false;
+    // the finished view takes over a frame or two later
+    await frame();
+    await frame();
     await flushPromises();
     expect(wrapper!.find('.prompt-result-streaming').exists()).toBe(false);
     expect(body().text()).toContain('First block.');
@@ -239,11 +242,13 @@ describe('while the answer streams in', () => {
     const controller = new AbortController();
     const { stored } = await show(record({ promptStyle: 'general', isGenerating: true, abortController: controller, text: ' Half an ans', originalText: ' Half an ans' }));
     await wrapper!.find('.prompt-result-stop').trigger('click');
+    await frame();
+    await frame();
     await flushPromises();
     expect(controller.signal.aborted).toBe(true);
     expect(stored.isGenerating).toBe(false);
     expect(wrapper!.find('.prompt-result-stop').exists()).toBe(false);
-    expect(body().find('.tiptap').text()).toBe('Half an ans');
+    expect(body().find('.prompt-result-view').text()).toBe('Half an ans');
     expect(body().find('.prompt-result-error').exists()).toBe(false);
   });
 });

@@ -1,9 +1,41 @@
+import { runsInDesktopApp, shellFetch } from '../shell';
+
 // One small retry count for every client library, so a failing provider shows within seconds
 // instead of after the libraries' default back-off.
 export const CLIENT_MAX_RETRIES = 1;
 
 /** Some clients refuse an empty key; local servers and the backend do not check it. */
 export const PLACEHOLDER_API_KEY = 'not-needed';
+
+/** True for http addresses on this machine (localhost, 127.0.0.0/8, [::1]). */
+export function isLoopbackUrl(url: string): boolean {
+  let parsed: URL;
+  try {
+    parsed = new URL(url);
+  } catch {
+    return false;
+  }
+  if (parsed.protocol !== 'http:' || parsed.username || parsed.password) return false;
+  const host = parsed.hostname;
+  return host === 'localhost' || host === '[::1]' || /^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$/.test(host);
+}
+
+function urlOf(input: string | URL | Request): string {
+  if (typeof input === 'string') return input;
+  return input instanceof URL ? input.href : input.url;
+}
+
+/**
+ * The `fetch` for the model clients. Local model servers (a stock Ollama or LM Studio) refuse
+ * the desktop page's origin, so in the desktop application their requests go through the shell's
+ * HTTP client; everything else, and everything in a browser, uses `base` (the page's own fetch
+ * when none is given).
+ */
+export function modelServerFetch(base?: typeof fetch): typeof fetch | undefined {
+  if (!runsInDesktopApp()) return base;
+  const fallback: typeof fetch = base ?? ((input, init) => fetch(input, init));
+  return (input, init) => (isLoopbackUrl(urlOf(input)) ? shellFetch(input, init) : fallback(input, init));
+}
 
 /** An abort error that the pipeline recognises by name, whatever the library threw. */
 export function abortError(message = 'The prompt was stopped.'): Error {

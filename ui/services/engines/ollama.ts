@@ -4,10 +4,11 @@ import { appendPiece, finishOutput, toWireMessages } from './context';
 import { formatRawChatPrompt } from '../../lib/prompt/rawFormat';
 import { splitStopStrings } from '../../lib/prompt/stopStrings';
 import { newLastPromptEntry } from './requestConsole';
+import { modelServerFetch } from './clientOptions';
 
 /** An Ollama client whose every request also ends when the given signal aborts. */
 export function createOllamaClient(host: string | undefined, signal?: AbortSignal, fetchImpl?: typeof fetch): Ollama {
-  const base = fetchImpl ?? fetch;
+  const base = modelServerFetch(fetchImpl) ?? fetch;
   const wired: typeof fetch = (input, init) => {
     const own = init?.signal;
     const joined = signal && own ? AbortSignal.any([signal, own]) : (signal ?? own ?? undefined);

@@ -1,7 +1,7 @@
 import OpenAI from 'openai';
 import type { EngineCall } from './context';
 import { appendPiece, finishOutput, toWireMessages } from './context';
-import { CLIENT_MAX_RETRIES, PLACEHOLDER_API_KEY } from './clientOptions';
+import { CLIENT_MAX_RETRIES, PLACEHOLDER_API_KEY, modelServerFetch } from './clientOptions';
 import { newLastPromptEntry } from './requestConsole';
 import { splitStopStrings } from '../../lib/prompt/stopStrings';
 
@@ -10,7 +10,8 @@ export function lmStudioBaseUrl(url: string | undefined): string {
   return (u.endsWith('/') ? u.slice(0, -1) : u) + '/v1';
 }
 
-export function createOpenAiClient(apiKey: string, baseURL: string | undefined, fetchImpl?: typeof fetch): OpenAI {
+export function createOpenAiClient(apiKey: string, baseURL: string | undefined, givenFetch?: typeof fetch): OpenAI {
+  const fetchImpl = modelServerFetch(givenFetch);
   return new OpenAI({
     apiKey: apiKey || PLACEHOLDER_API_KEY,
     baseURL,

@@ -192,6 +192,23 @@ describe('a synchronisation tick', () => {
     expect(t.kinds()).toEqual(['settings']);
   });
 
+  it.each([
+    ['a refused page save', 'files', Object.assign(new Error('Upload failed'), { status: 500 }), true],
+    ['a page save in conflict', 'files', Object.assign(new Error('Upload failed'), { status: 412 }), false],
+    ['a refused forced data save', 'data', new Error('Upload failed'), true],
+  ] as const)('reports %s as saves failing until the next save of it succeeds', async (_name, kind, error, failing) => {
+    const t = setup();
+    const call = kind === 'files' ? t.api.saveProjectFiles : t.api.saveProjectData;
+    vi.mocked(call).mockRejectedValueOnce(error);
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    t.edit(t.a, '<p>x</p>');
+    await t.sync.syncProjectToCloud(kind === 'data').catch(() => undefined);
+    expect(t.sync.savesFailing()).toBe(failing);
+    t.edit(t.a, '<p>y</p>');
+    await t.sync.syncProjectToCloud(kind === 'data');
+    expect(t.sync.savesFailing()).toBe(false);
+  });
+
   it('sends no page save for a local project', async () => {
     const t = setup({ syncToCloud: false });
     t.edit(t.a, '<p>x</p>');

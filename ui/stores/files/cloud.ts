@@ -201,13 +201,37 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     }
   }
 
+  /** What failed at its last try and has not been saved since: the writer is told while any is. */
+  const failing = new Set<'settings' | 'data' | 'pages'>();
+  let failingProject: string | null = null;
+  function markFailing(part: 'settings' | 'data' | 'pages'): void {
+    if (failingProject !== state.projectId) failing.clear();
+    failingProject = state.projectId;
+    failing.add(part);
+  }
+
+  function tracked(part: 'settings' | 'data' | 'pages', save: Promise<void>): Promise<void> {
+    return save.then(
+      () => void failing.delete(part),
+      (error: unknown) => {
+        markFailing(part);
+        throw error;
+      },
+    );
+  }
+
+  /** Whether a part of the open project could not be saved at its last try. */
+  function savesFailing(): boolean {
+    return failingProject === state.projectId && failing.size > 0;
+  }
+
   let settingsDebounce: BoundDebounce | null = null;
   let dataDebounce: BoundDebounce | null = null;
   const openCloudProject = () => cloudProjectOpen();
 
   function getSaveUserProjectSettingsDebounce(): BoundDebounce {
     settingsDebounce ??= makeDebounce(ports, SETTINGS_DEBOUNCE_MS, openCloudProject, (projectId) =>
-      saveUserProjectSettingsToCloud(projectId).finally(() => setBrowserWindowLeaveDialog(false)),
+      tracked('settings', saveUserProjectSettingsToCloud(projectId)).finally(() => setBrowserWindowLeaveDialog(false)),
     );
     state.saveUserProjectSettingsFunction = settingsDebounce;
     return settingsDebounce;
@@ -215,7 +239,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
 
   function getSaveProjectDataDebounce(): BoundDebounce {
     dataDebounce ??= makeDebounce(ports, SETTINGS_DEBOUNCE_MS, openCloudProject, (projectId) =>
-      saveProjectDataToCloud(projectId).finally(() => setBrowserWindowLeaveDialog(false)),
+      tracked('data', saveProjectDataToCloud(projectId)).finally(() => setBrowserWindowLeaveDialog(false)),
     );
     state.saveProjectDataFunction = dataDebounce;
     return dataDebounce;
@@ -263,9 +287,12 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
         clearUnchanged(snapshot);
         forgetKeptVersions(pages);
       }
+      failing.delete('pages');
     } catch (error) {
       console.error('Failed to save dirty files', error);
+      // a conflict is the writer's to decide; anything else keeps failing until it is mended
       if ((error as { status?: unknown }).status === 412) await findConflicts(pages);
+      else markFailing('pages');
     }
   }
 
@@ -431,7 +458,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     const settingsHash = computeUserProjectSettingsHash();
     if ((force || settingsHash !== state.lastUserProjectSettingsHash) && state.loadedUserSettings) {
       state.lastUserProjectSettingsHash = settingsHash;
-      if (force) await guarded(saveUserProjectSettingsToCloud);
+      if (force) await guarded(() => tracked('settings', saveUserProjectSettingsToCloud()));
       else {
         setBrowserWindowLeaveDialog(true);
         getSaveUserProjectSettingsDebounce()();
@@ -440,7 +467,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     const dataHash = computerProjectDataHash();
     if (force || dataHash !== state.lastProjectDataHash) {
       state.lastProjectDataHash = dataHash;
-      if (force) await guarded(saveProjectDataToCloud);
+      if (force) await guarded(() => tracked('data', saveProjectDataToCloud()));
       else {
         setBrowserWindowLeaveDialog(true);
         getSaveProjectDataDebounce()();
@@ -515,6 +542,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
 
   return {
     syncProjectToCloud,
+    savesFailing,
     computeUserProjectSettingsHash,
     computerProjectDataHash,
     getSaveUserProjectSettingsDebounce,

@@ -1,0 +1,185 @@
+// A prompt run end to end in the real window: a signed-in writer selects a paragraph, picks a
+// "change" prompt in the prompt selector (Alt+P), confirms the run dialog, sees the answer stream
+// into the right panel's card from the cloud stand-in, and inserts it into the page.
+import assert from "node:assert/strict";
+import { rmSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+
+import { makeHome, startShell, waitFor } from "./lib/shell-session.mjs";
+import {
+  clickButton,
+  clickXPath,
+  dialogText,
+  findElement,
+  findWindow,
+  startDefaultStandIns,
+  startWindowManager,
+  untilPresent,
+  xdotool,
+} from "./lib/face-world.mjs";
+
+const IDENTITY = "http://127.0.0.1:9099/identitytoolkit.googleapis.com/v1";
+
+async function post(url, body, headers = {}) {
+  const res = await fetch(url, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", ...headers },
+    body: JSON.stringify(body),
+  });
+  if (!res.ok) throw new Error(`${url}: ${res.status} ${await res.text()}`);
+  return res.json();
+}
+
+async function createVerifiedUser(email, password) {
+  const user = await post(`${IDENTITY}/accounts:signUp?key=demo-api-key`, {
+    email,
+    password,
+    returnSecureToken: true,
+  });
+  await post(
+    `${IDENTITY}/projects/demo-tolvane/accounts:update`,
+    { localId: user.localId, emailVerified: true },
+    { Authorization: "Bearer owner" },
+  );
+}
+
+const inPage = (shell, script, args = []) => shell.execute(script, args);
+const hasText = (shell, selector, text) =>
+  inPage(
+    shell,
+    "return [...document.querySelectorAll(arguments[0])].some((e) => e.innerText.includes(arguments[1]));",
+    [selector, text],
+  );
+
+let standIns;
+let wm;
+before(async () => {
+  standIns = await startDefaultStandIns();
+  rmSync(join(standIns.updatesDir, "Data.json"), { force: true });
+  wm = await startWindowManager();
+});
+after(async () => {
+  await wm?.stop();
+  await standIns?.stop();
+});
+
+describe("a prompt run in the desktop window", () => {
+  let shell;
+  after(async () => {
+    await shell?.close();
+  });
+
+  it("streams a change prompt's answer into the panel and inserts it into the page", async () => {
+    const email = "prompts@example.com";
+    await createVerifiedUser(email, "Secret123");
+    shell = await startShell({ home: makeHome() });
+    const typeInto = async (xpath, text) => {
+      const id = await findElement(shell, xpath);
+      await shell.command("POST", `/element/${id}/value`, { text });
+    };
+    await typeInto("//input[@type='email']", email);
+    await typeInto("//input[@type='password']", "Secret123");
+    // the driver's click on this button goes nowhere; the page's own click signs in
+    await inPage(
+      shell,
+      "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Login').click(); return 1;",
+    );
+    await waitFor(`"Logged in as ${email}"`, () =>
+      inPage(shell, "return document.body.innerText.includes(arguments[0]);", [
+        `Logged in as ${email}`,
+      ]),
+    );
+
+    // a cloud project from the first template, with the recommended prompts
+    await typeInto(
+      "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]",
+      "Lamp Room",
+    );
+    const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
+    await untilPresent(shell, card, "Continue");
+    await clickXPath(shell, card, "a template");
+    await untilPresent(shell, "//button[normalize-space(.)='Skip']", "Continue");
+    await clickButton(shell, "Skip");
+    await clickButton(shell, "Create Project");
+    await waitFor(
+      "the creator to close",
+      async () => (await dialogText(shell, "Writing Style")) === null,
+      { timeout: 60000 },
+    );
+
+    // the first page, one paragraph written and selected whole
+    await clickXPath(
+      shell,
+      "//*[@id='files']//*[@data-file-id][contains(normalize-space(.), 'Chapter 1')]",
+      "the page Chapter 1",
+    );
+    await findElement(shell, "//*[contains(@class, 'tiptap')]", "the editor");
+    const original = "The lamp burn until the morning comes.";
+    const editor = await findElement(shell, "//*[contains(@class, 'tiptap')]");
+    await shell.command("POST", `/element/${editor}/click`, {});
+    const window = await findWindow();
+    await xdotool("windowfocus", "--sync", window);
+    await xdotool("key", "ctrl+End");
+    await xdotool("type", "--delay", 15, original);
+    await waitFor("the typed paragraph", () => hasText(shell, ".tiptap p", original));
+    await inPage(
+      shell,
+      `const p = [...document.querySelectorAll('.tiptap p')].find((e) => e.innerText.includes(arguments[0]));
+       const range = document.createRange(); range.selectNodeContents(p);
+       const selection = window.getSelection(); selection.removeAllRanges(); selection.addRange(range); return 1;`,
+      [original],
+    );
+
+    // Alt+P: the prompt selector; the "Text" category; a prompt that answers with a change
+    // xdotool lets go of Alt before P, as hurried fingers do
+    await xdotool("key", "alt+p");
+    await waitFor('"Prompt selector (ALT + P)"', () =>
+      dialogText(shell, "Prompt selector (ALT + P)"),
+    );
+    await clickXPath(
+      shell,
+      "//*[contains(@class, 'category-button')][contains(normalize-space(.), 'Text')]",
+      "the Text category",
+    );
+    await clickXPath(
+      shell,
+      "//*[contains(@class, 'prompt-entry')][contains(normalize-space(.), 'Rewrite')]",
+      "the Rewrite prompt",
+    );
+    const dialog = await waitFor('"Rewrite prompt"', () => dialogText(shell, "Rewrite prompt"));
+    assert.match(dialog, /Prompt\s+Includes:/);
+    assert.match(dialog, /Currently\s+selected\s+text\./);
+
+    const answer = "The lamp burns until the morning comes.";
+    await standIns.script("Prompt/ChatPromptStream", [
+      { text: answer, chunkSize: 4, chunkDelayMs: 150 },
+    ]);
+    await clickButton(shell, "Run Prompt");
+    await waitFor('"generating..." and "Abort"', async () =>
+      (await hasText(shell, "#rightPanel .generating-line", "generating...")) &&
+      hasText(shell, "#rightPanel .generating-line", "Abort"),
+    );
+    await waitFor(
+      "the change in the card",
+      () => hasText(shell, "#rightPanel .prompts-tab-result .diff-added", "burns"),
+      { timeout: 30000 },
+    );
+    const sent = (await standIns.backendLog()).filter((e) => e.path === "Prompt/ChatPromptStream");
+    assert.equal(sent.length, 1);
+    assert.ok(sent[0].body.includes(original), sent[0].body);
+
+    await clickXPath(
+      shell,
+      "(//*[@id='rightPanel']//*[contains(@class, 'prompt-result-insert')])[last()]",
+      "the insert button",
+    );
+    await waitFor("the answer in the page", () => hasText(shell, ".tiptap p", answer));
+    const page = await inPage(
+      shell,
+      "const e = document.querySelector('.tiptap'); return { text: e.innerText, html: e.innerHTML };",
+    );
+    assert.ok(!page.text.includes(original), page.text);
+    assert.doesNotMatch(page.html, /diff-(added|removed)/);
+  });
+});
