@@ -209,12 +209,13 @@ describe('stopping the chat', () => {
   });
 
   it('between calls leaves the calls not run answered as stopped', async () => {
-    let w: ReturnType<typeof world>;
+    const stop = { now: () => {} };
     const tool = async (inv: ToolInvocation): Promise<ToolOutcome> => {
-      if (inv.toolName === 'readFile') w.chat.stopAgentChatExecution();
+      if (inv.toolName === 'readFile') stop.now();
       return { success: true, content: 'read' };
     };
-    w = world([{ calls: [call('readFile'), call('search')] }, { content: 'never' }], { tool });
+    const w = world([{ calls: [call('readFile'), call('search')] }, { content: 'never' }], { tool });
+    stop.now = () => w.chat.stopAgentChatExecution();
     await w.chat.executeAgentPrompt('go', prompt);
     expect(w.shown().slice(3)).toEqual([['tool', 'read'], ['tool', STOPPED_CALL], ['system', STOPPED_MESSAGE]]);
   });
