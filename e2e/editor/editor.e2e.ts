@@ -108,8 +108,21 @@ describe('the page editor', () => {
     // opening a page is no change: whatever the creation left unsaved is sent and nothing comes back
     await expect.poll(() => unsavedTitles(page), { timeout: 15000 }).toEqual([]);
 
+    // the quick save may clear the mark soon after the last key: every mark shown is recorded
+    await page.evaluate(() => {
+      const seen = new Set<string>();
+      (window as unknown as { unsavedSeen: Set<string> }).unsavedSeen = seen;
+      const record = () => {
+        for (const row of document.querySelectorAll('#files [data-file-id]')) {
+          if ([...row.querySelectorAll(':scope > span')].some((s) => s.textContent?.trim() === '*')) {
+            seen.add((row.querySelector('.ellipsis')?.textContent ?? '').trim());
+          }
+        }
+      };
+      new MutationObserver(record).observe(document.querySelector('#files')!, { subtree: true, childList: true, characterData: true });
+    });
     await typeInEditor(page, 'The harbour slept.');
-    expect(await unsavedTitles(page)).toEqual(['Chapter 1']);
+    expect(await page.evaluate(() => [...(window as unknown as { unsavedSeen: Set<string> }).unsavedSeen])).toEqual(['Chapter 1']);
 
     // once saved the page stays clean: the editor writes nothing back by itself
     await expect.poll(async () => (await savesHolding('The harbour slept.')).length, { timeout: 15000 }).toBeGreaterThan(0);

@@ -1,9 +1,10 @@
 // Notifications raised outside components (a store, the backend client, the pack import) show in
 // the page, where the writer reads them.
+import fs from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
-import { createProject, notification, openSignedIn, row, selectPage, typeInEditor, walkCreator } from '../lib/writer.ts';
+import { createProject, dialog, notification, openSignedIn, row, selectPage, typeInEditor, walkCreator } from '../lib/writer.ts';
 
 let harness: Harness;
 beforeAll(async () => {
@@ -55,5 +56,26 @@ describe('notifications from stores and services', () => {
     await page.getByText('Restore', { exact: true }).click();
     await notification(page, 'Act 2 has been restored.').waitFor();
     expect(await notification(page, 'Notification failed').count()).toBe(0);
+  });
+
+  it("asks for the model of a starter pack's prompts that name none, in a dialog of the pack import", async () => {
+    // the starter pack, with its first prompt package naming no model
+    const [starter] = JSON.parse(fs.readFileSync('stand-ins/content/fixtures/packs.json', 'utf8')) as {
+      id: number;
+      data: { promptPackages: { modelIdToUse?: string }[] };
+    }[];
+    delete starter.data.promptPackages[0].modelIdToUse;
+    await harness.content.script(`items/Packs/${starter.id}`, { body: { data: starter } });
+
+    const { page } = await openSignedIn(harness);
+    const created = createProject(page, { name: 'Chosen Words', template: 'Fiction' });
+    const asked = dialog(page, 'Select default AI model for these prompts');
+    await asked.waitFor({ timeout: 60_000 });
+    expect(await asked.locator('.q-dialog__title').innerText()).toBe('Import prompts');
+    await asked.locator('.q-radio', { hasText: 'GPT-4o mini' }).click();
+    await asked.getByRole('button', { name: 'OK' }).click();
+    await asked.waitFor({ state: 'hidden' });
+    await notification(page, 'Import finished!').waitFor({ timeout: 30_000 });
+    await created;
   });
 });

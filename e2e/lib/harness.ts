@@ -28,6 +28,8 @@ export interface Harness {
   appUrl: string;
   appOrigin: string;
   backend: ControlClient;
+  /** The content server's control: scripted answers and the log of its reads. */
+  content: ControlClient;
   /** A browser with a fresh profile (another device); closed by stop(). */
   openBrowser(): Promise<LaunchedBrowser>;
   /** Opens the app in a new page of the given browser (default: the harness's first browser). */
@@ -102,6 +104,7 @@ export async function startHarness(): Promise<Harness> {
       appUrl: app.url,
       appOrigin: app.origin,
       backend: new ControlClient(standIns.backend.url),
+      content: new ControlClient(standIns.content.baseUrl),
       openBrowser,
       openApp,
       stop,

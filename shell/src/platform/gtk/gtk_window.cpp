@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 #include "assets/asset_table.hpp"
 #include "platform/gtk/gtk_icon.hpp"
@@ -290,38 +291,57 @@ void gtk_window::serve_ipc(WebKitURISchemeRequest* request) {
     const bool local = origin != nullptr && std::string_view(origin) == page_origin && top_document_is_local();
     c.origin = {label(), label(), local ? bridge::page_kind::local : bridge::page_kind::remote};
 
-    g_object_ptr<GInputStream> body_stream(webkit_uri_scheme_request_get_http_body(request));
-    auto body = read_all(body_stream.get());
     const char* content_type = in_headers != nullptr ? soup_message_headers_get_content_type(in_headers, nullptr) : nullptr;
-    std::string parse_error;
-    if (content_type != nullptr && std::strcmp(content_type, "application/json") == 0) {
-        c.args = body.empty() ? nlohmann::json::object() : nlohmann::json::parse(body, nullptr, false);
-        if (c.args.is_discarded()) {
-            parse_error = "the arguments of " + c.operation + " are not valid JSON";
-        }
-    } else {
-        c.raw = true;
-        c.body = std::move(body);
-        if (in_headers != nullptr) {
-            soup_message_headers_foreach(
-                in_headers,
-                [](const char* name, const char* value, gpointer data) {
-                    (*static_cast<std::map<std::string, std::string>*>(data))[lower(name)] = value;
-                },
-                &c.headers);
-        }
+    auto pending = std::make_unique<ipc_body_read>();
+    pending->json = content_type != nullptr && std::strcmp(content_type, "application/json") == 0;
+    if (!pending->json && in_headers != nullptr) {
+        soup_message_headers_foreach(
+            in_headers,
+            [](const char* name, const char* value, gpointer data) {
+                (*static_cast<std::map<std::string, std::string>*>(data))[lower(name)] = value;
+            },
+            &c.headers);
     }
-
+    c.raw = !pending->json;
+    pending->c = std::move(c);
+    pending->stream.reset(webkit_uri_scheme_request_get_http_body(request));
+    pending->router = &m_router;
     const std::string allow_origin = origin != nullptr ? origin : page_origin;
-    auto done = [held = std::shared_ptr<WebKitURISchemeRequest>(g_object_ref_ptr(request).release(), g_object_deleter{}),
-                 allow_origin](bridge::reply r) { finish_ipc(held.get(), allow_origin, std::move(r)); };
-    if (!parse_error.empty()) {
+    pending->done = [held = std::shared_ptr<WebKitURISchemeRequest>(g_object_ref_ptr(request).release(),
+                                                                    g_object_deleter{}),
+                     allow_origin](bridge::reply r) { finish_ipc(held.get(), allow_origin, std::move(r)); };
+
+    // A large body (a 100 MB write) is read on a thread of its own: meanwhile the window and
+    // every other call go on. The call is dispatched back on the UI thread.
+    g_object_ptr<GTask> task(g_task_new(nullptr, nullptr, &gtk_window::on_ipc_body_read, nullptr));
+    g_task_set_task_data(task.get(), pending.release(), [](gpointer data) { delete static_cast<ipc_body_read*>(data); });
+    g_task_run_in_thread(task.get(), [](GTask* t, gpointer, gpointer data, GCancellable*) {
+        auto* read = static_cast<ipc_body_read*>(data);
+        auto body = read_all(read->stream.get());
+        if (read->json) {
+            read->c.args = body.empty() ? nlohmann::json::object() : nlohmann::json::parse(body, nullptr, false);
+            if (read->c.args.is_discarded()) {
+                read->parse_error = "the arguments of " + read->c.operation + " are not valid JSON";
+            }
+        } else {
+            read->c.body = std::move(body);
+        }
+        g_task_return_boolean(t, TRUE);
+    });
+}
+
+void gtk_window::on_ipc_body_read(GObject* /*source*/, GAsyncResult* result, gpointer /*unused*/) {
+    auto* read = static_cast<ipc_body_read*>(g_task_get_task_data(G_TASK(result)));
+    // everything WebKit owns is let go here, on the UI thread
+    read->stream.reset();
+    auto done = std::exchange(read->done, nullptr);
+    if (!read->parse_error.empty()) {
         bridge::reply r;
-        r.error = parse_error;
+        r.error = read->parse_error;
         done(std::move(r));
         return;
     }
-    m_router.dispatch(std::move(c), std::move(done));
+    read->router->dispatch(std::move(read->c), std::move(done));
 }
 
 gboolean gtk_window::on_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
