@@ -96,7 +96,7 @@ describe('the result card shows the answer', () => {
     expect(body().find('.diff-removed').exists()).toBe(false);
     await menuEntry('.prompt-result-menu', 'Toggle view');
     expect(body().find('.prompt-result-plain').exists()).toBe(false);
-    expect(body().find('.tiptap').text()).toBe('The dog sat.');
+    expect(body().find('.prompt-result-view').text()).toBe('The dog sat.');
     await menuEntry('.prompt-result-menu', 'Toggle view');
     expect(body().find('.prompt-result-plain .diff-added').text()).toBe('dog');
   });
@@ -129,13 +129,13 @@ describe('the result card shows the answer', () => {
     await show(record({ promptStyle: 'general', text: answer, originalText: answer }));
     expect(body().find('img').exists()).toBe(false);
     expect(body().find('script').exists()).toBe(false);
-    expect(body().find('.tiptap').text()).toContain('<img src=x onerror="window.__ran=1">');
+    expect(body().find('.prompt-result-view').text()).toContain('<img src=x onerror="window.__ran=1">');
     expect((window as { __ran?: number }).__ran).toBeUndefined();
   });
 
   it('renders a formatted answer and the error after it', async () => {
     await show(record({ promptStyle: 'general', text: '**Strong** words', originalText: '**Strong** words', error: 'quota exceeded' }));
-    expect(body().find('.tiptap strong').text()).toBe('Strong');
+    expect(body().find('.prompt-result-view strong').text()).toBe('Strong');
     expect(body().find('.prompt-result-error').text()).toBe('Error while prompting: quota exceeded');
   });
 });
@@ -248,7 +248,7 @@ describe('while the answer streams in', () => {
     expect(controller.signal.aborted).toBe(true);
     expect(stored.isGenerating).toBe(false);
     expect(wrapper!.find('.prompt-result-stop').exists()).toBe(false);
-    expect(body().find('.tiptap').text()).toBe('Half an ans');
+    expect(body().find('.prompt-result-view').text()).toBe('Half an ans');
     expect(body().find('.prompt-result-error').exists()).toBe(false);
   });
 });

@@ -1,0 +1,163 @@
+// The result card in the right panel, as a writer uses it: a "change" prompt run on a selected
+// paragraph streams into a card; a reply sends the answer and the writer's words back unchanged;
+// an abort keeps what arrived.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { randomUUID } from 'node:crypto';
+import type { Locator, Page } from 'playwright-core';
+import { startHarness, type Harness } from '../lib/harness.ts';
+import { editor, notifications, openCloudProject, PASSWORD, selectPage, signIn } from '../lib/writer.ts';
+import { createVerifiedUser } from '../../stand-ins/lib/identityClient.ts';
+
+let harness: Harness;
+beforeAll(async () => {
+  harness = await startHarness();
+});
+afterAll(async () => {
+  await harness?.stop();
+});
+
+const STREAM = 'Prompt/ChatPromptStream';
+const PARAGRAPH = 'The keeper climbed the stairs.';
+
+const model = {
+  id: 'cloud_writer',
+  name: 'Tolvane Writer',
+  modelName: 'tolvane-writer',
+  type: 'cloud',
+  enabled: true,
+  downloaded: true,
+  args: { apiCallType: 'chat', inferenceEngine: '' },
+  contextSize: 32768,
+  defaultTemperature: 0.7,
+  defaultMaxTokens: 200,
+  promptTimes: 1,
+};
+
+const rewrite = {
+  id: 'rewrite',
+  enabled: true,
+  title: 'Rewrite',
+  modelId: model.id,
+  promptType: 'selection',
+  promptStyle: 'change',
+  tabId: 1,
+  overrideSystemPrompt: true,
+  systemPrompt: 'You help a novelist.',
+  userPrompt: 'Rewrite: $selection',
+  parameters: [],
+  settings: {},
+};
+
+async function storeProject(idToken: string, name: string): Promise<void> {
+  const projectId = randomUUID();
+  const record = {
+    projectName: name,
+    projectId,
+    data: {
+      projectId,
+      projectName: name,
+      projectType: 'story',
+      projectSettings: { syncToCloud: true },
+      variables: [],
+      files: [{ id: randomUUID(), title: 'Chapter 1', content: `<p>${PARAGRAPH}</p>`, order: 0, parentId: null, expanded: true }],
+    },
+    userSettings: { models: [model], prompts: [rewrite] },
+  };
+  const answer = await fetch(`${harness.standIns.backend.url}Project/Projects`, {
+    method: 'POST',
+    headers: { Authorization: idToken, 'Content-Type': 'application/json' },
+    body: JSON.stringify(record),
+  });
+  if (!answer.ok) throw new Error(`storing the project: ${answer.status} ${await answer.text()}`);
+}
+
+async function openLighthouse(email: string): Promise<Page> {
+  const user = await createVerifiedUser(harness.standIns.identity.url, email, PASSWORD);
+  await storeProject(user.idToken, 'Lighthouse');
+  const { page } = await harness.openApp({ browser: await harness.openBrowser() });
+  await signIn(page, { email, password: PASSWORD });
+  await openCloudProject(page, 'Lighthouse');
+  await selectPage(page, 'Chapter 1');
+  return page;
+}
+
+/** Selects the paragraph, picks "Rewrite" from the selection menu and runs it from its dialog. */
+async function runRewrite(page: Page): Promise<void> {
+  await editor(page).getByText(PARAGRAPH).click({ clickCount: 3 });
+  await page.locator('.bubble-menu .q-btn:has(.mdi-creation-outline)').click();
+  const selector = page.locator('.ai-menu-popup');
+  await selector.locator('#promptSelectorCategories').getByText('Default', { exact: true }).click();
+  await selector.getByRole('button', { name: /Rewrite/ }).click();
+  const confirm = page.locator('.q-dialog').filter({ hasText: 'Rewrite prompt' });
+  await confirm.getByRole('button', { name: 'Run Prompt' }).click();
+}
+
+const cards = (page: Page): Locator => page.locator('.prompts-tab .prompt-result');
+
+interface WireMessage {
+  role: string;
+  content: string;
+}
+
+async function lastMessages(): Promise<WireMessage[]> {
+  const [request] = (await harness.backend.log(STREAM)).slice(-1);
+  const body = typeof request.body === 'string' ? JSON.parse(request.body) : request.body;
+  return (body as { messages: WireMessage[] }).messages;
+}
+
+describe('the result card', () => {
+  it('replies with the answer as the assistant turn and the message as the writer turn, unchanged', async () => {
+    const page = await openLighthouse('reply@example.com');
+    const answer = 'The keeper took the stairs **two** at a time.';
+    await harness.backend.script(STREAM, { text: answer });
+    await runRewrite(page);
+    const card = cards(page).last();
+    // a "change" result opens on its word diff
+    await card.locator('.diff-added').first().waitFor({ timeout: 15_000 });
+
+    const asked = (await harness.backend.log(STREAM)).length;
+    await harness.backend.script(STREAM, { text: 'He took them two at a time.' });
+    await card.locator('.prompt-result-followups .prompt-result-reply').click();
+    const reply = 'Shorter, and keep $selection as it is';
+    const box = card.getByLabel('Message');
+    await box.fill(reply);
+    await box.press('Enter');
+    await expect.poll(async () => (await harness.backend.log(STREAM)).length, { timeout: 15_000 }).toBe(asked + 1);
+    expect((await lastMessages()).slice(-2)).toEqual([
+      { role: 'assistant', content: answer },
+      { role: 'user', content: reply },
+    ]);
+    // the reply's card comes below the first, which folds
+    await expect.poll(() => cards(page).count(), { timeout: 15_000 }).toBe(2);
+    await cards(page).last().getByText('Reply: ', { exact: false }).first().waitFor();
+    await cards(page).last().getByText('He took them', { exact: false }).waitFor({ timeout: 15_000 });
+  });
+
+  it('puts the rendered answer in place of the selected paragraph, without diff markup', async () => {
+    const page = await openLighthouse('insert@example.com');
+    await harness.backend.script(STREAM, { text: 'The keeper took the stairs **two** at a time.' });
+    await runRewrite(page);
+    const card = cards(page).last();
+    await card.locator('.diff-added').first().waitFor({ timeout: 15_000 });
+    await editor(page).getByText(PARAGRAPH).click({ clickCount: 3 });
+    await card.locator('.prompt-result-insert').click();
+    await expect.poll(() => editor(page).innerHTML()).toContain('<p>The keeper took the stairs <strong>two</strong> at a time.</p>');
+    expect(await editor(page).innerText()).not.toContain(PARAGRAPH);
+    expect(await editor(page).locator('[class*="diff"], ins, del').count()).toBe(0);
+  });
+
+  it('keeps what arrived when the writer aborts mid-stream, and shows no error', async () => {
+    const page = await openLighthouse('abort@example.com');
+    await harness.backend.script(STREAM, { chunks: ['The keeper ', 'took the ', 'stairs ', 'slowly.'], chunkDelayMs: 1500 });
+    await runRewrite(page);
+    const card = cards(page).last();
+    await page.getByText('generating...').waitFor({ timeout: 15_000 });
+    await card.getByText('The keeper', { exact: false }).waitFor({ timeout: 15_000 });
+    await page.locator('.generating-line').getByRole('button', { name: 'Abort' }).click();
+    await page.getByText('generating...').waitFor({ state: 'detached' });
+    await expect.poll(() => card.locator('.prompt-result-body').innerText()).toContain('The keeper');
+    expect(await card.locator('.prompt-result-body').innerText()).not.toContain('slowly.');
+    expect(await card.locator('.prompt-result-error').count()).toBe(0);
+    expect((await notifications(page)).filter((n) => /error/i.test(n))).toEqual([]);
+  });
+});
