@@ -133,6 +133,24 @@ describe('files at picked paths', () => {
     assert.deepEqual(await readText(shell, sibling), { error: `forbidden path: ${sibling}` });
   });
 
+  it('reads a 100 MB write off the UI thread: a call made after it is answered first', async () => {
+    const order = await shell.executeAsync(
+      `const done = [];
+       const big = new Uint8Array(100 * 1024 * 1024).fill(120);
+       const refused = shellBridge.invokeShell('fs|write_file', big, { headers: { path: encodeURIComponent(arguments[1]), options: '{}' } })
+         .then(() => done.push('refused write resolved'), (e) => done.push('refused write: ' + String(e)));
+       const write = shellBridge.invokeShell('fs|write_file', big, { headers: { path: encodeURIComponent(arguments[0]), options: '{}' } })
+         .then(() => done.push('write'), (e) => done.push('write failed: ' + String(e)));
+       const version = shellBridge.invokeShell('app|version', {}).then((v) => done.push('version ' + v));
+       await Promise.all([refused, write, version]);
+       return done;`,
+      [`${picked}.json`, join(work, 'never-picked.bin')],
+    );
+    assert.equal(order[0], 'version 1.0.0', JSON.stringify(order));
+    assert.deepEqual(order.slice(1).sort(), [`refused write: forbidden path: ${join(work, 'never-picked.bin')}`, 'write']);
+    assert.equal(statSync(`${picked}.json`).size, 100 * 1024 * 1024);
+  });
+
   it('refuses to replace a file without write permission and keeps it', async () => {
     const folder = join(home, 'finished');
     const target = join(folder, 'final draft.json');

@@ -19,6 +19,16 @@ inline constexpr const char* page_scheme = "tolvane";
 inline constexpr const char* page_origin = "tolvane://localhost";
 inline constexpr const char* ipc_scheme = "tolvane-ipc";
 
+// A bridge call whose body is being read off the UI thread.
+struct ipc_body_read {
+    g_object_ptr<GInputStream> stream;
+    bool json = false;
+    bridge::call c;
+    std::string parse_error;
+    bridge::router* router = nullptr;
+    std::function<void(bridge::reply)> done;
+};
+
 class gtk_window final : public window_host {
 public:
     // UI thread. The window is shown and its start page requested before this returns.
@@ -40,6 +50,8 @@ private:
 
     static void on_page_request(WebKitURISchemeRequest* request, gpointer self);
     static void on_ipc_request(WebKitURISchemeRequest* request, gpointer self);
+    // UI thread: the body of a call has been read; the call goes to the router.
+    static void on_ipc_body_read(GObject* source, GAsyncResult* result, gpointer unused);
     static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);
     static gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer self);
@@ -48,6 +60,8 @@ private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
     static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+    static gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
+                                    WebKitHitTestResult* hit, gpointer self);
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
     static void on_popup_ready(WebKitWebView* popup, gpointer self);
