@@ -1,10 +1,36 @@
 import llamaTokenizer from 'llama-tokenizer-js';
 
+/** Longest piece handed to the tokenizer at once: its merging grows faster than the text does. */
+export const TOKEN_PIECE_CHARS = 8192;
+
+/** Where the piece that starts at `from` ends: before a white space near the limit, never inside a surrogate pair. */
+function pieceEnd(text: string, from: number): number {
+  const limit = from + TOKEN_PIECE_CHARS;
+  if (limit >= text.length) return text.length;
+  for (let at = limit; at > from + TOKEN_PIECE_CHARS / 2; at--) {
+    if (/\s/.test(text[at])) return at;
+  }
+  const code = text.charCodeAt(limit - 1);
+  return code >= 0xd800 && code <= 0xdbff ? limit + 1 : limit;
+}
+
 /**
  * Token ids with the tokenizer's defaults (a beginning-of-sequence token and a
  * leading space). The vocabulary is built once, when the library is first loaded.
+ * A long text is taken in pieces cut before white space, each piece after the first
+ * without those defaults: the same ids, in time that grows with the text's length (only
+ * a run of thousands of characters without white space may count a token more per cut).
  */
 export function encodeTokens(text: string): number[] {
   if (!text) return [];
-  return llamaTokenizer.encode(text);
+  if (text.length <= TOKEN_PIECE_CHARS) return llamaTokenizer.encode(text);
+  const ids: number[] = [];
+  for (let from = 0; from < text.length; ) {
+    const to = pieceEnd(text, from);
+    const piece = text.slice(from, to);
+    const first = from === 0;
+    for (const id of llamaTokenizer.encode(piece, first, first)) ids.push(id);
+    from = to;
+  }
+  return ids;
 }

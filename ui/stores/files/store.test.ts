@@ -1,6 +1,8 @@
 // @vitest-environment jsdom
 // The composed store: lifecycle and tree operations over the real "prompts" store and the browser.
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import llamaTokenizer from 'llama-tokenizer-js';
+import { TOKEN_PIECE_CHARS } from '../../lib/text/tokens';
 import { createPinia, setActivePinia } from 'pinia';
 import type { ProjectRecord } from '../../lib/types';
 import { useFilesStore } from '../files';
@@ -63,5 +65,43 @@ describe('store "files"', () => {
     again.recentProjectDataFiles = [];
     again.loadLocalSettings();
     expect(again.recentProjectDataFiles).toEqual(['/a.tolva']);
+  });
+});
+
+describe('opening a project with a 20 MB page while another project is open', () => {
+  const record = (projectId: string, content: string) =>
+    ({
+      projectName: projectId,
+      projectId,
+      data: { projectId, projectName: projectId, projectSettings: { syncToCloud: false }, files: [{ id: `${projectId}-page`, title: 'Page', content, parentId: null, order: 0 }], variables: [] },
+      userSettings: {},
+    }) as unknown as ProjectRecord;
+
+  it("counts the open page's tokens in pieces, each character once, never the whole page at a time", async () => {
+    const files = useFilesStore();
+    const prompts = usePromptsStore();
+    await files.loadProject(record('small', '<p>A short page.</p>'));
+    prompts.updateTokens();
+
+    const content = '<p>It rained on the pier all night. </p>'.repeat(512 * 1024);
+    expect(content.length).toBeGreaterThanOrEqual(20 * 1024 * 1024);
+    // the tokenizer itself is not under test here: what it is given is
+    const pieces: number[] = [];
+    const encode = vi.spyOn(llamaTokenizer, 'encode').mockImplementation((text: string) => {
+      pieces.push(text.length);
+      return [1];
+    });
+    try {
+      await files.loadProject(record('big', content));
+      expect(files.selectedFile?.content.length).toBe(content.length);
+      // the switch itself tokenizes nothing; the editor asks for the count afterwards
+      expect(pieces).toEqual([]);
+      prompts.updateTokens();
+    } finally {
+      encode.mockRestore();
+    }
+    expect(Math.max(...pieces)).toBeLessThanOrEqual(TOKEN_PIECE_CHARS);
+    expect(pieces.reduce((sum, n) => sum + n, 0)).toBe(content.length);
+    expect(prompts.currentTokensCount).toBe(pieces.length);
   });
 });

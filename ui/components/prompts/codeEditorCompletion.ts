@@ -1,0 +1,52 @@
+// Completion of "$" placeholders in template editors: the fixed placeholders, then the prompt's
+// parameters, then the project variables; CodeMirror filters and ranks them against the typed word.
+import type { Completion, CompletionContext, CompletionResult, CompletionSource } from '@codemirror/autocomplete';
+import { placeholderCompletions, type PlaceholderCompletion } from './runDialogModel';
+
+export interface CompletionInputs {
+  parameters?: readonly { name: string; hint?: unknown }[] | null;
+  variables: readonly { title: string }[];
+}
+
+export function completionEntries(inputs: CompletionInputs): PlaceholderCompletion[] {
+  const parameters = (inputs.parameters ?? []).map((p) => ({
+    label: p.name,
+    apply: '$' + p.name,
+    type: 'variable',
+    info: typeof p.hint === 'string' ? p.hint : '',
+    detail: '',
+  }));
+  const variables = inputs.variables.map((v) => ({ label: v.title, apply: '$' + v.title, type: 'variable', info: '', detail: 'variable' }));
+  return [...placeholderCompletions, ...parameters, ...variables];
+}
+
+/**
+ * The text an entry puts in place of the typed word. A dollar sign already typed before the word is
+ * kept and not doubled: typing "$To" and choosing Tone gives "$Tone".
+ */
+export function insertedText(entry: Pick<PlaceholderCompletion, 'apply'>, textBeforeWord: string): string {
+  const name = entry.apply.startsWith('$') ? entry.apply.slice(1) : entry.apply;
+  return textBeforeWord.endsWith('$') ? name : '$' + name;
+}
+
+function toCompletion(entry: PlaceholderCompletion): Completion {
+  return {
+    label: entry.label,
+    type: entry.type,
+    info: entry.info || undefined,
+    detail: entry.detail || undefined,
+    apply: (view, _completion, from, to) => {
+      const before = view.state.sliceDoc(Math.max(0, from - 1), from);
+      const insert = insertedText(entry, before);
+      view.dispatch({ changes: { from, to, insert }, selection: { anchor: from + insert.length }, userEvent: 'input.complete' });
+    },
+  };
+}
+
+export function placeholderSource(inputs: () => CompletionInputs): CompletionSource {
+  return (context: CompletionContext): CompletionResult | null => {
+    const word = context.matchBefore(/\w*/);
+    if (!word || (word.from === word.to && !context.explicit)) return null;
+    return { from: word.from, options: completionEntries(inputs()).map(toCompletion), validFor: /^\w*$/ };
+  };
+}
