@@ -8,7 +8,11 @@ build_dir=${1:-build/shell}
 shift || true
 if [ "${TOLVANE_DESKTOP_NETNS:-}" != 1 ]; then
   if [ "$(id -u)" = 0 ]; then ns=(unshare --net); else ns=(unshare --net --map-root-user); fi
-  exec env TOLVANE_DESKTOP_NETNS=1 "${ns[@]}" bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$build_dir" "$@"
+  if "${ns[@]}" bash -c 'ip link set lo up' 2>/dev/null; then
+    exec env TOLVANE_DESKTOP_NETNS=1 "${ns[@]}" bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$build_dir" "$@"
+  fi
+  # a container that forbids namespaces: the default ports are used directly, one run at a time
+  echo "[desktop] no private network namespace here; the stand-ins take their default ports on this machine" >&2
 fi
 exec dbus-run-session -- bash -c '
   # an empty password creates no login keyring; a private folder keeps runs independent

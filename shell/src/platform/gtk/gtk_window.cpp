@@ -103,6 +103,72 @@ void finish_ipc(WebKitURISchemeRequest* request, const std::string& allow_origin
     }
 }
 
+// The engine's own menu may only edit text: nothing in it may navigate, reload or open the view.
+// The name of an editing entry, or null for every other entry.
+const char* editing_action_name(WebKitContextMenuAction action) {
+    switch (action) {
+        case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+            return "copy";
+        case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+            return "cut";
+        case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+            return "paste";
+        case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
+            return "paste-as-plain-text";
+        case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+            return "delete";
+        case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+            return "select-all";
+        case WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI:
+            return "insert-emoji";
+        case WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS:
+            return "spelling-guess";
+        case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
+            return "no-guesses-found";
+        case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING:
+            return "ignore-spelling";
+        case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING:
+            return "learn-spelling";
+        case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS:
+            return "input-methods";
+        case WEBKIT_CONTEXT_MENU_ACTION_UNICODE:
+            return "unicode";
+        case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR:
+            return "ignore-grammar";
+        case WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD:
+            return "copy-link";
+        case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD:
+            return "copy-image";
+        default:
+            return nullptr;
+    }
+}
+
+// Drops every entry that is not an editing one, and the separators left at an end or doubled.
+void keep_editing_entries(WebKitContextMenu* menu) {
+    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+    bool last_kept_separator = true;  // a separator first in the menu goes too
+    for (GList* it = items; it != nullptr; it = it->next) {
+        auto* item = static_cast<WebKitContextMenuItem*>(it->data);
+        const bool separator = webkit_context_menu_item_is_separator(item) != FALSE;
+        const bool keep = separator ? !last_kept_separator
+                                    : editing_action_name(webkit_context_menu_item_get_stock_action(item)) != nullptr;
+        if (!keep) {
+            webkit_context_menu_remove(menu, item);
+        } else {
+            last_kept_separator = separator;
+        }
+    }
+    g_list_free(items);
+    const guint n = webkit_context_menu_get_n_items(menu);
+    if (n > 0) {
+        WebKitContextMenuItem* last = webkit_context_menu_get_item_at_position(menu, n - 1);
+        if (webkit_context_menu_item_is_separator(last) != FALSE) {
+            webkit_context_menu_remove(menu, last);
+        }
+    }
+}
+
 }  // namespace
 
 gtk_window::gtk_window(const window_request& request, std::function<void()> on_closed)
@@ -183,6 +249,9 @@ result<void> gtk_window::build() {
     if (m_view == nullptr) {
         return fail("the web view could not be created");
     }
+    // the application's own page colour (its default dark theme) from the first frame, never white
+    const GdkRGBA page_colour{0x21 / 255.0, 0x21 / 255.0, 0x21 / 255.0, 1.0};
+    webkit_web_view_set_background_color(m_view, &page_colour);
 
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* win = GTK_WINDOW(m_window);
@@ -195,6 +264,11 @@ result<void> gtk_window::build() {
         gtk_window_set_icon(win, icon.get());
     }
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+    // until the web view draws its first frame the window shows this, not the desktop theme's white
+    g_object_ptr<GtkCssProvider> window_css(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(window_css.get(), "window { background-color: #212121; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(m_window), GTK_STYLE_PROVIDER(window_css.get()),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
     m_signals.emplace_back(m_window, g_signal_connect(m_window, "delete-event", G_CALLBACK(&gtk_window::on_delete), this));
     m_signals.emplace_back(m_window, g_signal_connect(m_window, "destroy", G_CALLBACK(&gtk_window::on_destroy), this));
@@ -209,6 +283,8 @@ result<void> gtk_window::build() {
     m_signals.emplace_back(m_view, g_signal_connect(m_view, "permission-request",
                                                     G_CALLBACK(&gtk_window::on_permission_request), this));
     m_signals.emplace_back(m_view, g_signal_connect(m_view, "create", G_CALLBACK(&gtk_window::on_create), this));
+    m_signals.emplace_back(m_view,
+                           g_signal_connect(m_view, "context-menu", G_CALLBACK(&gtk_window::on_context_menu), this));
     m_signals.emplace_back(m_view,
                            g_signal_connect(m_view, "decide-policy", G_CALLBACK(&gtk_window::on_decide_policy), this));
 
@@ -452,6 +528,27 @@ gboolean gtk_window::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecis
         return TRUE;
     }
     return FALSE;
+}
+
+gboolean gtk_window::on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* /*event*/,
+                                     WebKitHitTestResult* /*hit*/, gpointer /*self*/) {
+    keep_editing_entries(menu);
+#ifndef TOLVANE_WEBDRIVER
+    (void)view;
+#else
+    // desktop tests read what the writer was offered (the names are our own: no quoting needed)
+    std::string shown;
+    for (GList* it = webkit_context_menu_get_items(menu); it != nullptr; it = it->next) {
+        auto* item = static_cast<WebKitContextMenuItem*>(it->data);
+        const char* name = webkit_context_menu_item_is_separator(item) != FALSE
+                               ? "|"
+                               : editing_action_name(webkit_context_menu_item_get_stock_action(item));
+        shown += (shown.empty() ? "" : ",") + std::string(name != nullptr ? name : "?");
+    }
+    run_script(view, "window.__tolvaneContextMenus = (window.__tolvaneContextMenus || []).concat(['" + shown + "']);");
+#endif
+    // TRUE shows nothing: an empty menu is no menu
+    return webkit_context_menu_get_n_items(menu) == 0 ? TRUE : FALSE;
 }
 
 GtkWidget* gtk_window::on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {

@@ -60,6 +60,8 @@ private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
     static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+    static gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
+                                    WebKitHitTestResult* hit, gpointer self);
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
     static void on_popup_ready(WebKitWebView* popup, gpointer self);

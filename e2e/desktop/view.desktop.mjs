@@ -1,0 +1,105 @@
+// What the web view shows and offers in the real window: no white frame while the application
+// starts, and a right click that offers editing only, never navigation of the view.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+import { after, before, describe, it } from "node:test";
+
+import { makeHome, sleep, startShell, waitFor } from "./lib/shell-session.mjs";
+import {
+  findWindow,
+  startDefaultStandIns,
+  xdotool,
+} from "./lib/face-world.mjs";
+
+const run = promisify(execFile);
+// no window manager: the pointer's clicks reach the view as they are
+let standIns;
+before(async () => {
+  standIns = await startDefaultStandIns();
+});
+after(async () => {
+  await standIns?.stop();
+});
+
+// The share of near-white pixels in the window as it is on the screen now (0 to 1).
+async function whiteShare(windowId) {
+  const { stdout } = await run("/usr/bin/convert", [
+    `x:${windowId}`, "-colorspace", "gray", "-threshold", "94%", "-format", "%[fx:mean]", "info:",
+  ]);
+  return Number(stdout.trim());
+}
+
+describe("the web view in the desktop window", () => {
+  it("shows the application's dark page colour from the first frame, never a white window", async () => {
+    const starting = startShell({ home: makeHome() });
+    const seen = [];
+    let shell = null;
+    void starting.then((s) => (shell = s));
+    const windowId = await findWindow();
+    // frames from the window's first appearance until the application has mounted
+    const deadline = Date.now() + 30000;
+    while (Date.now() < deadline) {
+      const share = await whiteShare(windowId).catch(() => null);
+      if (share !== null) seen.push(share);
+      if (shell && (await shell.execute("return !!document.querySelector('#q-app > *');"))) break;
+      await sleep(50);
+    }
+    shell = shell ?? (await starting);
+    try {
+      assert.ok(seen.length >= 3, `only ${seen.length} frames were taken`);
+      const worst = Math.max(...seen);
+      assert.ok(worst < 0.5, `a frame was ${Math.round(worst * 100)} % white (frames: ${seen.map((s) => s.toFixed(2)).join(" ")})`);
+    } finally {
+      await shell.close();
+    }
+  });
+
+  it("offers editing entries in a text field, nothing that navigates, and the page stays", async () => {
+    const shell = await startShell({ home: makeHome() });
+    try {
+      const windowId = await findWindow();
+      // the test build hands the entries of each menu it showed to the page
+      const menus = () => shell.execute("return window.__tolvaneContextMenus || [];");
+      const centre = (selector) =>
+        waitFor(selector, () =>
+          shell.execute(
+            `const el = document.querySelector(arguments[0]);
+             if (!el) return null;
+             const r = el.getBoundingClientRect();
+             return r.width ? { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) } : null;`,
+            [selector],
+          ),
+        );
+      const rightClick = async (at) => {
+        await xdotool("mousemove", "--window", windowId, at.x, at.y);
+        await sleep(200);
+        await xdotool("click", 3);
+      };
+
+      // the sign-in form's e-mail field
+      await sleep(1000);
+      await rightClick(await centre(".q-dialog input[type=email], .q-dialog input"));
+      const inField = await waitFor("the field's context menu", async () => (await menus())[0] ?? null);
+      await xdotool("key", "Escape");
+      const entries = inField.split(",").filter(Boolean);
+      assert.ok(entries.includes("paste"), inField);
+      assert.ok(!entries.includes("?"), `an entry that is not for editing was offered: ${inField}`);
+
+      // the toolbar's own surface: nothing to edit, nothing to navigate
+      await rightClick(await centre("[data-tolvane-drag-region]"));
+      await sleep(1000);
+      const later = await menus();
+      assert.ok(
+        later.slice(1).every((m) => m.split(",").every((e) => !e || e === "|" || ["copy", "select-all"].includes(e))),
+        later.join(" / "),
+      );
+      await xdotool("key", "Escape");
+
+      assert.ok((await shell.execute("return location.href;")).startsWith("tolvane://localhost/"));
+      assert.ok(await shell.execute("return !!document.querySelector('#q-app > *');"), "the application went away");
+    } finally {
+      await shell.close();
+    }
+  });
+});
