@@ -73,6 +73,7 @@ async function storeProject(idToken: string, name: string): Promise<void> {
         { promptType: 'Quick Insert Prompt', promptId: 'continue' },
         { promptType: 'Word Finder', promptId: 'words' },
       ],
+      analysisPromptsSettings: { prompts: [{ promptId: 'rewrite', enabled: true, runOnSelection: true, contextTypes: [] }] },
     },
   };
   const answer = await fetch(`${harness.standIns.backend.url}Project/Projects`, {
@@ -163,6 +164,20 @@ describe('the AI menus of the editor', () => {
 
     await popup.getByText('swift', { exact: true }).click();
     await expect.poll(() => editorText(page)).toBe('The keeper climbed the swift stairs.');
+  });
+
+  it('runs the analysis of the selection and shows its results in the menu', async () => {
+    const page = await openLighthouse('analysis@example.com');
+    await harness.backend.script(STREAM, { text: 'Stairs are climbed; consider "ascended".' });
+    await selectParagraph(page);
+    const button = selectionMenu(page).locator('.q-btn:has(.mdi-chart-timeline-variant-shimmer)');
+    await button.hover();
+    await page.locator('.q-tooltip').getByText('Run Analysis using 1 prompts').waitFor();
+    await button.click();
+    const popup = page.locator('.ai-menu-popup').filter({ hasText: 'Analysis' });
+    await popup.getByText('consider', { exact: false }).waitFor({ timeout: 15_000 });
+    const [request] = (await harness.backend.log(STREAM)).slice(-1);
+    expect(request.body).toContain(PARAGRAPH);
   });
 
   it('confirms and runs a prompt picked from the selection menu on the selected paragraph', async () => {

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils';
 import { createPinia, setActivePinia, type Pinia } from 'pinia';
 import { Quasar } from 'quasar';
@@ -37,23 +37,21 @@ describe("the toolbar's page information", () => {
     expect(info.text()).not.toContain('tokens');
     expect(info.find('.q-icon').text()).toBe('info_outline');
 
+    // the two fade into each other: wait for the swap, not for a time
     await info.trigger('mouseenter');
-    expect(info.text()).toBe('~1234 tokens');
+    await vi.waitFor(() => expect(info.text()).toBe('~1234 tokens'));
 
     usePromptsStore().currentTokensCount = 1300;
-    await flushPromises();
-    expect(info.text()).toBe('~1300 tokens');
+    await vi.waitFor(() => expect(info.text()).toBe('~1300 tokens'));
 
     await info.trigger('mouseleave');
-    await flushPromises();
-    expect(info.text()).not.toContain('tokens');
+    await vi.waitFor(() => expect(info.text()).toBe('info_outline'));
   });
 
   it('opens the prompt selector from the "Prompts" button', async () => {
     const editor = await mountEditor();
     expect(document.querySelector('#promptSelectorCategories')).toBeNull();
     await editor.find('#togglePrompts').trigger('click');
-    await flushPromises();
-    expect(document.querySelector('#promptSelectorCategories')?.textContent).toContain('New Prompt');
+    await vi.waitFor(() => expect(document.querySelector('#promptSelectorCategories')?.textContent).toContain('New Prompt'));
   });
 });

@@ -1,16 +1,14 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { flushPromises, mount, type VueWrapper } from '@vue/test-utils';
+import { flushPromises, type VueWrapper } from '@vue/test-utils';
 import { createPinia, setActivePinia, type Pinia } from 'pinia';
-import { Dialog, Notify, Quasar } from 'quasar';
 import { Editor } from '@tiptap/core';
 import { createEditorExtensions } from '../editor/editorExtensions';
 import { useEditorStore } from '../../stores/editor';
-import { usePromptsStore } from '../../stores/prompts';
 import { useFilesStore } from '../../stores/files';
 import { computeWordDiff } from '../../lib/conversions';
 import type { PromptRequest, PromptResultRecord } from '../../lib/prompt/records';
-import PromptResult from './PromptResult.vue';
+import { clickMenuEntry, mountCard, resultRecord } from './test/resultCard';
 
 let pinia: Pinia;
 let wrapper: VueWrapper | null = null;
@@ -30,23 +28,7 @@ afterEach(() => {
   editor = null;
 });
 
-function record(extra: Partial<PromptResultRecord> & { promptStyle?: string; promptType?: string } = {}): PromptResultRecord {
-  const { promptStyle, promptType, ...rest } = extra;
-  const prompt = { id: 'p1', title: 'Rewrite', modelId: 'm1', promptType: promptType ?? 'selection', promptStyle: promptStyle ?? 'change' };
-  const request: PromptRequest = { prompt, text: 'The cat sat.', clear: true };
-  return {
-    request,
-    prompt,
-    text: '',
-    originalText: '',
-    meta: null,
-    type: 'text',
-    waitingForResponse: false,
-    collapsed: false,
-    isGenerating: false,
-    ...rest,
-  };
-}
+const record = resultRecord;
 
 /** A record whose answer differs from the input, with the diff the pipeline computes. */
 function changeRecord(answer: string, input = 'The cat sat.') {
@@ -54,32 +36,12 @@ function changeRecord(answer: string, input = 'The cat sat.') {
 }
 
 async function show(r: PromptResultRecord, props: Record<string, unknown> = {}) {
-  const prompts = usePromptsStore();
-  const stored = reactiveRecord(r);
-  wrapper = mount(PromptResult, {
-    attachTo: document.body,
-    props: { promptResult: stored, ...props },
-    global: { plugins: [[Quasar, { plugins: { Notify, Dialog } }], pinia] },
-  });
-  await flushPromises();
-  return { prompts, stored };
+  const mounted = await mountCard(pinia, r, props);
+  wrapper = mounted.wrapper;
+  return mounted;
 }
 
-/** Records live in the store's lists, so the card sees them reactive. */
-function reactiveRecord(r: PromptResultRecord): PromptResultRecord {
-  const prompts = usePromptsStore();
-  prompts.suggestPromptResults.push(r);
-  return prompts.suggestPromptResults[prompts.suggestPromptResults.length - 1] as PromptResultRecord;
-}
-
-async function menuEntry(trigger: string, label: string) {
-  await wrapper!.find(trigger).trigger('click');
-  await flushPromises();
-  const item = [...document.querySelectorAll('.q-menu .q-item')].find((el) => el.textContent?.trim() === label);
-  if (!item) throw new Error(`no menu entry "${label}"`);
-  (item as HTMLElement).click();
-  await flushPromises();
-}
+const menuEntry = (trigger: string, label: string) => clickMenuEntry(wrapper!, trigger, label);
 
 const body = () => wrapper!.find('.prompt-result-body');
 
