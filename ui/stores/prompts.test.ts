@@ -12,6 +12,7 @@ vi.mock('../services/keyStore', () => ({
 import { usePromptsStore } from './prompts';
 import { createDocumentNode, serializeNodes } from '../lib/pageTree';
 import { md5Hex } from '../lib/text/hash';
+import { createDefaultToolApprovalSettings } from '../lib/settings/userSettings';
 
 function model(id: string, extra: Partial<ModelDefinition> = {}): ModelDefinition {
   return { id, name: id, type: 'cloud', ...extra };
@@ -189,7 +190,7 @@ describe('project load merge', () => {
     expect(({} as Record<string, unknown>).polluted).toBeUndefined();
     expect(Object.prototype.hasOwnProperty.call(store.models[0], key)).toBe(false);
     expect(Object.getPrototypeOf(store.toolApprovalSettings)).toBe(Object.prototype);
-    expect(store.toolApprovalSettings).toEqual({ readFile: true });
+    expect(store.toolApprovalSettings).toEqual({ ...createDefaultToolApprovalSettings(), readFile: true });
   });
 });
 
@@ -233,7 +234,7 @@ describe('marketplace pack merge', () => {
       analysisPromptsSettings: { prompts: [{ promptId: 'z', enabled: true, runOnSelection: true }, { promptId: 'gone' }] },
     });
     expect(store.etag).toBe('project-etag');
-    expect(store.toolApprovalSettings).toEqual({ editDocument: true });
+    expect(store.toolApprovalSettings).toEqual({ ...createDefaultToolApprovalSettings(), editDocument: true });
     expect(keyStore.keys).toEqual({});
     expect(store.models.find((m) => m.id === 'k')?.auth).toEqual({});
     expect(store.promptAgents.map((a) => a.title)).toEqual(['Mine', 'New']);

@@ -100,7 +100,7 @@ describe('the view toggle', () => {
   it.each([
     { view: 'brainstorm', tab: 4, analysis: false, shows: 'Select prompt for Brainstorming...' },
     { view: 'suggest', tab: 5, analysis: false, shows: 'Select prompt for Suggestions...' },
-    { view: 'agentChat', tab: 3, analysis: false, shows: '' },
+    { view: 'agentChat', tab: 3, analysis: false, shows: 'AI Agent Chat:' },
     { view: 'prompts', tab: 1, analysis: false, shows: 'No prompt results to display. Run AI prompts to view results here.' },
     // the analysis view keeps the result tab that was current
     { view: 'analysis', tab: 2, analysis: true, shows: 'Please select text to analyse' },
@@ -115,8 +115,7 @@ describe('the view toggle', () => {
     expect(prompts.currentTab?.id).toBe(tab);
     expect(prompts.analysisEnabled).toBe(analysis);
     const shown = document.querySelector('.ai-view')!.textContent!.trim();
-    if (shows) expect(shown).toContain(shows);
-    else expect(document.querySelector('.agent-chat-view')).not.toBeNull();
+    expect(shown).toContain(shows);
   });
 });
 

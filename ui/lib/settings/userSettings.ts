@@ -1,5 +1,6 @@
 // The per-user settings blob saved with each project: its keys in their fixed order,
 // the defaults every project starts from, and the merge of a blob (or a pack) into them.
+import { mergeToolApprovalSettings } from '../agent/approval';
 import { createDocumentNode } from '../pageTree';
 import { updatePromptTags } from '../records/prompts';
 import type {
@@ -249,7 +250,7 @@ export function mergeUserProjectSettings(
   }
   if (present(blob.hubPromptPacks)) target.hubPromptPacks = blob.hubPromptPacks as unknown[];
   if (truthy(blob.defaultCustomPromptInstructions)) target.defaultCustomPromptInstructions = blob.defaultCustomPromptInstructions as string;
-  if (present(blob.toolApprovalSettings) && typeof blob.toolApprovalSettings === 'object' && !fromPack) target.toolApprovalSettings = blob.toolApprovalSettings as ToolApprovalSettings;
+  if (present(blob.toolApprovalSettings) && typeof blob.toolApprovalSettings === 'object' && !fromPack) target.toolApprovalSettings = mergeToolApprovalSettings(createDefaultToolApprovalSettings(), blob.toolApprovalSettings);
   if (present(blob.diffsShowRemoved)) target.diffsShowRemoved = blob.diffsShowRemoved as boolean;
   if (present(blob.keyboardShortcutsEnabled)) target.keyboardShortcutsEnabled = blob.keyboardShortcutsEnabled as boolean;
   if (present(blob.modelPromptPacks)) target.modelPromptPacks = blob.modelPromptPacks as unknown[];
