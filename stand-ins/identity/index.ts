@@ -62,6 +62,19 @@ const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../
 const firebaseCli = path.join(repoRoot, 'node_modules/firebase-tools/lib/bin/firebase.js');
 
 export async function startIdentity(options: IdentityOptions = {}): Promise<IdentityStandIn> {
+  // An emulator that ends while it starts has most often lost one of its free ports to another
+  // process between our look-up and its own bind: new ports on the next try.
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await startIdentityOnce(options);
+    } catch (error) {
+      const exited = error instanceof Error && error.message.startsWith('Auth emulator exited');
+      if (!exited || attempt >= 3) throw error;
+    }
+  }
+}
+
+async function startIdentityOnce(options: IdentityOptions): Promise<IdentityStandIn> {
   const projectId = options.projectId ?? IDENTITY_PROJECT_ID;
   const emulatorPort = options.emulatorPort ?? (await freePort());
   const workDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tolvane-identity-'));

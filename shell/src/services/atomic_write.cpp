@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -61,6 +63,16 @@ bool is_temp_name(std::string_view name) {
            name.ends_with(k_temp_suffix);
 }
 
+// Earlier versions wrote ".<name>.XXXXXX" (six letters or digits) beside the file.
+bool is_earlier_temp_name(std::string_view name, std::string_view target_name) {
+    if (target_name.empty() || name.size() != target_name.size() + 8 || !name.starts_with('.') ||
+        name.substr(1, target_name.size()) != target_name || name[target_name.size() + 1] != '.') {
+        return false;
+    }
+    const std::string_view suffix = name.substr(target_name.size() + 2);
+    return std::all_of(suffix.begin(), suffix.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
 bool same_file(int fd, const std::string& path) {
     struct stat by_fd {};
     struct stat by_name {};
@@ -107,12 +119,12 @@ mode_t new_file_mode() {
 
 }  // namespace
 
-void remove_stale_temp_files(const fs::path& folder) {
+void remove_stale_temp_files(const fs::path& folder, const std::string& target_name) {
     const std::lock_guard lock(temp_mutex());
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!is_temp_name(name)) {
+        if (!is_temp_name(name) && !is_earlier_temp_name(name, target_name)) {
             continue;
         }
         const std::string path = it->path().string();
@@ -186,7 +198,7 @@ result<void> write_file_atomically(const fs::path& target, std::span<const std::
     if (dir.get() < 0 || ::fsync(dir.get()) != 0) {
         return errno_error("cannot flush the folder of", target);
     }
-    remove_stale_temp_files(folder);
+    remove_stale_temp_files(folder, target.filename().string());
     return {};
 }
 

@@ -149,6 +149,9 @@ TEST(AtomicWrite, TheNextSaveRemovesTheLeftoversOfKilledSaves) {
         {".tolvane-a1B2c3.tmp", true, true},    // a save of another window still running
         {".tolvane-zzzzzz.tmp", false, false},  // left over
         {".tolvane-abc.tmp", false, true},      // not a name this program makes
+        {".novel.tolva.Ab12Cd", false, false},  // left over by an earlier version saving this file
+        {".novel.tolva.Ab12Cd.bak", false, true},
+        {".other.tolva.Ab12Cd", false, true},   // another file's, removed when that one is saved
         {".novel.tolva.swp", false, true},
         {"notes.tmp", false, true},
     };

@@ -1,0 +1,94 @@
+// A "brainstorm-ui" prompt as a writer runs it: the run dialog's text parameter with "$" completion,
+// then the board that fills its columns from the streamed cloud answer.
+import { afterAll, beforeAll, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { startHarness, type Harness } from '../lib/harness.ts';
+import { createProject, dialog, openSignedIn, selectPage } from '../lib/writer.ts';
+
+let harness: Harness;
+beforeAll(async () => {
+  harness = await startHarness();
+});
+afterAll(async () => {
+  await harness?.stop();
+});
+
+const STREAM = 'Prompt/ChatPromptStream';
+const board = (page: Page) => page.locator('.brainstorm-board');
+const cardTexts = (page: Page) => board(page).locator('.brainstorm-card .idea-text').allInnerTexts();
+const generateButton = (page: Page) => board(page).locator('.brainstorm-generate');
+
+async function openIdeaBoardRun(page: Page) {
+  await page.keyboard.press('Alt+KeyP');
+  const selector = dialog(page, 'Prompt selector (ALT + P)');
+  await selector.waitFor();
+  await selector.locator('.category-button', { hasText: 'Text' }).click();
+  await selector.locator('.prompt-entry', { hasText: 'Idea Board' }).click();
+  const run = dialog(page, 'Idea Board prompt');
+  await run.locator('.run-title', { hasText: 'Idea Board prompt' }).waitFor();
+  return run;
+}
+
+it('completes a project variable after "$" in a text parameter and inserts it once', async () => {
+  const { page } = await openSignedIn(harness);
+  await createProject(page, { name: 'Completion', template: 'Fiction' });
+  await selectPage(page, 'Act 1');
+  const run = await openIdeaBoardRun(page);
+  const field = run.locator('.parameter-input .cm-content');
+  await field.click();
+  await page.keyboard.type('about $Narr');
+  const option = page.locator('.cm-tooltip-autocomplete li', { hasText: 'NarrativeTense' });
+  await option.waitFor();
+  await expect(option.innerText()).resolves.toContain('variable');
+  await option.click();
+  await expect.poll(() => field.innerText()).toBe('about $NarrativeTense');
+  // the fixed placeholders are offered as well
+  await page.keyboard.type(' $sel');
+  await page.locator('.cm-tooltip-autocomplete li', { hasText: '$selection' }).click();
+  await expect.poll(() => field.innerText()).toBe('about $NarrativeTense $selection');
+});
+
+it('opens the board from the run, fills it from the stream without duplicates and keeps overlapping calls apart', async () => {
+  const { page } = await openSignedIn(harness);
+  await createProject(page, { name: 'Board', template: 'Fiction' });
+  await selectPage(page, 'Act 1');
+  const run = await openIdeaBoardRun(page);
+  await run.locator('.parameter-input .cm-content').click();
+  await page.keyboard.type('a lighthouse');
+
+  await harness.backend.script(STREAM, {
+    text: 'A keeper who lies<split/>A ship that never docks<split/>A keeper who lies<split/> <split/>A lamp that sings',
+    chunkSize: 9,
+    chunkDelayMs: 40,
+  });
+  await run.getByRole('button', { name: 'Run Prompt' }).click();
+  await board(page).waitFor();
+  await expect.poll(() => cardTexts(page), { timeout: 30_000 }).toEqual(['A keeper who lies', 'A ship that never docks', 'A lamp that sings']);
+  const [first] = await harness.backend.log(STREAM);
+  expect(first.body).toContain('about a lighthouse');
+  expect(first.body).toContain('mystery story');
+
+  // a slow "Generate" and two "Similar ideas" calls at the same time
+  await harness.backend.script(STREAM, { text: 'Slow one<split/>Slow two<split/>A ship that never docks', chunkSize: 4, chunkDelayMs: 120 });
+  await harness.backend.script(STREAM, { text: 'Twin keeper<split/>Twin lamp', chunkSize: 3, chunkDelayMs: 60 });
+  await harness.backend.script(STREAM, { text: 'Sister ship<split/>Ghost ship', chunkSize: 3, chunkDelayMs: 10 });
+  await generateButton(page).click();
+  const cards = board(page).locator('.brainstorm-card');
+  await cards.filter({ hasText: 'A keeper who lies' }).getByRole('button', { name: 'Similar ideas' }).click();
+  await cards.filter({ hasText: 'A ship that never docks' }).getByRole('button', { name: 'Similar ideas' }).click();
+
+  await expect.poll(() => cardTexts(page), { timeout: 30_000 }).toContain('Ghost ship');
+  await expect.poll(() => cardTexts(page), { timeout: 30_000 }).toContain('Twin lamp');
+  // the generation is still streaming: "Generate" takes no clicks yet
+  await expect(cardTexts(page)).resolves.not.toContain('Slow two');
+  await expect(generateButton(page).locator('.q-spinner-dots').count()).resolves.toBe(1);
+  await expect(generateButton(page).getAttribute('class')).resolves.not.toContain('q-btn--actionable');
+  await expect.poll(() => cardTexts(page), { timeout: 30_000 }).toContain('Slow two');
+  await expect.poll(() => generateButton(page).getAttribute('class')).toContain('q-btn--actionable');
+  await expect.poll(() => generateButton(page).locator('.q-spinner-dots').count()).toBe(0);
+
+  const texts = await cardTexts(page);
+  expect([...texts].sort()).toEqual(
+    ['A keeper who lies', 'A ship that never docks', 'A lamp that sings', 'Sister ship', 'Ghost ship', 'Twin keeper', 'Twin lamp', 'Slow one', 'Slow two'].sort(),
+  );
+});
