@@ -1,5 +1,6 @@
-// The prompt workspace as a writer uses it: select a paragraph, pick a "change" prompt, confirm the
-// run dialog, watch the answer stream into the right panel's card, and insert it into the page.
+// The prompt workspace as a writer uses it: select a paragraph, pick a "change" prompt from the
+// selection menu or the prompt selector (Alt+P), confirm the run dialog, watch the answer stream into
+// the right panel's card, and insert it into the page or stop it.
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
@@ -28,10 +29,9 @@ it('runs a "change" prompt on a selected paragraph and inserts the streamed answ
   await typeInEditor(page, original);
   await selectWholeParagraph(page, original);
 
-  // the prompt selector (Alt+P), the "Text" category, a prompt that shows its answer as a change
-  await page.keyboard.press('Alt+KeyP');
-  const selector = dialog(page, 'Prompt selector (ALT + P)');
-  await selector.waitFor();
+  // the selection menu's "AI prompts", the "Text" category, a prompt that shows its answer as a change
+  await page.locator('.bubble-menu .q-btn:has(.mdi-creation-outline)').click();
+  const selector = page.locator('.ai-menu-popup', { has: page.locator('#promptSelectorCategories') });
   await selector.locator('.category-button', { hasText: 'Text' }).click();
   await selector.locator('.prompt-entry', { hasText: 'Rewrite' }).click();
   await selector.waitFor({ state: 'detached' });
