@@ -48,6 +48,8 @@ const rewrite = {
   settings: {},
 };
 
+const diagram = { ...rewrite, id: 'diagram', title: 'Diagram', promptStyle: 'mermaid', userPrompt: 'Draw: $selection' };
+
 async function storeProject(idToken: string, name: string): Promise<void> {
   const projectId = randomUUID();
   const record = {
@@ -61,7 +63,7 @@ async function storeProject(idToken: string, name: string): Promise<void> {
       variables: [],
       files: [{ id: randomUUID(), title: 'Chapter 1', content: `<p>${PARAGRAPH}</p>`, order: 0, parentId: null, expanded: true }],
     },
-    userSettings: { models: [model], prompts: [rewrite] },
+    userSettings: { models: [model], prompts: [rewrite, diagram] },
   };
   const answer = await fetch(`${harness.standIns.backend.url}Project/Projects`, {
     method: 'POST',
@@ -81,14 +83,14 @@ async function openLighthouse(email: string): Promise<Page> {
   return page;
 }
 
-/** Selects the paragraph, picks "Rewrite" from the selection menu and runs it from its dialog. */
-async function runRewrite(page: Page): Promise<void> {
+/** Selects the paragraph, picks the prompt from the selection menu and runs it from its dialog. */
+async function runRewrite(page: Page, title = 'Rewrite'): Promise<void> {
   await editor(page).getByText(PARAGRAPH).click({ clickCount: 3 });
   await page.locator('.bubble-menu .q-btn:has(.mdi-creation-outline)').click();
   const selector = page.locator('.ai-menu-popup');
   await selector.locator('#promptSelectorCategories').getByText('Default', { exact: true }).click();
-  await selector.getByRole('button', { name: /Rewrite/ }).click();
-  const confirm = page.locator('.q-dialog').filter({ hasText: 'Rewrite prompt' });
+  await selector.getByRole('button', { name: new RegExp(title) }).click();
+  const confirm = page.locator('.q-dialog').filter({ hasText: `${title} prompt` });
   await confirm.getByRole('button', { name: 'Run Prompt' }).click();
 }
 
@@ -144,6 +146,50 @@ describe('the result card', () => {
     await expect.poll(() => editor(page).innerHTML()).toContain('<p>The keeper took the stairs <strong>two</strong> at a time.</p>');
     expect(await editor(page).innerText()).not.toContain(PARAGRAPH);
     expect(await editor(page).locator('[class*="diff"], ins, del').count()).toBe(0);
+  });
+
+  it('runs "Very Deterministic (temperature 0)" again from its preview with temperature 0, as a new card on the same page', async () => {
+    const page = await openLighthouse('again@example.com');
+    await harness.backend.script(STREAM, { text: 'The keeper ran up.' });
+    await runRewrite(page);
+    const card = cards(page).last();
+    await card.locator('.diff-added').first().waitFor({ timeout: 15_000 });
+    const asked = (await harness.backend.log(STREAM)).length;
+    await harness.backend.script(STREAM, { text: 'The keeper walked up.' });
+    await card.locator('.prompt-result-again-options').click();
+    await page.locator('.q-menu').getByText('Very Deterministic (temperature 0)').click();
+    const preview = page.locator('.q-dialog').filter({ has: page.locator('.preview-run') });
+    await preview.locator('.preview-run').click();
+    await expect.poll(async () => (await harness.backend.log(STREAM)).length, { timeout: 15_000 }).toBe(asked + 1);
+    const [request] = (await harness.backend.log(STREAM)).slice(-1);
+    const body = typeof request.body === 'string' ? JSON.parse(request.body) : request.body;
+    expect((body as { temperature: unknown }).temperature).toBe(0);
+    // the earlier result stays, and the new one follows it on the same page
+    await expect.poll(() => cards(page).count(), { timeout: 15_000 }).toBe(2);
+    await cards(page).last().getByText('walked', { exact: false }).waitFor({ timeout: 15_000 });
+    expect(await cards(page).first().innerText()).toContain('ran');
+  });
+
+  it('draws a diagram answer strictly: no markup in labels and no click handlers', async () => {
+    const page = await openLighthouse('diagram@example.com');
+    const answer = [
+      'graph TD',
+      '  A["<img src=x onerror=window.__drawnHack=1>Keeper"] --> B[Stairs]',
+      '  click A callback "run"',
+      '  click B "javascript:window.__drawnHack=2"',
+    ].join('\n');
+    await harness.backend.script(STREAM, { text: answer });
+    await runRewrite(page, 'Diagram');
+    const card = cards(page).last();
+    const svg = card.locator('.prompt-result-mermaid svg');
+    await svg.waitFor({ timeout: 30_000 });
+    await card.locator('.prompt-result-mermaid').getByText('Stairs').waitFor();
+    // the label's markup is shown as text, not made into an image
+    expect(await svg.locator('img, foreignObject').count()).toBe(0);
+    expect(await svg.locator('text').allTextContents()).toContain('<img src="x"> Keeper');
+    expect(await svg.locator('a[href^="javascript"], [onclick]').count()).toBe(0);
+    await card.locator('.prompt-result-mermaid').getByText('Stairs').click();
+    expect(await page.evaluate(() => (window as unknown as { __drawnHack?: number }).__drawnHack)).toBeUndefined();
   });
 
   it('keeps what arrived when the writer aborts mid-stream, and shows no error', async () => {

@@ -1,5 +1,6 @@
-// The prompt workspace as a writer uses it: select a paragraph, pick a "change" prompt, confirm the
-// run dialog, watch the answer stream into the right panel's card, and insert it into the page.
+// The prompt workspace as a writer uses it: select a paragraph, pick a "change" prompt from the
+// selection menu or the prompt selector (Alt+P), confirm the run dialog, watch the answer stream into
+// the right panel's card, and insert it into the page or stop it.
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
@@ -28,10 +29,9 @@ it('runs a "change" prompt on a selected paragraph and inserts the streamed answ
   await typeInEditor(page, original);
   await selectWholeParagraph(page, original);
 
-  // the prompt selector (Alt+P), the "Text" category, a prompt that shows its answer as a change
-  await page.keyboard.press('Alt+KeyP');
-  const selector = dialog(page, 'Prompt selector (ALT + P)');
-  await selector.waitFor();
+  // the selection menu's "AI prompts", the "Text" category, a prompt that shows its answer as a change
+  await page.locator('.bubble-menu .q-btn:has(.mdi-creation-outline)').click();
+  const selector = page.locator('.ai-menu-popup', { has: page.locator('#promptSelectorCategories') });
   await selector.locator('.category-button', { hasText: 'Text' }).click();
   await selector.locator('.prompt-entry', { hasText: 'Rewrite' }).click();
   await selector.waitFor({ state: 'detached' });
@@ -64,4 +64,35 @@ it('runs a "change" prompt on a selected paragraph and inserts the streamed answ
   await expect(editor(page).innerText()).resolves.not.toContain(original);
   await expect(editor(page).innerHTML()).resolves.not.toMatch(/diff-(added|removed)/);
   expect(await notifications(page)).not.toContain('An error occurred while prompting');
+});
+
+it('keeps what arrived when the writer aborts a streaming answer, and shows no error', async () => {
+  const { page } = await openSignedIn(harness);
+  await createProject(page, { name: 'Breakwater', template: 'Fiction' });
+  await selectPage(page, 'Act 1');
+  const original = 'Waves break on the old stones.';
+  await typeInEditor(page, original);
+  await selectWholeParagraph(page, original);
+
+  const answer = 'Waves break over the old grey stones of the harbour wall, again and again, all night long.';
+  await harness.backend.script(STREAM, { text: answer, chunkSize: 3, chunkDelayMs: 250 });
+  await page.keyboard.press('Alt+KeyP');
+  const selector = dialog(page, 'Prompt selector (ALT + P)');
+  await selector.locator('.category-button', { hasText: 'Text' }).click();
+  await selector.locator('.prompt-entry', { hasText: 'Fix Grammar' }).click();
+  await dialog(page, 'Fix Grammar prompt').getByRole('button', { name: 'Run Prompt' }).click();
+
+  const card = panel(page).locator('.prompts-tab-result').last();
+  await card.getByText('Waves break', { exact: false }).waitFor();
+  await panel(page).locator('.generating-line').getByRole('button', { name: 'Abort' }).click();
+  await panel(page).locator('.generating-line').waitFor({ state: 'detached' });
+
+  const kept = (await card.locator('.prompt-result-body').innerText()).trim();
+  expect(kept.length).toBeGreaterThan(0);
+  expect(answer.startsWith(kept.replace(/\s+/g, ' ').slice(0, 10))).toBe(true);
+  expect(kept.length).toBeLessThan(answer.length);
+  await expect(card.locator('.prompt-result-error').count()).resolves.toBe(0);
+  expect(await notifications(page)).not.toContain('An error occurred while prompting');
+  // the page keeps the writer's own words
+  await expect(editor(page).innerText()).resolves.toContain(original);
 });

@@ -188,6 +188,22 @@ describe('the prompt selector', () => {
   });
 });
 
+describe('a category button\'s menu', () => {
+  it('deletes the prompts of that category of every type, after the confirmation', async () => {
+    const kept = prompt('Kept', { category: 'Other' });
+    const chat = prompt('Chatty', { category: 'Edit', promptType: 'chat' });
+    await mountSelector({ prompts: [prompt('Tighten', { category: 'Edit' }), kept, chat, prompt('Shorten', { category: 'Edit' })] });
+    const edit = [...document.querySelectorAll<HTMLElement>('.category-button')].find((b) => b.textContent?.includes('Edit'))!;
+    edit.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));
+    await flushPromises();
+    await click([...document.querySelectorAll<HTMLElement>('.q-menu .q-item')].find((i) => i.textContent?.trim() === 'Delete prompts in this category'));
+    expect(document.querySelector('.q-dialog')?.textContent).toContain('Are you sure you want to delete all prompts in this category?');
+    expect(usePromptsStore().prompts).toHaveLength(4);
+    await click(buttonNamed('OK'));
+    expect(usePromptsStore().prompts.map((p) => p.title)).toEqual(['Kept']);
+  });
+});
+
 describe('a prompt entry\'s menu', () => {
   const itemNamed = (text: string) =>
     [...document.querySelectorAll<HTMLElement>('.q-menu .q-item')].find(

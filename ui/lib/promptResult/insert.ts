@@ -24,8 +24,8 @@ function inlineWhenSingleParagraph(html: string): string {
 }
 
 export interface InsertSource {
-  text: string | null | undefined;
-  originalText: string | null | undefined;
+  text?: string | null;
+  originalText?: string | null;
 }
 
 /**
