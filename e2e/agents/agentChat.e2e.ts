@@ -54,6 +54,21 @@ const agentPrompt = {
   settings: {},
 };
 
+const rewrite = {
+  id: 'rewrite',
+  enabled: true,
+  title: 'Rewrite',
+  modelId: model.id,
+  promptType: 'selection',
+  promptStyle: 'change',
+  tabId: 1,
+  overrideSystemPrompt: true,
+  systemPrompt: 'You help a novelist.',
+  userPrompt: 'Rewrite: $selection',
+  parameters: [],
+  settings: {},
+};
+
 async function storeProject(idToken: string, name: string, notes: string): Promise<void> {
   const projectId = randomUUID();
   const files = [
@@ -64,7 +79,7 @@ async function storeProject(idToken: string, name: string, notes: string): Promi
     projectName: name,
     projectId,
     data: { projectId, projectName: name, projectType: 'story', projectSettings: { syncToCloud: true }, variables: [], files },
-    userSettings: { models: [model], prompts: [agentPrompt] },
+    userSettings: { models: [model], prompts: [agentPrompt, rewrite] },
   };
   const answer = await fetch(`${harness.standIns.backend.url}Project/Projects`, {
     method: 'POST',
@@ -244,5 +259,27 @@ describe('the agent chat', () => {
     await reply.getByRole('link', { name: 'the guide' }).click();
     await opened;
     expect(page.url()).toBe(url);
+  });
+
+  it("a result card's \"Discuss\" entry starts a conversation with its text", async () => {
+    const page = await openChat('handoff@example.com');
+    await page.locator('#aiSwitch').getByRole('button', { name: 'Prompts' }).click();
+    await harness.backend.script('Prompt/ChatPromptStream', { text: 'The keeper flew up the stairs.' });
+    await harness.backend.script(COMPLETIONS, { content: 'Happy to talk about it.' });
+    await editor(page).getByText('The keeper climbed the stairs.').click({ clickCount: 3 });
+    await page.locator('.bubble-menu .q-btn:has(.mdi-creation-outline)').click();
+    const selector = page.locator('.ai-menu-popup');
+    await selector.locator('#promptSelectorCategories').getByText('Default', { exact: true }).click();
+    await selector.getByRole('button', { name: /Rewrite/ }).click();
+    await page.locator('.q-dialog').filter({ hasText: 'Rewrite prompt' }).getByRole('button', { name: 'Run Prompt' }).click();
+    const card = page.locator('.prompts-tab .prompt-result').last();
+    await card.locator('.diff-added').first().waitFor({ timeout: 15_000 });
+
+    await card.locator('.prompt-result-copy-menu').click();
+    await page.locator('.q-menu').getByText('Discuss this with AI agent').click();
+    await chat(page).locator('.agent-message-assistant', { hasText: 'Happy to talk about it.' }).waitFor({ timeout: 20_000 });
+    await chat(page).locator('.agent-message-user', { hasText: "Let's discuss this:" }).waitFor();
+    const user = (await sentMessages()).find((m) => m.role === 'user')!;
+    expect(user.content).toBe("Let's discuss this:\n\nThe keeper flew up the stairs.");
   });
 });

@@ -91,4 +91,19 @@ it('opens the board from the run, fills it from the stream without duplicates an
   expect([...texts].sort()).toEqual(
     ['A keeper who lies', 'A ship that never docks', 'A lamp that sings', 'Sister ship', 'Ghost ship', 'Twin keeper', 'Twin lamp', 'Slow one', 'Slow two'].sort(),
   );
+
+  // like, dislike and pin sort the ideas into the list view's columns
+  await cards.filter({ hasText: 'Ghost ship' }).getByRole('button', { name: 'Like', exact: true }).click();
+  await cards.filter({ hasText: 'Slow one' }).getByRole('button', { name: 'Dislike' }).click();
+  await cards.filter({ hasText: 'Twin lamp' }).getByRole('button', { name: 'Pin' }).click();
+  await board(page).getByRole('button', { name: 'List' }).click();
+  const column = (title: string) => board(page).locator('.brainstorm-list-column', { has: page.locator('.q-chip', { hasText: title }) });
+  const columnTexts = (title: string) => column(title).locator('.idea-text').allInnerTexts();
+  await expect.poll(() => columnTexts('Disliked')).toEqual(['Slow one']);
+  await expect.poll(async () => (await columnTexts('Liked & Pinned')).sort()).toEqual(['Ghost ship', 'Twin lamp']);
+  await expect(columnTexts('New Ideas')).resolves.toHaveLength(6);
+  // liking the disliked idea moves it over
+  await column('Disliked').getByRole('button', { name: 'Like', exact: true }).click();
+  await expect.poll(() => columnTexts('Disliked')).toEqual([]);
+  await expect.poll(() => columnTexts('Liked & Pinned')).toContain('Slow one');
 });

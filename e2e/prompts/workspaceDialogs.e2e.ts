@@ -161,3 +161,37 @@ it('lists the last requests newest first in the console, without the ID token', 
   expect(await consoleDialog.innerText()).not.toContain(token.slice(0, 20));
   expect(inputs.join('\n')).not.toContain(token.slice(0, 20));
 });
+
+it('puts a result into a new page of its context type from the result card\'s "Add to Context" action', async () => {
+  const { page } = await openSignedIn(harness);
+  await createProject(page, { name: 'Actions', template: 'Fiction' });
+  await selectPage(page, 'Act 1');
+  await typeInEditor(page, 'Mara keeps the lamp.');
+  await editor(page).locator('p', { hasText: 'Mara keeps the lamp.' }).click({ clickCount: 3 });
+  await page.keyboard.press('Alt+KeyP');
+  const selector = dialog(page, 'Prompt selector (ALT + P)');
+  await selector.locator('.category-button', { hasText: 'Text' }).click();
+  await selector.locator('.prompt-entry', { hasText: 'Character Note' }).click();
+  const run = dialog(page, 'Character Note prompt');
+  await run.locator('.run-title', { hasText: 'Character Note prompt' }).waitFor();
+  const answer = 'Mara: the keeper, <b>stubborn</b> and kind.';
+  await harness.backend.script(STREAM, { text: answer });
+  await run.getByRole('button', { name: 'Run Prompt' }).click();
+  const card = page.locator('#rightPanel .prompts-tab-result').filter({ hasText: 'Mara: the keeper' });
+  await card.waitFor({ timeout: 30_000 });
+  const before = (await readTree(page)).filter((r) => r.title === 'Characters').length;
+
+  await card.getByRole('button', { name: 'Add to Characters' }).click();
+  const action = dialog(page, 'Add to Characters action');
+  await action.getByText('Prompt result to be added to file:').waitFor();
+  await expect(action.locator('.action-result').innerText()).resolves.toContain('Mara: the keeper');
+  await expect(action.locator('.action-file').first().innerText()).resolves.toContain('Characters');
+  await action.getByRole('button', { name: 'Create new file' }).click();
+  await action.waitFor({ state: 'detached' });
+
+  await expect.poll(async () => (await readTree(page)).filter((r) => r.title === 'Characters').length).toBe(before + 1);
+  await expect.poll(() => editor(page).innerText()).toContain('Mara: the keeper');
+  const added = (await readTree(page)).filter((r) => r.title === 'Characters').at(-1);
+  // the tree's badge shows the context type's first letter
+  expect(added?.badge).toBe('C');
+});

@@ -218,6 +218,9 @@ result<void> gtk_window::build() {
     webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);
     webkit_security_manager_register_uri_scheme_as_secure(security, ipc_scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, ipc_scheme);
+    // a download the page starts (a file offered with a link) is saved where the writer picks
+    m_signals.emplace_back(m_web_context.get(), g_signal_connect(m_web_context.get(), "download-started",
+                                                                 G_CALLBACK(&gtk_window::on_download_started), this));
     // one single-page application: no back-forward or page cache to keep around
     webkit_web_context_set_cache_model(m_web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
@@ -528,6 +531,46 @@ gboolean gtk_window::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecis
         return TRUE;
     }
     return FALSE;
+}
+
+void gtk_window::on_download_started(WebKitWebContext* /*context*/, WebKitDownload* download, gpointer self) {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(&gtk_window::on_download_destination), self);
+    g_signal_connect(download, "failed", G_CALLBACK(&gtk_window::on_download_failed), self);
+}
+
+gboolean gtk_window::on_download_destination(WebKitDownload* download, gchar* suggested_name, gpointer self_ptr) {
+    auto* self = static_cast<gtk_window*>(self_ptr);
+    GtkWindow* parent = self->m_window != nullptr ? GTK_WINDOW(self->m_window) : nullptr;
+    g_object_ptr<GtkFileChooserNative> chooser(
+        gtk_file_chooser_native_new("Save File", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel"));
+    GtkFileChooser* files = GTK_FILE_CHOOSER(chooser.get());
+    gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
+    if (const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS); documents != nullptr) {
+        gtk_file_chooser_set_current_folder(files, documents);
+    }
+    gtk_file_chooser_set_current_name(files, suggested_name != nullptr && *suggested_name != '\0' ? suggested_name
+                                                                                               : "download");
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser.get())) == GTK_RESPONSE_ACCEPT) {
+        const g_char_ptr uri(gtk_file_chooser_get_uri(files));
+        webkit_download_set_allow_overwrite(download, TRUE);  // the dialog asked already
+        webkit_download_set_destination(download, uri.get());
+    } else {
+        webkit_download_cancel(download);
+    }
+    return TRUE;
+}
+
+void gtk_window::on_download_failed(WebKitDownload* /*download*/, GError* error, gpointer self_ptr) {
+    auto* self = static_cast<gtk_window*>(self_ptr);
+    if (error == nullptr || g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+        return;
+    }
+    GtkWidget* message = gtk_message_dialog_new(
+        self->m_window != nullptr ? GTK_WINDOW(self->m_window) : nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+        GTK_BUTTONS_CLOSE, "The file could not be saved: %s", error->message);
+    gtk_window_set_title(GTK_WINDOW(message), "Download failed");
+    gtk_dialog_run(GTK_DIALOG(message));
+    gtk_widget_destroy(message);
 }
 
 gboolean gtk_window::on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* /*event*/,

@@ -60,6 +60,9 @@ private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
     static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+    static void on_download_started(WebKitWebContext* context, WebKitDownload* download, gpointer self);
+    static gboolean on_download_destination(WebKitDownload* download, gchar* suggested_name, gpointer self);
+    static void on_download_failed(WebKitDownload* download, GError* error, gpointer self);
     static gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
                                     WebKitHitTestResult* hit, gpointer self);
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
