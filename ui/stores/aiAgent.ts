@@ -6,6 +6,10 @@ import { computed, reactive, toRefs } from 'vue';
 import { createAgentChatActions, createAgentChatState } from './aiAgent/chat';
 import { createChatToolActions } from './aiAgent/tools';
 import { createChatPorts, createToolPorts } from './aiAgent/ports';
+import { createProjectAgentActions, createProjectAgentState } from './aiAgent/projectAgents';
+import { createIndependentAgentActions } from './aiAgent/independentAgent';
+import { createProjectAgentPorts } from './aiAgent/projectAgentPorts';
+import { setProjectAgentHandler } from './prompts/runPorts';
 
 export type AgentState = 'idle' | 'processing' | 'waiting_for_user';
 
@@ -22,13 +26,26 @@ export const useAiAgentStore = defineStore('ai-agent', () => {
     createChatPorts({ tools: () => tools.getChatAgentTools(), executeChatAgentTool: (call) => tools.executeChatAgentTool(call) }),
   );
 
-  // The project agents report their own waits and work here as well.
-  const agentState = computed<AgentState>(() => (chatState.agentChats.isAgentRunning ? 'processing' : 'idle'));
+  const projectState = reactive(createProjectAgentState());
+  const project = createProjectAgentActions(projectState, createProjectAgentPorts());
+  const independent = createIndependentAgentActions(project.core);
+  project.setIndependent(independent);
+  setProjectAgentHandler((request) => project.actions.confirmProjectAgent(request));
+
+  const agentState = computed<AgentState>(() => {
+    if (projectState.currentConfirmationPromise) return 'waiting_for_user';
+    return projectState.projectAgentProcessing || chatState.agentChats.isAgentRunning ? 'processing' : 'idle';
+  });
+  const isAgentActive = computed(() => projectState.projectAgentProcessing);
 
   return {
     ...toRefs(chatState),
+    ...toRefs(projectState),
     agentState,
+    isAgentActive,
     ...tools,
     ...chat,
+    ...project.actions,
+    ...independent,
   };
 });
