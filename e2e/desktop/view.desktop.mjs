@@ -37,17 +37,20 @@ describe("the web view in the desktop window", () => {
     let shell = null;
     void starting.then((s) => (shell = s));
     const windowId = await findWindow();
-    // frames from the window's first appearance until the application has mounted
+    // frames from the window's first appearance until the application has chosen its theme (the
+    // day theme is white by right): a frame counts only when no theme was set before or after it
+    const themed = () =>
+      shell ? shell.execute("return /body--(light|dark)/.test(document.body.className);") : Promise.resolve(false);
     const deadline = Date.now() + 30000;
     while (Date.now() < deadline) {
+      if (await themed()) break;
       const share = await whiteShare(windowId).catch(() => null);
-      if (share !== null) seen.push(share);
-      if (shell && (await shell.execute("return !!document.querySelector('#q-app > *');"))) break;
+      if (share !== null && !(await themed())) seen.push(share);
       await sleep(50);
     }
     shell = shell ?? (await starting);
     try {
-      assert.ok(seen.length >= 3, `only ${seen.length} frames were taken`);
+      assert.ok(seen.length >= 1, "no frame was taken before the application chose its theme");
       const worst = Math.max(...seen);
       assert.ok(worst < 0.5, `a frame was ${Math.round(worst * 100)} % white (frames: ${seen.map((s) => s.toFixed(2)).join(" ")})`);
     } finally {
@@ -58,7 +61,10 @@ describe("the web view in the desktop window", () => {
   it("offers editing entries in a text field, nothing that navigates, and the page stays", async () => {
     const shell = await startShell({ home: makeHome() });
     try {
-      const windowId = await findWindow();
+      // this shell's own window, not one of an earlier test that is still closing
+      const windowId = await waitFor("the window of this shell", async () =>
+        (await xdotool("search", "--onlyvisible", "--pid", shell.shellPid, "--name", "^Tolvane$").catch(() => "")).split("\n").filter(Boolean)[0],
+      );
       // the test build hands the entries of each menu it showed to the page
       const menus = () => shell.execute("return window.__tolvaneContextMenus || [];");
       const centre = (selector) =>
@@ -77,10 +83,14 @@ describe("the web view in the desktop window", () => {
         await xdotool("click", 3);
       };
 
-      // the sign-in form's e-mail field
-      await sleep(1000);
-      await rightClick(await centre(".q-dialog input[type=email], .q-dialog input"));
-      const inField = await waitFor("the field's context menu", async () => (await menus())[0] ?? null);
+      // the sign-in form's e-mail field; the dialog may still be fading in, so the click is repeated
+      const inField = await waitFor("the field's context menu", async () => {
+        const shown = await menus();
+        if (shown[0]) return shown[0];
+        await rightClick(await centre(".q-dialog input[type=email], .q-dialog input"));
+        await sleep(500);
+        return (await menus())[0] ?? null;
+      });
       await xdotool("key", "Escape");
       const entries = inField.split(",").filter(Boolean);
       assert.ok(entries.includes("paste"), inField);

@@ -11,6 +11,8 @@ export function installAgentHandOff(): void {
     const prompts = usePromptsStore();
     const agent = useAiAgentStore();
     layout.currentRightMenuView = 'agentChat';
+    // a running conversation keeps its place; the text waits for the writer to send it again
+    if (agent.agentChats.isAgentRunning) return;
     agent.createAgentChat();
     const prompt = prompts.prompts.find((p) => p.id === prompts.currentPromptForAgentChatId);
     if (!prompt) return;

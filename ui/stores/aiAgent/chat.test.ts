@@ -246,6 +246,19 @@ describe('stopping the chat', () => {
 });
 
 describe('conversations and undo', () => {
+  it('a run stays in its conversation when the writer opens another meanwhile', async () => {
+    const w = world([{ calls: [call('editDocument')] }, { content: 'end' }]);
+    const first = w.state.agentChats.activeChat!;
+    const run = w.chat.executeAgentPrompt('go', prompt);
+    await w.waitForBatch();
+    const second = w.chat.createAgentChat();
+    w.chat.executeBatch();
+    await run;
+    const byId = (id: string) => w.state.agentChats.chats.find((c) => c.id === id)!.messages.map((m) => m.role);
+    expect(byId(first)).toEqual(['system', 'user', 'assistant', 'tool', 'assistant']);
+    expect(byId(second)).toEqual([]);
+  });
+
   it('deleting the active conversation activates the first remaining one, or none', () => {
     const w = world([]);
     const first = w.state.agentChats.activeChat!;

@@ -84,6 +84,8 @@ export function createAgentChatActions(state: AgentChatState, ports: ChatPorts) 
   const chats = state.agentChats;
   const running = () => chats.isAgentRunning;
   const chatById = (id: string | null) => (id ? chats.chats.find((c) => c.id === id) : undefined);
+  // the conversation the run began in, even when the writer looks at another meanwhile
+  let runChatId: string | null = null;
 
   // --- conversations -------------------------------------------------------
 
@@ -191,6 +193,7 @@ export function createAgentChatActions(state: AgentChatState, ports: ChatPorts) 
     if (running()) return;
     const chat = getActiveAgentChat();
     if (!chat) return;
+    runChatId = chat.id;
     updateAgentRunningState(true);
     try {
       if (!prompt) throw new Error('No suitable prompt found for agent');
@@ -214,6 +217,7 @@ export function createAgentChatActions(state: AgentChatState, ports: ChatPorts) 
     } finally {
       updateAgentRunningState(false);
       state.agentChatCurrentRequest = null;
+      runChatId = null;
     }
   }
 
@@ -241,7 +245,7 @@ export function createAgentChatActions(state: AgentChatState, ports: ChatPorts) 
     prompt: EnginePrompt,
     reasoningEffort: string | null,
   ): Promise<void> {
-    const chat = getActiveAgentChat();
+    const chat = chatById(runChatId ?? chats.activeChat);
     if (!chat) return;
     const stamp = ports.now();
     calls.forEach((call, i) => {
@@ -344,7 +348,7 @@ export function createAgentChatActions(state: AgentChatState, ports: ChatPorts) 
     updateAgentRunningState(false);
     state.agentChatCurrentRequest?.abortController?.abort();
     state.agentChatCurrentRequest = null;
-    const chat = getActiveAgentChat();
+    const chat = chatById(runChatId ?? chats.activeChat);
     if (chat) addAgentMessage(chat.id, { role: 'system', content: STOPPED_MESSAGE });
     cancelBatch();
   }
