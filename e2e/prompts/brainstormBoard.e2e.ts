@@ -106,4 +106,39 @@ it('opens the board from the run, fills it from the stream without duplicates an
   await column('Disliked').getByRole('button', { name: 'Like', exact: true }).click();
   await expect.poll(() => columnTexts('Disliked')).toEqual([]);
   await expect.poll(() => columnTexts('Liked & Pinned')).toContain('Slow one');
+
+  // closed and opened again from the result card, the board is as it was, without a new call
+  const calls = (await harness.backend.log(STREAM)).length;
+  const shown = (await cardTexts(page)).sort();
+  await page.locator('.prompt-ui-header').getByRole('button', { name: 'Close' }).click();
+  await board(page).waitFor({ state: 'detached' });
+  await page.locator('#rightPanel').getByRole('button', { name: 'Open' }).last().click();
+  await board(page).waitFor();
+  await expect.poll(async () => (await cardTexts(page)).sort()).toEqual(shown);
+  await expect(column('Disliked').locator('.idea-text').count()).resolves.toBe(0);
+  expect((await harness.backend.log(STREAM)).length).toBe(calls);
+});
+
+it('expands an idea with streamed details and removes the disliked ones', async () => {
+  const { page } = await openSignedIn(harness);
+  await createProject(page, { name: 'Details', template: 'Fiction' });
+  await selectPage(page, 'Act 1');
+  const run = await openIdeaBoardRun(page);
+  await harness.backend.script(STREAM, { text: 'A tide that stops<split/>A bell under water' });
+  await run.getByRole('button', { name: 'Run Prompt' }).click();
+  await expect.poll(() => cardTexts(page), { timeout: 30_000 }).toEqual(['A tide that stops', 'A bell under water']);
+
+  const cards = board(page).locator('.brainstorm-card');
+  await harness.backend.script(STREAM, { text: 'The moon $& holds it still.', chunkSize: 5, chunkDelayMs: 30 });
+  const tide = cards.filter({ hasText: 'A tide that stops' });
+  await tide.getByRole('button', { name: 'Expand' }).first().click();
+  await tide.locator('.idea-details', { hasText: 'The moon $& holds it still.' }).waitFor({ timeout: 30_000 });
+  const sent = (await harness.backend.log(STREAM)).at(-1)!;
+  // the idea goes into the expand message as written
+  expect(sent.body).toContain('Expand this idea: Idea: A tide that stops');
+
+  await cards.filter({ hasText: 'A bell under water' }).getByRole('button', { name: 'Dislike' }).click();
+  await board(page).getByRole('button', { name: 'Remove' }).click();
+  await page.locator('.q-menu .q-item', { hasText: 'Remove Disliked' }).click();
+  await expect.poll(() => cardTexts(page)).toEqual(['A tide that stops']);
 });

@@ -206,3 +206,20 @@ describe('Prompt Again', () => {
     expect(useLayoutStore().promptPreviewShown).toBe(false);
   });
 });
+
+describe('the bubble menu over the formatted view', () => {
+  it('re-runs the prompt on the selected words with the instruction, after the answer as the assistant turn', async () => {
+    const { prompts, stored } = await show({ promptStyle: 'general', text: 'The cat sat.', originalText: 'The cat sat.', input: 'Write about a cat' });
+    const run = vi.spyOn(prompts, 'runPrompt').mockReturnValue(undefined);
+    const view = wrapper!.findComponent({ name: 'PromptResultFormatted' });
+    view.vm.$emit('bubble', 'Explain', 'cat sat');
+    await flushPromises();
+    const sent = run.mock.calls[0][0] as PromptRequest & { inline?: boolean };
+    expect([sent.text, sent.clear, sent.inline, sent.forceBypassMoreParameters]).toEqual(['Write about a cat', false, true, true]);
+    expect(sent.appendMessages).toEqual([
+      { type: 'assistant', text: 'The cat sat.' },
+      { type: 'user', text: 'Explain: cat sat' },
+    ]);
+    expect(stored.collapsed).toBe(true);
+  });
+});
