@@ -171,6 +171,21 @@ describe('project load merge', () => {
     expect(ids(store.promptAgents)).toEqual(['a1']);
   });
 
+  it('adds the folders and categories of loaded prompts to their lists, once each', () => {
+    store.applySettings({
+      models: [model('m')],
+      promptCategories: [{ label: 'Edit', color: 'blue' }],
+      promptFolders: [],
+      prompts: [
+        prompt('p1', 'm', { category: 'Edit', folder: 'Style' }),
+        prompt('p2', 'm', { category: 'Ideas', folder: 'Style' }),
+        prompt('p3', 'm'),
+      ] as PromptDefinition[],
+    });
+    expect(store.promptCategories).toEqual([{ label: 'Edit', color: 'blue' }, { label: 'Ideas', color: '' }]);
+    expect(store.promptFolders).toEqual([{ label: 'Style', color: '' }]);
+  });
+
   it('ignores list values that are not lists of records', () => {
     store.applyJsonSettings(
       '{"models": [null, 3, {"id": "m", "name": "m", "type": "cloud"}], "prompts": "nope", "labels": {"label": "x"},' +

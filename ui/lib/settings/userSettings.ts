@@ -194,6 +194,10 @@ function byLabel(list: ColoredLabel[], label: string): boolean {
   return list.some((entry) => entry.label === label);
 }
 
+function addMissingLabel(list: ColoredLabel[], label: unknown): void {
+  if (typeof label === 'string' && label !== '' && !byLabel(list, label)) list.push({ label, color: '' });
+}
+
 function appendNewLabels(target: ColoredLabel[], incoming: ColoredLabel[], clear: boolean): void {
   if (clear) target.splice(0);
   for (const entry of incoming) if (!byLabel(target, entry.label)) target.push(entry);
@@ -306,6 +310,9 @@ export function mergeUserProjectSettings(
         target.prompts.splice(at, 1);
       }
       updatePromptTags(prompt);
+      // the same follow-up as an edit: a prompt's folder and category are always in the lists
+      addMissingLabel(target.promptFolders, prompt.folder);
+      addMissingLabel(target.promptCategories, prompt.category);
       target.prompts.push(prompt);
     }
     const modelIds = new Set(target.models.map((m) => m.id));
