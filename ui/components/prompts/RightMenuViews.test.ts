@@ -8,6 +8,7 @@ import { createEditorExtensions } from '../editor/editorExtensions';
 import { createPrompt } from '../../lib/records/prompts';
 import { createDefaultTabs } from '../../lib/settings/userSettings';
 import type { PromptDefinition, ProjectFile } from '../../lib/types';
+import { useAiAgentStore } from '../../stores/aiAgent';
 import { useEditorStore } from '../../stores/editor';
 import { useFilesStore } from '../../stores/files';
 import { useLayoutStore } from '../../stores/layout';
@@ -95,6 +96,14 @@ describe('the view toggle', () => {
     prompts.selectionPromptResults.push(result(), result(), result());
     await flushPromises();
     expect(['Prompts', 'Chat', 'Brainstorm', 'Analyse', 'Suggest'].map(badgeOfView)).toEqual(['2', null, '1', '3', null]);
+    // the chat counts from two conversations
+    const chats = useAiAgentStore().agentChats.chats as unknown[];
+    chats.push({ id: 'c1' });
+    await flushPromises();
+    expect(badgeOfView('Chat')).toBeNull();
+    chats.push({ id: 'c2' });
+    await flushPromises();
+    expect(badgeOfView('Chat')).toBe('2');
   });
 
   it.each([

@@ -111,3 +111,9 @@ export function paragraphIdentitiesIn(doc: PMNode, from: number, to: number, tra
   });
   return ids;
 }
+
+/** The selection's start or end lies within the range (ends included), or the selection covers it. */
+export function selectionMeetsRange(selection: { from: number; to: number }, range: { from: number; to: number }): boolean {
+  const within = (pos: number) => pos >= range.from && pos <= range.to;
+  return within(selection.from) || within(selection.to) || (selection.from <= range.from && selection.to >= range.to);
+}

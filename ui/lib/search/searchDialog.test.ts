@@ -31,6 +31,11 @@ describe('searchPages', () => {
     expect(groups.notes[0].annotation).toBe('...&lt;script&gt;<span class="highlight">storm (</span>&lt;/script&gt;...');
   });
 
+  it('reads page text as shown, so "&" matches once and is escaped once', () => {
+    const groups = searchPages([page({ title: 'A', content: '<p>Tom &amp; Jerry &lt;3</p>' })], '& j');
+    expect(groups.texts.map((e) => e.annotation)).toEqual(['... Tom <span class="highlight">&amp; J</span>erry &lt;3 ...']);
+  });
+
   it('gives one snippet around the first of two occurrences in a note', () => {
     const note = 'x'.repeat(30) + 'key' + 'y'.repeat(30) + 'key';
     const groups = searchPages([page({ title: 'A', note })], 'key');

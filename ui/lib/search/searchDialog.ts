@@ -24,6 +24,13 @@ export function escapeHtml(text: string): string {
   return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;').replace(/'/g, '&#39;');
 }
 
+const ENTITIES: Record<string, string> = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'", nbsp: ' ', '#39': "'" };
+
+/** Page text as the writer reads it: the editor stores "&" as "&amp;" and so on. */
+export function pageText(html: string): string {
+  return stripHtmlTags(html).replace(/&(amp|lt|gt|quot|apos|nbsp|#39);/g, (_all, name: string) => ENTITIES[name]);
+}
+
 /** Escapes `text` and wraps every case-insensitive literal occurrence of `query` in a highlight span. */
 export function highlightMatches(text: string, query: string): string {
   if (!query) return escapeHtml(text);
@@ -65,7 +72,7 @@ export function searchPages(pages: ProjectFile[], query: string): SearchDialogGr
     push(groups.titles, file, title.toLowerCase().includes(needle) ? highlightMatches(title, query) : null);
     push(groups.synopses, file, snippetAround(file.synopsis ?? '', query));
     push(groups.notes, file, snippetAround(file.note ?? '', query));
-    push(groups.texts, file, snippetAround(stripHtmlTags(file.content ?? ''), query));
+    push(groups.texts, file, snippetAround(pageText(file.content ?? ''), query));
     for (const child of file.children ?? []) visit(child);
   };
   for (const page of pages) visit(page);
