@@ -217,12 +217,13 @@ describe('ids in paths', () => {
     ['a b?c#d', 'Project/Projects/a%20b%3Fc%23d/Ping'],
   ])('percent-encodes %j', async (id, path) => {
     await expect(api.apiPingProject(signedIn, id)).rejects.toThrow('Response status: 400');
-    expect(lastRequest().path).toBe(path);
+    // among what reached the backend: a late request of an earlier test may come after it
+    expect(t.backend.control.log.map((r) => r.path)).toContain(path);
   });
 
   it('encodes both ids of a page read', async () => {
     await expect(api.apiGetProjectFile(signedIn, 'p/1', 'f?2')).rejects.toThrow();
-    expect(lastRequest().path).toBe('Project/Projects/p%2F1/Files/f%3F2');
+    expect(t.backend.control.log.map((r) => r.path)).toContain('Project/Projects/p%2F1/Files/f%3F2');
   });
 
   it.each(['', '.', '..'])('refuses the id %j before sending, with the notification', async (id) => {
