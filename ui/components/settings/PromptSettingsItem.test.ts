@@ -76,7 +76,7 @@ describe('prompt card', () => {
   it('adds "Run 1" to a prompt without runs and leaves runs switched off', async () => {
     store.addNewPrompt('m1', { promptName: 'P' });
     const prompt = store.prompts[0];
-    delete prompt.runs;
+    Reflect.deleteProperty(prompt, 'runs');
     await mountItem(prompt);
     await openTab('Advanced');
     await click([...document.querySelectorAll('.prompt-runs .q-item')][0]);
