@@ -1,4 +1,4 @@
-// Every call of the web application to the backend's REST API (except feedback, the prompt
+// Every call of the web application to the backend's REST API (except the prompt
 // streams and the server-side agent). Each call builds its request, sends it with fetch, turns
 // the answer into a value, and on any failure shows its fixed notification and re-throws.
 import type { QNotifyCreateOptions } from 'quasar';
@@ -455,6 +455,27 @@ export function apiUploadImageRaw(token: string, base64ImageData: string, user: 
     body: JSON.stringify({ base64ImageData, user }),
     answer: 'text',
     failure: IMAGE_UPLOAD_FAILED,
+    abort,
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Feedback
+
+export interface FeedbackMessage {
+  title: string;
+  message: string;
+}
+
+export function apiSendFeedback(user: SignedInUser | null | undefined, title: string, message: string, abort?: AbortController) {
+  const feedback: FeedbackMessage = { title, message };
+  return request<void>({
+    method: 'POST',
+    path: 'Feedback/Feedback',
+    auth: asUser(user),
+    body: JSON.stringify(feedback),
+    answer: 'none',
+    failure: 'Sending feedback failed. Please try again.',
     abort,
   });
 }
