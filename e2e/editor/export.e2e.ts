@@ -4,7 +4,7 @@ import fs from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
-import { createProject, dialog, openSignedIn, readTree, row, selectPage, typeInEditor } from '../lib/writer.ts';
+import { createProject, dialog, openSignedIn, readTree, row, selectPage, typeInEditor, unsavedTitles } from '../lib/writer.ts';
 
 let harness: Harness;
 beforeAll(async () => {
@@ -61,6 +61,8 @@ describe('export of a page tree', () => {
     await selectPage(page, level5);
     await typeInEditor(page, 'Costs {{content}} and $& <script>alert(1)</script>');
 
+    // saved first, so any change the export made would show as an unsaved page
+    await expect.poll(() => unsavedTitles(page), { timeout: 30_000 }).toEqual([]);
     const before = await readTree(page);
     // open from another page than the one in the editor: the dialog names the page it exports
     await openRowMenu(page, 'Manuscript');
@@ -85,5 +87,6 @@ describe('export of a page tree', () => {
     await exportDialog.getByRole('button', { name: 'Close' }).click();
     await exportDialog.waitFor({ state: 'hidden' });
     expect(await readTree(page)).toEqual(before);
+    expect(await unsavedTitles(page)).toEqual([]);
   });
 });
