@@ -13,6 +13,8 @@ let store: ReturnType<typeof usePromptsStore>;
 
 beforeEach(() => {
   vi.stubGlobal('ResizeObserver', class { observe() {} unobserve() {} disconnect() {} });
+  // jsdom has no scrolling; the select menus scroll their options into view
+  Element.prototype.scrollTo ??= () => {};
   pinia = createPinia();
   setActivePinia(pinia);
   store = usePromptsStore();

@@ -17,6 +17,8 @@ function seed(titles: string[]) {
 
 beforeEach(() => {
   vi.stubGlobal('ResizeObserver', class { observe() {} unobserve() {} disconnect() {} });
+  // jsdom has no scrolling; the select menus scroll their options into view
+  Element.prototype.scrollTo ??= () => {};
   pinia = createPinia();
   setActivePinia(pinia);
   store = usePromptsStore();
