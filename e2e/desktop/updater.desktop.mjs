@@ -80,7 +80,9 @@ const { makeHome, startShell, waitFor } = await import('./lib/shell-session.mjs'
 const { clickButton, dialogText } = await import('./lib/face-world.mjs');
 
 // Checks, then downloads with a progress channel; gives the messages and the outcome.
+// an earlier run's record goes first, so that nothing waits on its messages
 const updateScript = `
+  window.__update = null;
   const messages = [];
   const update = await shellBridge.invokeShell('updater|check', {});
   window.__update = { update, messages };
