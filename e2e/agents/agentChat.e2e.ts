@@ -5,8 +5,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { randomUUID } from 'node:crypto';
 import type { Locator, Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
-import { openCloudProject, PASSWORD, readTree, savesHolding, selectPage, signIn } from '../lib/writer.ts';
-import { createVerifiedUser } from '../../stand-ins/lib/identityClient.ts';
+import { readTree, savesHolding, CLOUD_WRITER_MODEL, openStoredProject } from '../lib/writer.ts';
 
 let harness: Harness;
 beforeAll(async () => {
@@ -26,19 +25,7 @@ const NOTES = randomUUID();
 const OLD = '<p>The keeper climbed the stairs.</p>';
 const NEW = '<p>The keeper ran up the stairs.</p>';
 
-const model = {
-  id: 'cloud_writer',
-  name: 'Tolvane Writer',
-  modelName: 'tolvane-writer',
-  type: 'cloud',
-  enabled: true,
-  downloaded: true,
-  args: { apiCallType: 'chat', inferenceEngine: '' },
-  contextSize: 32768,
-  defaultTemperature: 0.7,
-  defaultMaxTokens: 200,
-  promptTimes: 1,
-};
+const model = CLOUD_WRITER_MODEL;
 
 const agentPrompt = {
   id: 'agent',
@@ -69,33 +56,12 @@ const rewrite = {
   settings: {},
 };
 
-async function storeProject(idToken: string, name: string, notes: string): Promise<void> {
-  const projectId = randomUUID();
+async function openChat(email: string, notes = '<p>The lamp needs oil.</p>'): Promise<Page> {
   const files = [
     { id: CHAPTER, title: 'Chapter 1', content: OLD, order: 0, parentId: null, expanded: true },
     { id: NOTES, title: 'Notes', content: notes, order: 1, parentId: null, expanded: true },
   ];
-  const record = {
-    projectName: name,
-    projectId,
-    data: { projectId, projectName: name, projectType: 'story', projectSettings: { syncToCloud: true }, variables: [], files },
-    userSettings: { models: [model], prompts: [agentPrompt, rewrite] },
-  };
-  const answer = await fetch(`${harness.standIns.backend.url}Project/Projects`, {
-    method: 'POST',
-    headers: { Authorization: idToken, 'Content-Type': 'application/json' },
-    body: JSON.stringify(record),
-  });
-  if (!answer.ok) throw new Error(`storing the project: ${answer.status} ${await answer.text()}`);
-}
-
-async function openChat(email: string, notes = '<p>The lamp needs oil.</p>'): Promise<Page> {
-  const user = await createVerifiedUser(harness.standIns.identity.url, email, PASSWORD);
-  await storeProject(user.idToken, 'Lighthouse', notes);
-  const { page } = await harness.openApp({ browser: await harness.openBrowser() });
-  await signIn(page, { email, password: PASSWORD });
-  await openCloudProject(page, 'Lighthouse');
-  await selectPage(page, 'Chapter 1');
+  const page = await openStoredProject(harness, email, 'Lighthouse', files, { models: [model], prompts: [agentPrompt, rewrite] });
   await page.locator('#aiSwitch').getByRole('button', { name: 'Chat' }).click();
   await chat(page).getByText('AI Agent Chat:').waitFor();
   return page;

@@ -260,3 +260,60 @@ export async function savesHolding(harness: Harness, text: string): Promise<stri
   const log = await harness.backend.log();
   return log.filter((r) => !r.path.startsWith('Prompt/') && r.body.includes(text)).map((r) => r.body);
 }
+
+// --- projects put at the backend, as another device made them --------------------------------
+
+/** A cloud model of the backend stand-in that needs no key. */
+export const CLOUD_WRITER_MODEL = {
+  id: 'cloud_writer',
+  name: 'Tolvane Writer',
+  modelName: 'tolvane-writer',
+  type: 'cloud',
+  enabled: true,
+  downloaded: true,
+  args: { apiCallType: 'chat', inferenceEngine: '' },
+  contextSize: 32768,
+  defaultTemperature: 0.7,
+  defaultMaxTokens: 200,
+  promptTimes: 1,
+};
+
+/** Uploads a cloud project with these pages and user settings for the user of the ID token. */
+export async function storeCloudProject(
+  harness: Harness,
+  idToken: string,
+  name: string,
+  files: Record<string, unknown>[],
+  userSettings: Record<string, unknown>,
+): Promise<void> {
+  const projectId = crypto.randomUUID();
+  const record = {
+    projectName: name,
+    projectId,
+    data: { projectId, projectName: name, projectType: 'story', projectSettings: { syncToCloud: true }, variables: [], files },
+    userSettings,
+  };
+  const answer = await fetch(`${harness.standIns.backend.url}Project/Projects`, {
+    method: 'POST',
+    headers: { Authorization: idToken, 'Content-Type': 'application/json' },
+    body: JSON.stringify(record),
+  });
+  if (!answer.ok) throw new Error(`storing the project: ${answer.status} ${await answer.text()}`);
+}
+
+/** A new verified writer whose stored project is opened in a fresh browser at its page "Chapter 1". */
+export async function openStoredProject(
+  harness: Harness,
+  email: string,
+  name: string,
+  files: Record<string, unknown>[],
+  userSettings: Record<string, unknown>,
+): Promise<Page> {
+  const user = await createVerifiedUser(harness.standIns.identity.url, email, PASSWORD);
+  await storeCloudProject(harness, user.idToken, name, files, userSettings);
+  const { page } = await harness.openApp({ browser: await harness.openBrowser() });
+  await signIn(page, { email, password: PASSWORD });
+  await openCloudProject(page, name);
+  await selectPage(page, 'Chapter 1');
+  return page;
+}

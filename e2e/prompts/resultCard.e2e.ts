@@ -5,8 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { randomUUID } from 'node:crypto';
 import type { Locator, Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
-import { editor, notifications, openCloudProject, PASSWORD, selectPage, signIn } from '../lib/writer.ts';
-import { createVerifiedUser } from '../../stand-ins/lib/identityClient.ts';
+import { editor, notifications, CLOUD_WRITER_MODEL, openStoredProject } from '../lib/writer.ts';
 
 let harness: Harness;
 beforeAll(async () => {
@@ -19,19 +18,7 @@ afterAll(async () => {
 const STREAM = 'Prompt/ChatPromptStream';
 const PARAGRAPH = 'The keeper climbed the stairs.';
 
-const model = {
-  id: 'cloud_writer',
-  name: 'Tolvane Writer',
-  modelName: 'tolvane-writer',
-  type: 'cloud',
-  enabled: true,
-  downloaded: true,
-  args: { apiCallType: 'chat', inferenceEngine: '' },
-  contextSize: 32768,
-  defaultTemperature: 0.7,
-  defaultMaxTokens: 200,
-  promptTimes: 1,
-};
+const model = CLOUD_WRITER_MODEL;
 
 const rewrite = {
   id: 'rewrite',
@@ -50,37 +37,9 @@ const rewrite = {
 
 const diagram = { ...rewrite, id: 'diagram', title: 'Diagram', promptStyle: 'mermaid', userPrompt: 'Draw: $selection' };
 
-async function storeProject(idToken: string, name: string): Promise<void> {
-  const projectId = randomUUID();
-  const record = {
-    projectName: name,
-    projectId,
-    data: {
-      projectId,
-      projectName: name,
-      projectType: 'story',
-      projectSettings: { syncToCloud: true },
-      variables: [],
-      files: [{ id: randomUUID(), title: 'Chapter 1', content: `<p>${PARAGRAPH}</p>`, order: 0, parentId: null, expanded: true }],
-    },
-    userSettings: { models: [model], prompts: [rewrite, diagram] },
-  };
-  const answer = await fetch(`${harness.standIns.backend.url}Project/Projects`, {
-    method: 'POST',
-    headers: { Authorization: idToken, 'Content-Type': 'application/json' },
-    body: JSON.stringify(record),
-  });
-  if (!answer.ok) throw new Error(`storing the project: ${answer.status} ${await answer.text()}`);
-}
-
 async function openLighthouse(email: string): Promise<Page> {
-  const user = await createVerifiedUser(harness.standIns.identity.url, email, PASSWORD);
-  await storeProject(user.idToken, 'Lighthouse');
-  const { page } = await harness.openApp({ browser: await harness.openBrowser() });
-  await signIn(page, { email, password: PASSWORD });
-  await openCloudProject(page, 'Lighthouse');
-  await selectPage(page, 'Chapter 1');
-  return page;
+  const files = [{ id: randomUUID(), title: 'Chapter 1', content: `<p>${PARAGRAPH}</p>`, order: 0, parentId: null, expanded: true }];
+  return openStoredProject(harness, email, 'Lighthouse', files, { models: [model], prompts: [rewrite, diagram] });
 }
 
 /** Selects the paragraph, picks the prompt from the selection menu and runs it from its dialog. */
