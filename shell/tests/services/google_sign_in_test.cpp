@@ -62,7 +62,8 @@ std::string query_param(const std::string& url, const std::string& name) {
 }
 
 TEST(Pkce, ChallengeIsTheUrlSafeSha256OfTheVerifier) {
-    EXPECT_EQ(pkce_challenge("dBjftJeZ4CVP-mJ92K3LjwU2b2T2ELdQhbLj9uFTKh0"), "BPC7V4niLtRmvvf6sshjrWz8_H6u1ix2BqPZGTX-fPc");
+    EXPECT_EQ(pkce_challenge("dBjftJeZ4CVP-mJ92K3LjwU2b2T2ELdQhbLj9uFTKh0"),
+              "BPC7V4niLtRmvvf6sshjrWz8_H6u1ix2BqPZGTX-fPc");
     const pkce_pair first = make_pkce_pair();
     const pkce_pair second = make_pkce_pair();
     EXPECT_EQ(first.verifier.size(), 43u);
@@ -118,7 +119,8 @@ protected:
         m_listener = std::move(opened.value());
     }
     std::future<result<std::string>> wait(std::chrono::milliseconds timeout = 10s) {
-        return std::async(std::launch::async, [this, timeout] { return m_listener->wait_for_code("s-1", timeout, m_cancel); });
+        return std::async(std::launch::async,
+                          [this, timeout] { return m_listener->wait_for_code("s-1", timeout, m_cancel); });
     }
 
     std::unique_ptr<loopback_redirect> m_listener;
@@ -229,8 +231,8 @@ struct scripted_provider {
         return [this](const http_request& request, const std::atomic<bool>&) -> result<http_answer> {
             received.push_back(request);
             const std::string url = "?" + request.body;
-            if (query_param(url, "code") != "the-code" ||
-                pkce_challenge(query_param(url, "code_verifier")) != query_param(browser->last_opened(), "code_challenge")) {
+            if (query_param(url, "code") != "the-code" || pkce_challenge(query_param(url, "code_verifier")) !=
+                                                              query_param(browser->last_opened(), "code_challenge")) {
                 return http_answer{400, R"({"error":"invalid_grant","error_description":"Bad code verifier."})"};
             }
             return answer;
