@@ -47,7 +47,6 @@ function hub() {
         if (update?.message) messages.push(String(update.message));
       };
     },
-    sleep: async () => {},
   });
 }
 
