@@ -35,6 +35,8 @@ export interface TolvaneSettings {
   supportEmail: string;
   desktopDownloadUrl: string;
   demoEmbedBaseUrl: string;
+  /** Whether the content server takes shared prompts from a sync account (the prompt editor offers sharing). */
+  hubSyncEnabled: boolean;
   /** The application's own web site: where relative links that open a new window go in the desktop app. */
   siteBaseUrl: string;
 }
@@ -85,6 +87,7 @@ export function resolveSettings(env: Env): TolvaneSettings {
     desktopDownloadUrl: text(env, 'TOLVANE_DESKTOP_DOWNLOAD_URL', ''),
     demoEmbedBaseUrl: text(env, 'TOLVANE_DEMO_EMBED_BASE_URL', ''),
     siteBaseUrl: text(env, 'TOLVANE_SITE_BASE_URL', ''),
+    hubSyncEnabled: text(env, 'TOLVANE_HUB_SYNC', 'on') !== 'off',
   };
   resolved.backendBaseUrl = withTrailingSlash(resolved.backendBaseUrl);
   resolved.authEmulatorHost = emulatorHost(resolved.authEmulatorHost);

@@ -19,6 +19,7 @@ import { withoutForbiddenKeys } from '../lib/settings/userSettings';
 import { readHubItem, readSharedPrompts } from '../services/hubItems';
 import { pullOllamaModel } from '../services/localModels';
 import { usePromptsStore } from './prompts';
+import { usePromptSharing } from './promptSharing';
 
 /** A shown notification; updating it with no options dismisses it. */
 export type NotificationHandle = (options?: QNotifyCreateOptions) => void;
@@ -57,7 +58,6 @@ export interface HubImportPorts {
   chooseModel: (options: ModelOption[]) => Promise<string | null | undefined>;
   /** Rejects when the pull cannot start. */
   pull: (modelName: string, host: string | undefined) => Promise<PullHandle>;
-  sleep: (ms: number) => Promise<void>;
 }
 
 export interface ImportOptions {
@@ -138,7 +138,6 @@ export function createHubImport(ports: HubImportPorts) {
           succeeded = true;
           break;
         }
-        await ports.sleep(500);
       }
     } catch (error) {
       console.error('[HubImport] Pull failed:', error);
@@ -331,14 +330,14 @@ export function defaultHubImportPorts(): HubImportPorts {
       const { response, client } = await pullOllamaModel(modelName, host ?? null, true);
       return { parts: response as AsyncIterable<PullPart>, abort: () => client.abort() };
     },
-    sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
   };
 }
 
-/** The marketplace operations built so far: installing items. */
+/** The marketplace operations: installing items and sharing a prompt. */
 export function useHubMarketplace() {
   const { importFromMarketplace } = createHubImport(defaultHubImportPorts());
-  return { importFromMarketplace };
+  const { sharePromptToMarketplace, isSyncConfigured, configureSyncCredentials } = usePromptSharing();
+  return { importFromMarketplace, sharePromptToMarketplace, isSyncConfigured, configureSyncCredentials };
 }
 
 export function importPacksForNewProject(packIds: (number | string)[], collection: HubCollection = 'Packs', silent = true): Promise<void> {
