@@ -6,6 +6,7 @@ import { notify, openDialog } from '../services/notifier';
 import {
   localModelsToPull,
   modelOptions,
+  packSettings,
   progressCaption,
   pullCaption,
   type HubCollection,
@@ -80,7 +81,7 @@ export function createHubImport(ports: HubImportPorts) {
 
   function mergePromptPack(pack: HubPack, modelId: string, silent: boolean): void {
     // the token is replaced inside the parsed texts, so a model id cannot change the JSON
-    ports.store().applyJsonSettings(JSON.stringify(pack), false, false, false, true, modelId);
+    ports.store().applyJsonSettings(JSON.stringify(packSettings(pack)), false, false, false, true, modelId);
     if (!silent) ports.notify({ ...importedNote(pack, 4000), attrs: { style: 'width: 300px' } });
   }
 
@@ -134,6 +135,7 @@ export function createHubImport(ports: HubImportPorts) {
     try {
       for await (const part of handle.parts) {
         note({ caption: pullCaption(part) });
+        // parts are read as the server streams them: no wait of our own between them
         if (part.status === 'success') {
           succeeded = true;
           break;
@@ -156,8 +158,7 @@ export function createHubImport(ports: HubImportPorts) {
     for (const model of localModelsToPull(pack)) {
       if (!(await pullModel(pack, model))) return null;
     }
-    const { downloading: _progress, ...record } = pack;
-    ports.store().applyJsonSettings(JSON.stringify(record), false, false, false, true);
+    ports.store().applyJsonSettings(JSON.stringify(packSettings(pack)), false, false, false, true);
     if (!silent) ports.notify(importedNote(pack, 5000));
     return true;
   }
