@@ -35,14 +35,17 @@ export interface TolvaneSettings {
   supportEmail: string;
   desktopDownloadUrl: string;
   demoEmbedBaseUrl: string;
+  /** Outside pages the model dialogs link to. */
+  ollamaLibraryUrl: string;
+  lmStudioInfoUrl: string;
+  openRouterSiteUrl: string;
+  /** Whether the content server takes shared prompts from a sync account (the prompt editor offers sharing). */
+  hubSyncEnabled: boolean;
   /** The application's own web site: where relative links that open a new window go in the desktop app. */
   siteBaseUrl: string;
   /** Outside pages the marketplace links to. */
   modelLeaderboardUrl: string;
   ollamaDownloadUrl: string;
-  ollamaLibraryUrl: string;
-  lmStudioInfoUrl: string;
-  openRouterSiteUrl: string;
 }
 
 type Env = Record<string, string | boolean | undefined>;
@@ -96,6 +99,7 @@ export function resolveSettings(env: Env): TolvaneSettings {
     ollamaLibraryUrl: text(env, 'TOLVANE_OLLAMA_LIBRARY_URL', 'https://ollama.com/library'),
     lmStudioInfoUrl: text(env, 'TOLVANE_LMSTUDIO_INFO_URL', 'https://lmstudio.ai/docs/app/api'),
     openRouterSiteUrl: text(env, 'TOLVANE_OPENROUTER_SITE_URL', 'https://openrouter.ai/models'),
+    hubSyncEnabled: text(env, 'TOLVANE_HUB_SYNC', 'on') !== 'off',
   };
   resolved.backendBaseUrl = withTrailingSlash(resolved.backendBaseUrl);
   resolved.authEmulatorHost = emulatorHost(resolved.authEmulatorHost);
