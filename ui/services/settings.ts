@@ -35,6 +35,12 @@ export interface TolvaneSettings {
   supportEmail: string;
   desktopDownloadUrl: string;
   demoEmbedBaseUrl: string;
+  /** Outside pages the model dialogs link to. */
+  ollamaLibraryUrl: string;
+  lmStudioInfoUrl: string;
+  openRouterSiteUrl: string;
+  /** Whether the content server takes shared prompts from a sync account (the prompt editor offers sharing). */
+  hubSyncEnabled: boolean;
   /** The application's own web site: where relative links that open a new window go in the desktop app. */
   siteBaseUrl: string;
 }
@@ -85,6 +91,10 @@ export function resolveSettings(env: Env): TolvaneSettings {
     desktopDownloadUrl: text(env, 'TOLVANE_DESKTOP_DOWNLOAD_URL', ''),
     demoEmbedBaseUrl: text(env, 'TOLVANE_DEMO_EMBED_BASE_URL', ''),
     siteBaseUrl: text(env, 'TOLVANE_SITE_BASE_URL', ''),
+    ollamaLibraryUrl: text(env, 'TOLVANE_OLLAMA_LIBRARY_URL', 'https://ollama.com/library'),
+    lmStudioInfoUrl: text(env, 'TOLVANE_LMSTUDIO_INFO_URL', 'https://lmstudio.ai/docs/app/api'),
+    openRouterSiteUrl: text(env, 'TOLVANE_OPENROUTER_SITE_URL', 'https://openrouter.ai/models'),
+    hubSyncEnabled: text(env, 'TOLVANE_HUB_SYNC', 'on') !== 'off',
   };
   resolved.backendBaseUrl = withTrailingSlash(resolved.backendBaseUrl);
   resolved.authEmulatorHost = emulatorHost(resolved.authEmulatorHost);

@@ -253,6 +253,31 @@ describe('installing a model pack with local models', () => {
     await hub.importHubItem(record, () => {}, true);
     expect(notes[0].updates.map((u) => u?.caption ?? u?.message)).toEqual(['pulling manifest', '67%  (pulling)', 'success', 'Model downloaded']);
   });
+
+  it('shows each part as it arrives, before the server sends the next', async () => {
+    // the server's parts come one at a time; nothing but their arrival moves the progress on
+    const waiting: ((part: IteratorResult<PullPart>) => void)[] = [];
+    const parts: AsyncIterable<PullPart> = {
+      [Symbol.asyncIterator]: () => ({ next: () => new Promise((resolve) => waiting.push(resolve)) }),
+    };
+    const hub = createHubImport(ports({ pull: async () => ({ parts, abort: () => {} }) }));
+    const record = localPack();
+    record.models = record.models!.slice(0, 1);
+    const done = hub.importHubItem(record, () => {}, true);
+    const captions = () => notes[0]?.updates.map((u) => u?.caption ?? u?.message);
+    const send = async (part: PullPart) => {
+      await vi.waitFor(() => expect(waiting).toHaveLength(1));
+      waiting.shift()!({ value: part, done: false });
+    };
+    await send({ status: 'pulling', total: 10, completed: 3 });
+    await vi.waitFor(() => expect(captions()).toEqual(['30%  (pulling)']));
+    await send({ status: 'pulling', total: 10, completed: 9 });
+    await vi.waitFor(() => expect(captions()).toEqual(['30%  (pulling)', '90%  (pulling)']));
+    await send({ status: 'success' });
+    await done;
+    expect(captions()).toEqual(['30%  (pulling)', '90%  (pulling)', 'success', 'Model downloaded']);
+    expect(store.models.some((m) => m.id === 'l1')).toBe(true);
+  });
 });
 
 describe('what a pack changes in the project', () => {

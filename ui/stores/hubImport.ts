@@ -20,6 +20,7 @@ import { withoutForbiddenKeys } from '../lib/settings/userSettings';
 import { readHubItem, readSharedPrompts } from '../services/hubItems';
 import { pullOllamaModel } from '../services/localModels';
 import { usePromptsStore } from './prompts';
+import { usePromptSharing } from './promptSharing';
 
 /** A shown notification; updating it with no options dismisses it. */
 export type NotificationHandle = (options?: QNotifyCreateOptions) => void;
@@ -333,10 +334,11 @@ export function defaultHubImportPorts(): HubImportPorts {
   };
 }
 
-/** The marketplace operations built so far: installing items. */
+/** The marketplace operations: installing items and sharing a prompt. */
 export function useHubMarketplace() {
   const { importFromMarketplace } = createHubImport(defaultHubImportPorts());
-  return { importFromMarketplace };
+  const { sharePromptToMarketplace, isSyncConfigured, configureSyncCredentials } = usePromptSharing();
+  return { importFromMarketplace, sharePromptToMarketplace, isSyncConfigured, configureSyncCredentials };
 }
 
 export function importPacksForNewProject(packIds: (number | string)[], collection: HubCollection = 'Packs', silent = true): Promise<void> {
