@@ -145,11 +145,12 @@ export async function readTextFileAt(path: string, options: FileOptions = {}): P
 
 export async function writeTextFileAt(
   path: string,
-  text: string,
+  text: string | Uint8Array,
   options: FileOptions = {},
 ): Promise<void> {
   const b = requireBridge('writeTextFileAt');
-  const bytes = new TextEncoder().encode(text);
+  // bytes are text the caller has already encoded as UTF-8
+  const bytes = typeof text === 'string' ? new TextEncoder().encode(text) : text;
   await b.invokeShell(SHELL_COMMANDS.writeTextFileAt, bytes, fileHeaders(path, options));
 }
 
