@@ -291,7 +291,13 @@ export function startLayout(options: { mobile: boolean }): LayoutStartup {
       layout.rightDrawerOpen = false;
     }
     const user = await waitForCurrentUser();
-    if (runsInDesktopApp()) layout.desktopAppVersion = await getAppVersion().catch(() => null);
+    // the version shows in the user menu; the first screen does not wait for the shell's answer
+    if (runsInDesktopApp()) {
+      void getAppVersion().then(
+        (version) => (layout.desktopAppVersion = version),
+        () => (layout.desktopAppVersion = null),
+      );
+    }
     if (usable(user)) {
       await ensureLoadedFor(user);
       if (!files.projectName) layout.projectSelectionDialogOpen = true;
