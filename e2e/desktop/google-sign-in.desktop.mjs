@@ -4,7 +4,7 @@
 // for http links is: here a script that follows redirects with curl, set as the default in the
 // test home's mimeapps.list.
 import assert from "node:assert/strict";
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
@@ -21,7 +21,13 @@ function installBrowser(home) {
     script,
     `#!/bin/sh
 printf '%s\\n' "$1" >> '${home}/opened.log'
-curl -sS -L --max-redirs 3 -o '${home}/last-page.html' -w '%{url_effective}' "$1" > '${home}/last-url.txt' 2>> '${home}/browser.err'
+if [ -e '${home}/forge-state' ]; then
+  # someone else's redirect: the provider's answer with another state
+  back=$(curl -sS -o /dev/null -w '%{redirect_url}' "$1" | sed 's/state=[^&]*/state=forged/')
+  curl -sS -o '${home}/last-page.html' -w '%{url_effective}' "$back" > '${home}/last-url.txt' 2>> '${home}/browser.err'
+else
+  curl -sS -L --max-redirs 3 -o '${home}/last-page.html' -w '%{url_effective}' "$1" > '${home}/last-url.txt' 2>> '${home}/browser.err'
+fi
 `,
   );
   chmodSync(script, 0o755);
@@ -39,6 +45,7 @@ curl -sS -L --max-redirs 3 -o '${home}/last-page.html' -w '%{url_effective}' "$1
   return {
     opened: () => (existsSync(join(home, "opened.log")) ? readFileSync(join(home, "opened.log"), "utf8").split("\n").filter(Boolean) : []),
     lastUrl: () => (existsSync(join(home, "last-url.txt")) ? readFileSync(join(home, "last-url.txt"), "utf8") : ""),
+    forgeState: (on) => (on ? writeFileSync(join(home, "forge-state"), "") : rmSync(join(home, "forge-state"), { force: true })),
     lastPage: () => (existsSync(join(home, "last-page.html")) ? readFileSync(join(home, "last-page.html"), "utf8") : ""),
   };
 }
@@ -58,6 +65,24 @@ describe("Google sign-in in the desktop shell", () => {
     await standIns?.stop();
   });
 
+  it("refuses a redirect that carries another state and leaves the sign-in dialog as it was", async () => {
+    browser.forgeState(true);
+    await clickButton(shell, "Sign In with Google");
+    await waitFor(
+      '"Sign in failed."',
+      () =>
+        shell.execute(
+          "return [...document.querySelectorAll('#q-notify .q-notification')].some((n) => n.innerText.includes('Sign in failed.'));",
+        ),
+      { timeout: 60000 },
+    );
+    assert.match(browser.lastPage(), /did not succeed/);
+    assert.equal(await shell.execute("return document.body.innerText.includes('Sign In with Google');"), true);
+    const reports = (await standIns.backendLog()).filter((entry) => entry.path === "User/OnLogin");
+    assert.equal(reports.length, 0);
+    browser.forgeState(false);
+  });
+
   it("signs the writer in through the system browser and a loopback redirect that answers once", async () => {
     await clickButton(shell, "Sign In with Google");
     await waitFor(
@@ -69,10 +94,13 @@ describe("Google sign-in in the desktop shell", () => {
         ),
       { timeout: 60000 },
     );
-    // the sign-in dialog made way for the project selection
+    // the sign-in dialog made way for the project selection (for a new writer, its creator)
+    await waitFor("the project selection", () =>
+      shell.execute("return [...document.querySelectorAll('.q-dialog')].some((d) => d.innerText.includes('New Project'));"),
+    );
     assert.equal(await shell.execute("return document.body.innerText.includes('Sign In with Google');"), false);
 
-    const [opened] = browser.opened();
+    const opened = browser.opened().at(-1);
     const authorisation = new URL(opened);
     assert.equal(authorisation.origin + authorisation.pathname, "http://127.0.0.1:5080/o/oauth2/v2/auth");
     assert.equal(authorisation.searchParams.get("code_challenge_method"), "S256");

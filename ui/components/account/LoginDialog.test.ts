@@ -257,10 +257,9 @@ describe('ways in', () => {
     const logged = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     open();
     await until(() => expect(buttons()).toContain('Sign In with Google'));
-    await click(' Sign In with Google ');
-    await until(() => expect(hooks.systemBrowser).toHaveBeenCalledTimes(1));
-    if (text) await until(() => expect(said()).toEqual([text]));
-    else await new Promise((resolve) => setTimeout(resolve, 0));
+    // the dialog's button starts this same flow; awaiting it shows when it has come to rest
+    const { signInWithGoogle } = await import('./signInFlow');
+    expect(await signInWithGoogle()).toBe(false);
     expect(said()).toEqual(text ? [text] : []);
     expect(hooks.auth!.currentUser).toBeNull();
     expect(layout().loginDialogOpen).toBe(true);

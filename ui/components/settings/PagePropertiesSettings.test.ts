@@ -98,6 +98,8 @@ describe('the coloured lists', () => {
 
   it('carries a renamed label, status and context type into the pages that hold it', async () => {
     prompts.contextTypes = [{ label: 'Lore', color: 'teal' }];
+    prompts.brainstormPromptContext = ['Context Type Lore', 'Current File'];
+    prompts.analysisPromptsSettings = { prompts: [{ promptId: 'p', enabled: true, runOnSelection: true, contextTypes: [{ value: 'Context Type Summary Lore' }] }] };
     const shared = prompts.statuses.find((s) => s.label === 'First Draft')!;
     files.files = [
       page('Tagged', { labels: [{ label: 'Red', color: 'red' }] }),
@@ -119,6 +121,8 @@ describe('the coloured lists', () => {
     expect([tagged.dirty, chosen.dirty, loaded.dirty, elsewhere.dirty]).toEqual([true, true, true, undefined]);
     expect(elsewhere).toMatchObject({ labels: [{ label: 'Blue' }], state: { label: 'Done' } });
     expect(names('Statuses')).toContain('Sketch');
+    expect(prompts.brainstormPromptContext).toEqual(['Context Type World', 'Current File']);
+    expect(prompts.analysisPromptsSettings.prompts[0].contextTypes).toEqual([{ value: 'Context Type Summary World' }]);
   });
 
   it('carries a renamed category and folder into the prompts', async () => {

@@ -1,7 +1,7 @@
 // A rename in one of the coloured lists: refused when empty or taken, and carried into the
 // pages and prompts that hold the old name, so none of them is left with a name the list lost.
 import { flattenNodes } from '../../lib/pageTree';
-import { labelProblem, renameInPages, renameInPrompts, type ListKind } from '../../lib/settings/coloredLists';
+import { labelProblem, renameContextIds, renameInPages, renameInPrompts, type ListKind } from '../../lib/settings/coloredLists';
 import type { ColoredLabel } from '../../lib/types';
 import { useFilesStore } from '../../stores/files';
 import { usePromptsStore } from '../../stores/prompts';
@@ -17,7 +17,14 @@ export function renameListEntry(list: ColoredLabel[], entry: ColoredLabel, text:
     // pages first: a page may hold this very entry object, which the rename below would change unseen
     const files = useFilesStore();
     for (const page of renameInPages(flattenNodes(files.files), kind, from, to)) files.setDirty(page);
-    renameInPrompts(usePromptsStore().prompts, kind, from, to);
+    const prompts = usePromptsStore();
+    renameInPrompts(prompts.prompts, kind, from, to);
+    if (kind === 'contextTypes') {
+      // the contexts kept for brainstorming, suggestions and selection analysis name types too
+      renameContextIds(prompts.brainstormPromptContext, from, to);
+      renameContextIds(prompts.suggestPromptContext, from, to);
+      for (const entry of prompts.analysisPromptsSettings?.prompts ?? []) renameContextIds(entry.contextTypes, from, to);
+    }
   }
   entry.label = to;
   return null;

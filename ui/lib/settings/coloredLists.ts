@@ -55,15 +55,21 @@ function renamedContextId(id: ContextId, from: string, to: string): ContextId | 
   return typeof id === 'string' ? prefix + to : { ...id, value: prefix + to };
 }
 
-function renameContextType(prompt: PromptDefinition, from: string, to: string): boolean {
+/** Renames a context type in a list of chosen context ids in place; true when one changed. */
+export function renameContextIds(ids: ContextId[] | null | undefined, from: string, to: string): boolean {
+  if (!ids) return false;
   let hit = false;
-  const ids = prompt.agentDefaultContextTypes ?? [];
-  for (let i = 0; i < ids.length; i++) {
-    const renamed = renamedContextId(ids[i], from, to);
-    if (renamed === null) continue;
+  ids.forEach((id, i) => {
+    const renamed = renamedContextId(id, from, to);
+    if (renamed === null) return;
     ids[i] = renamed;
     hit = true;
-  }
+  });
+  return hit;
+}
+
+function renameContextType(prompt: PromptDefinition, from: string, to: string): boolean {
+  let hit = renameContextIds(prompt.agentDefaultContextTypes, from, to);
   for (const action of prompt.actions ?? []) {
     if (action.type !== 'Add to Context' || action.typeParameter !== from) continue;
     action.typeParameter = to;
