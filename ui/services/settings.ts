@@ -43,6 +43,9 @@ export interface TolvaneSettings {
   hubSyncEnabled: boolean;
   /** The application's own web site: where relative links that open a new window go in the desktop app. */
   siteBaseUrl: string;
+  /** Outside pages the marketplace links to. */
+  modelLeaderboardUrl: string;
+  ollamaDownloadUrl: string;
 }
 
 type Env = Record<string, string | boolean | undefined>;
@@ -91,6 +94,8 @@ export function resolveSettings(env: Env): TolvaneSettings {
     desktopDownloadUrl: text(env, 'TOLVANE_DESKTOP_DOWNLOAD_URL', ''),
     demoEmbedBaseUrl: text(env, 'TOLVANE_DEMO_EMBED_BASE_URL', ''),
     siteBaseUrl: text(env, 'TOLVANE_SITE_BASE_URL', ''),
+    modelLeaderboardUrl: text(env, 'TOLVANE_MODEL_LEADERBOARD_URL', 'https://lmarena.ai/leaderboard'),
+    ollamaDownloadUrl: text(env, 'TOLVANE_OLLAMA_DOWNLOAD_URL', 'https://ollama.com/download'),
     ollamaLibraryUrl: text(env, 'TOLVANE_OLLAMA_LIBRARY_URL', 'https://ollama.com/library'),
     lmStudioInfoUrl: text(env, 'TOLVANE_LMSTUDIO_INFO_URL', 'https://lmstudio.ai/docs/app/api'),
     openRouterSiteUrl: text(env, 'TOLVANE_OPENROUTER_SITE_URL', 'https://openrouter.ai/models'),

@@ -344,3 +344,14 @@ export function useHubMarketplace() {
 export function importPacksForNewProject(packIds: (number | string)[], collection: HubCollection = 'Packs', silent = true): Promise<void> {
   return createHubImport(defaultHubImportPorts()).importPacksForNewProject(packIds, collection, silent);
 }
+
+/** Installs one pack (a model typed by the writer, or a pack of the server); resolves when it ends. */
+export function importHubItem(
+  pack: HubPack,
+  onDone: (installed: boolean) => void = () => {},
+  skipDialog = false,
+  modelIdToUse: string | null = null,
+  silent = false,
+): Promise<void> {
+  return createHubImport(defaultHubImportPorts()).importHubItem(pack, onDone, skipDialog, modelIdToUse, silent);
+}

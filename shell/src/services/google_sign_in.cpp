@@ -92,7 +92,7 @@ result<std::string> id_token_from_answer(long status, const std::string& body) {
 
 result<http_answer> exchange_over_http(const http_request& request, const std::atomic<bool>& cancel) {
     http_answer answer;
-    constexpr std::size_t max_answer = 1024 * 1024;
+    constexpr std::size_t max_answer = std::size_t{1024} * 1024;
     auto ran = run_http_exchange(
         request, [&answer](const http_head& head) { answer.status = head.status; },
         [&answer](std::span<const std::uint8_t> piece) {
@@ -156,7 +156,8 @@ result<std::optional<std::string>> google_sign_in::run() {
     return std::optional<std::string>(std::move(token.value()));
 }
 
-void register_google_sign_in_operations(bridge::operation_registry& registry, std::shared_ptr<google_sign_in> sign_in) {
+void register_google_sign_in_operations(bridge::operation_registry& registry,
+                                        const std::shared_ptr<google_sign_in>& sign_in) {
     registry.add(op_google_sign_in, [sign_in](const bridge::call&, bridge::responder&) -> result<bridge::answer> {
         auto token = sign_in->run();
         if (!token) {

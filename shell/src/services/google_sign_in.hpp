@@ -58,6 +58,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_running_cancel;
 };
 
-void register_google_sign_in_operations(bridge::operation_registry& registry, std::shared_ptr<google_sign_in> sign_in);
+void register_google_sign_in_operations(bridge::operation_registry& registry,
+                                        const std::shared_ptr<google_sign_in>& sign_in);
 
 }  // namespace tolvane

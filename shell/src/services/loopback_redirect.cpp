@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "services/call_args.hpp"
@@ -17,7 +19,7 @@ namespace tolvane {
 
 namespace {
 
-constexpr std::size_t max_request_head = 16 * 1024;
+constexpr std::size_t max_request_head = std::size_t{16} * 1024;
 constexpr std::size_t max_connections = 16;
 constexpr int poll_interval_ms = 200;
 
@@ -70,16 +72,10 @@ bool same_secret(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool plain_token(std::string_view text) {
-    if (text.empty() || text.size() > 64) {
-        return false;
-    }
-    for (const char c : text) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok) {
-            return false;
-        }
-    }
-    return true;
+    const auto plain = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    return !text.empty() && text.size() <= 64 && std::ranges::all_of(text, plain);
 }
 
 namespace {
@@ -116,6 +112,65 @@ struct connection {
     int fd = -1;
     std::string head;
 };
+
+enum class read_state { partial, complete, too_long, closed };
+
+read_state read_more(connection& c) {
+    std::array<char, 4096> buffer{};
+    const ssize_t n = ::recv(c.fd, buffer.data(), buffer.size(), 0);
+    if (n <= 0) {
+        return read_state::closed;
+    }
+    c.head.append(buffer.data(), static_cast<std::size_t>(n));
+    if (c.head.find("\r\n\r\n") != std::string::npos) {
+        return read_state::complete;
+    }
+    return c.head.size() < max_request_head ? read_state::partial : read_state::too_long;
+}
+
+std::string_view request_line(std::string_view head) {
+    return head.substr(0, head.find("\r\n"));
+}
+
+void accept_one(int listener, std::vector<connection>& connections) {
+    const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (accepted < 0) {
+        return;
+    }
+    if (connections.size() < max_connections) {
+        connections.push_back({accepted, {}});
+    } else {
+        ::close(accepted);
+    }
+}
+
+// Reads what the ready connections sent; the outcome once the first request is complete and
+// answered, nothing while none is.
+std::optional<result<std::string>> serve_ready(std::vector<connection>& connections, const std::vector<pollfd>& watched,
+                                               std::string_view expected_state) {
+    for (std::size_t i = watched.size(); i-- > 1;) {
+        if (watched[i].revents == 0) {
+            continue;
+        }
+        auto& c = connections[i - 1];
+        const read_state state = read_more(c);
+        if (state == read_state::closed) {
+            ::close(c.fd);
+            connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(i - 1));
+            continue;
+        }
+        if (state == read_state::partial) {
+            continue;
+        }
+        // the first request is the one answered, whatever it holds
+        auto outcome = state == read_state::complete ? code_from_redirect(request_line(c.head), expected_state)
+                                                     : result<std::string>(fail("the browser's request was too long"));
+        send_all(c.fd, http_page(outcome.ok()));
+        ::shutdown(c.fd, SHUT_WR);
+        return outcome;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -157,7 +212,8 @@ result<std::string> code_from_redirect(std::string_view request_line, std::strin
     if (target.substr(0, question) != "/") {
         return fail("the browser's request was not the sign-in redirect");
     }
-    const std::string_view query = question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+    const std::string_view query =
+        question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
     const auto state = query_field(query, "state");
     if (!state.present || !same_secret(state.value, expected_state)) {
         return fail("the redirect does not belong to this sign-in (its state differs)");
@@ -239,40 +295,11 @@ result<std::string> loopback_redirect::wait_for_code(std::string_view expected_s
         if (ready <= 0) {
             continue;
         }
-        for (std::size_t i = watched.size(); i-- > 1;) {
-            if (watched[i].revents == 0) {
-                continue;
-            }
-            connection& c = connections[i - 1];
-            std::array<char, 4096> buffer{};
-            const ssize_t n = ::recv(c.fd, buffer.data(), buffer.size(), 0);
-            if (n <= 0) {
-                ::close(c.fd);
-                connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(i - 1));
-                continue;
-            }
-            c.head.append(buffer.data(), static_cast<std::size_t>(n));
-            const bool complete = c.head.find("\r\n\r\n") != std::string::npos;
-            if (!complete && c.head.size() < max_request_head) {
-                continue;
-            }
-            // the first request is the one answered, whatever it holds
-            auto outcome = complete ? code_from_redirect(std::string_view(c.head).substr(0, c.head.find("\r\n")),
-                                                         expected_state)
-                                    : result<std::string>(fail("the browser's request was too long"));
-            send_all(c.fd, http_page(outcome.ok()));
-            ::shutdown(c.fd, SHUT_WR);
-            return finish(std::move(outcome));
+        if (auto outcome = serve_ready(connections, watched, expected_state)) {
+            return finish(std::move(*outcome));
         }
         if ((watched[0].revents & POLLIN) != 0) {
-            const int accepted = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (accepted >= 0) {
-                if (connections.size() < max_connections) {
-                    connections.push_back({accepted, {}});
-                } else {
-                    ::close(accepted);
-                }
-            }
+            accept_one(m_fd, connections);
         }
     }
 }
