@@ -35,6 +35,8 @@ export interface TolvaneSettings {
   supportEmail: string;
   desktopDownloadUrl: string;
   demoEmbedBaseUrl: string;
+  /** The embed addresses of the four tutorial demos, the second tutorial's first. */
+  demoEmbedUrls: string[];
   /** The application's own web site: where relative links that open a new window go in the desktop app. */
   siteBaseUrl: string;
 }
@@ -44,6 +46,11 @@ type Env = Record<string, string | boolean | undefined>;
 function text(env: Env, name: string, fallback: string): string {
   const value = env[name];
   return typeof value === 'string' ? value : fallback;
+}
+
+/** A list written with commas or white space between its entries. */
+function list(value: string): string[] {
+  return value.split(/[\s,]+/).filter(Boolean);
 }
 
 function withTrailingSlash(url: string): string {
@@ -84,6 +91,7 @@ export function resolveSettings(env: Env): TolvaneSettings {
     supportEmail: text(env, 'TOLVANE_SUPPORT_EMAIL', ''),
     desktopDownloadUrl: text(env, 'TOLVANE_DESKTOP_DOWNLOAD_URL', ''),
     demoEmbedBaseUrl: text(env, 'TOLVANE_DEMO_EMBED_BASE_URL', ''),
+    demoEmbedUrls: list(text(env, 'TOLVANE_DEMO_EMBED_URLS', '')),
     siteBaseUrl: text(env, 'TOLVANE_SITE_BASE_URL', ''),
   };
   resolved.backendBaseUrl = withTrailingSlash(resolved.backendBaseUrl);
