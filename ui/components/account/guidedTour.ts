@@ -95,10 +95,16 @@ function pageEffects(): TourEffects {
 /** Starts the tour of that code; `onDone` runs when it ends, finished or closed. Other codes do nothing. */
 export function startTour(code: string, onDone?: () => void): void {
   if (code !== FIRST_STEPS_TOUR) return;
-  driver({
+  // driver.js reports onDestroyed only once a step has settled, so a tour closed at once would not
+  // count as ended: every way out passes here instead
+  const tour = driver({
     showProgress: false,
     allowClose: true,
     steps: firstStepsSteps(pageEffects()),
-    onDestroyed: () => onDone?.(),
-  }).drive();
+    onDestroyStarted: () => {
+      tour.destroy();
+      onDone?.();
+    },
+  });
+  tour.drive();
 }
