@@ -35,6 +35,7 @@ describe('stand-ins start command', () => {
       `${settings.openAiBaseUrl}/models`,
       `${settings.ollamaUrl}/api/tags`,
       `http://127.0.0.1:${settings.lmStudioPort}/v1/models`,
+      settings.googleOAuth.authorizationEndpoint,
     ];
     for (const url of addresses) expect(await reachable(url), url).toBe(true);
 

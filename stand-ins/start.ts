@@ -7,8 +7,9 @@ import { startBackend, type Backend } from './backend/index.ts';
 import { IDENTITY_PROJECT_ID, startIdentity, type IdentityStandIn } from './identity/index.ts';
 import { startContentServer, type ContentServer } from './content/index.ts';
 import { startProviders, type Providers } from './providers/index.ts';
+import { startOAuth, type OAuthStandIn } from './oauth/index.ts';
 
-export const DEFAULT_PORTS = { backend: 5050, identity: 9099, content: 8055, providers: 5070, ollama: 11434, lmStudio: 1234 };
+export const DEFAULT_PORTS = { backend: 5050, identity: 9099, content: 8055, providers: 5070, oauth: 5080, ollama: 11434, lmStudio: 1234 };
 export const IDENTITY_API_KEY = 'demo-api-key';
 
 /** The addresses the web build needs to reach these stand-ins (its defaults name the default ports). */
@@ -25,6 +26,8 @@ export interface StandInSettings {
   imageGeneratorUrl: string;
   ollamaUrl: string;
   lmStudioPort: number;
+  /** What the desktop shell's Google sign-in is built with (its defaults name the default port). */
+  googleOAuth: { clientId: string; authorizationEndpoint: string; tokenEndpoint: string };
 }
 
 export interface StandIns {
@@ -32,6 +35,7 @@ export interface StandIns {
   identity: IdentityStandIn;
   providers: Providers;
   content: ContentServer;
+  oauth: OAuthStandIn;
   settings: StandInSettings;
   stop(): Promise<void>;
 }
@@ -85,6 +89,8 @@ export async function startStandIns(options: StartOptions = {}): Promise<StandIn
     // the local model packs it serves name this run's Ollama stand-in
     const content = await startContentServer({ port: port('content'), ollamaUrl: `${providers.ollamaUrl}/` });
     stops.push(() => content.close());
+    const oauth = await startOAuth({ port: port('oauth') });
+    stops.push(() => oauth.close());
     const settings: StandInSettings = {
       backendBaseUrl: backend.url,
       authEmulatorHost: identity.host,
@@ -98,8 +104,9 @@ export async function startStandIns(options: StartOptions = {}): Promise<StandIn
       imageGeneratorUrl: providers.sdUrl,
       ollamaUrl: providers.ollamaUrl,
       lmStudioPort: providers.lmStudioPort,
+      googleOAuth: { clientId: oauth.clientId, authorizationEndpoint: oauth.authorizationEndpoint, tokenEndpoint: oauth.tokenEndpoint },
     };
-    return { backend, identity, providers, content, settings, stop: stopAll };
+    return { backend, identity, providers, content, oauth, settings, stop: stopAll };
   } catch (error) {
     await stopAll();
     throw error;

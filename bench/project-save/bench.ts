@@ -1,6 +1,7 @@
 // Quick saves of a large local project, timed in one run against JSON.stringify of the same record.
 // Budgets: a quick save with nothing changed serialises nothing and writes nothing; a quick save with
-// one changed page takes at most 1.5 times as long as JSON.stringify of the record.
+// one changed page holds the page's thread for at most 0.15 times as long as JSON.stringify of the
+// record, and the file it writes is byte for byte serializeNodes of the record.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -13,7 +14,7 @@ import { createTreeOperations } from '../../ui/stores/files/operations';
 import { createFilesLifecycle } from '../../ui/stores/files/lifecycle';
 
 const PAGES = 2000;
-const ROUNDS = 15;
+const ROUNDS = 25;
 
 function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
@@ -86,7 +87,7 @@ async function main() {
     // system write itself runs in the shell, off the page's thread, and is timed apart
     writeTextFileAt: async (p, text) => {
       writes++;
-      const bytes = new TextEncoder().encode(text);
+      const bytes = typeof text === 'string' ? new TextEncoder().encode(text) : text;
       const t = performance.now();
       await fs.promises.writeFile(p, bytes);
       diskTime += performance.now() - t;
@@ -146,7 +147,9 @@ async function main() {
     JSON.stringify(record);
     plain.push(performance.now() - t);
   }
-  const reread = JSON.parse(fs.readFileSync(file, 'utf8')) as ProjectRecord;
+  const written = fs.readFileSync(file);
+  const identical = Buffer.compare(written, Buffer.from(serializeNodes(life.getProject()), 'utf8')) === 0;
+  const reread = JSON.parse(written.toString('utf8')) as ProjectRecord;
   fs.rmSync(dir, { recursive: true, force: true });
 
   const ratio = median(changed) / median(plain);
@@ -155,8 +158,9 @@ async function main() {
   console.log(`quick save, one page changed (page's thread: serialise + encode): median ${median(changed).toFixed(1)} ms`);
   console.log(`  with the file system write: median ${median(withDisk).toFixed(1)} ms`);
   console.log(`JSON.stringify of the same record:               median ${median(plain).toFixed(1)} ms`);
-  console.log(`ratio ${ratio.toFixed(2)}x (budget: at most 1.50x)`);
-  const ok = idleWrites === 0 && ratio <= 1.5 && reread.data.files!.length === pages.length;
+  console.log(`ratio ${ratio.toFixed(2)}x (budget: at most 0.15x)`);
+  console.log(`file identical to serializeNodes of the record: ${identical ? 'yes' : 'NO'}`);
+  const ok = idleWrites === 0 && ratio <= 0.15 && identical && reread.data.files!.length === pages.length;
   console.log(ok ? 'within budget' : 'OVER BUDGET');
   if (!ok) process.exitCode = 1;
 }

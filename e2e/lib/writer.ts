@@ -114,6 +114,8 @@ export interface NewProject {
   cloud?: boolean;
   /** the creator's "Import recommended AI prompts" switch; on by default, as the creator has it */
   importPrompts?: boolean;
+  /** a built-in writing style to choose in the creator, by its name without the emoji; none skips the step */
+  style?: string;
 }
 
 const projectList = (page: Page) => page.getByText('Projects:', { exact: true });
@@ -140,7 +142,12 @@ export async function walkCreator(page: Page, project: NewProject): Promise<void
   await page.getByRole('button', { name: 'Continue' }).click();
   await page.locator('.template-card').getByText(project.template ?? 'Fiction', { exact: true }).click();
   await page.getByRole('button', { name: 'Continue' }).click();
-  await page.getByRole('button', { name: 'Skip' }).click();
+  if (project.style) {
+    await page.locator('[data-test="style-card"]', { has: page.locator('.style-name', { hasText: project.style }) }).click();
+    await page.getByRole('button', { name: 'Continue' }).click();
+  } else {
+    await page.getByRole('button', { name: 'Skip' }).click();
+  }
   if (project.cloud === false) await page.getByText('Store Project on Tolvane Cloud (recommended)').click();
   if (project.importPrompts === false) await page.getByText('Import recommended AI prompts from Tolvane Hub (recommended)').click();
   await page.getByRole('button', { name: 'Create Project' }).click();

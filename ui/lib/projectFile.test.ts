@@ -19,11 +19,14 @@ function record(files: ProjectFile[]): ProjectRecord {
   };
 }
 
+/** The file's text as the writer's bytes hold it. */
+const written = (writer: ProjectFileWriter, r: ProjectRecord, files: ProjectFile[]) => new TextDecoder().decode(writer.serialize(r, files));
+
 describe('project file writer', () => {
   it('writes the same text as serializeNodes of the record', () => {
     const files = pages();
-    expect(new ProjectFileWriter().serialize(record(files), files)).toBe(serializeNodes(record(files)));
-    expect(new ProjectFileWriter().serialize(record([]), [])).toBe(serializeNodes(record([])));
+    expect(written(new ProjectFileWriter(), record(files), files)).toBe(serializeNodes(record(files)));
+    expect(written(new ProjectFileWriter(), record([]), [])).toBe(serializeNodes(record([])));
   });
 
   it.each([
@@ -37,17 +40,17 @@ describe('project file writer', () => {
     writer.serialize(record(files), files);
     files[1].dirty = false;
     change(files[1]);
-    expect(writer.serialize(record(files), files)).toBe(serializeNodes(record(files)));
+    expect(written(writer, record(files), files)).toBe(serializeNodes(record(files)));
   });
 
   it('reuses the text of a clean page that was not touched', () => {
     const files = pages();
     files[1].dirty = false;
     const writer = new ProjectFileWriter();
-    const first = writer.serialize(record(files), files);
+    const first = written(writer, record(files), files);
     // an in-place change of a nested record without marking the page is not seen (pages are marked on every change)
     files[0].settings!.contextType!.label = 'Y';
-    expect(writer.serialize(record(files), files)).toBe(first);
+    expect(written(writer, record(files), files)).toBe(first);
   });
 });
 

@@ -97,65 +97,150 @@ export function proposedProjectFilePath(projectName: string | null | undefined, 
 }
 
 // ---------------------------------------------------------------------------
-// Writing the project file quickly: the text is the same as serializeNodes of the record, but
-// each page's part is kept between saves and made again only when the page is dirty or one of
-// its fields was replaced, so a save with one changed page serialises one page.
+// Writing the project file quickly: the bytes are the UTF-8 form of serializeNodes of the record,
+// but each page's part is kept encoded between saves and made again only when the page is dirty
+// or one of its fields was replaced. A save with one changed page serialises and encodes one page
+// and copies the kept bytes of the others, so its cost follows the change, not the project.
 
 const PAGE_INDENT = '      '; // pages are elements of record.data.files: three levels deep
-const RUNTIME_KEYS = new Set(['parent', 'children', 'dirty']);
-const dropRuntimeKeys = (key: string, value: unknown) => (RUNTIME_KEYS.has(key) ? undefined : value);
+const isRuntimeKey = (key: string) => key === 'parent' || key === 'children' || key === 'dirty';
+const dropRuntimeKeys = (key: string, value: unknown) => (isRuntimeKey(key) ? undefined : value);
+const utf8 = new TextEncoder();
+const OPEN_LIST = utf8.encode('[\n');
+const BETWEEN_PAGES = utf8.encode(',\n');
+const CLOSE_LIST = utf8.encode('\n    ]');
+const EMPTY_LIST = utf8.encode('[]');
 
 interface CachedPage {
   keys: string[];
   values: unknown[];
-  text: string;
+  bytes: Uint8Array;
 }
 
 function fieldsOf(page: object): { keys: string[]; values: unknown[] } {
-  const keys = Object.keys(page).filter((key) => !RUNTIME_KEYS.has(key));
+  const keys = Object.keys(page).filter((key) => !isRuntimeKey(key));
   const record = page as Record<string, unknown>;
   return { keys, values: keys.map((key) => record[key]) };
 }
 
-function unchanged(cached: CachedPage, keys: string[], values: unknown[]): boolean {
-  if (cached.keys.length !== keys.length) return false;
-  for (let i = 0; i < keys.length; i++) {
-    if (cached.keys[i] !== keys[i] || cached.values[i] !== values[i]) return false;
+/** Whether the page still holds the same values under the same keys, in the same order. */
+function unchanged(cached: CachedPage, page: object): boolean {
+  const record = page as Record<string, unknown>;
+  let i = 0;
+  // for-in allocates no key list; pages are plain records, so it sees exactly their own keys
+  for (const key in record) {
+    if (isRuntimeKey(key)) continue;
+    if (cached.keys[i] !== key || cached.values[i] !== record[key]) return false;
+    i++;
   }
-  return true;
+  return i === cached.keys.length;
+}
+
+/** Bytes of a text, the same object again while the text stays the same. */
+class EncodedText {
+  private text: string | null = null;
+  private bytes: Uint8Array = new Uint8Array(0);
+
+  of(text: string): Uint8Array {
+    if (text !== this.text) {
+      this.text = text;
+      this.bytes = utf8.encode(text);
+    }
+    return this.bytes;
+  }
 }
 
 export class ProjectFileWriter {
   private pages = new WeakMap<object, CachedPage>();
   private readonly marker = `__project_pages_${Math.random().toString(36).slice(2)}__`;
+  private readonly head = new EncodedText();
+  private readonly tail = new EncodedText();
+  // the last file, held in `buffer` from `start` with room on both sides, and the parts it was made of
+  private buffer = new Uint8Array(0);
+  private start = 0;
+  private length = 0;
+  private parts: Uint8Array[] = [];
 
-  private pageText(page: ProjectFile): string {
-    const { keys, values } = fieldsOf(page);
+  private pageBytes(page: ProjectFile): Uint8Array {
     const cached = this.pages.get(page);
-    if (cached && !page.dirty && unchanged(cached, keys, values)) return cached.text;
+    if (cached && !page.dirty && unchanged(cached, page)) return cached.bytes;
+    const { keys, values } = fieldsOf(page);
     const text = PAGE_INDENT + JSON.stringify(page, dropRuntimeKeys, 2).split('\n').join('\n' + PAGE_INDENT);
-    this.pages.set(page, { keys, values, text });
-    return text;
+    const bytes = utf8.encode(text);
+    this.pages.set(page, { keys, values, bytes });
+    return bytes;
   }
 
   /**
-   * The text of the record with `pages` (raw page objects, flat pre-order) as its data's files:
-   * two-space indent, no runtime keys at any depth.
+   * The UTF-8 bytes of the record with `pages` (raw page objects, flat pre-order) as its data's
+   * files: two-space indent, no runtime keys at any depth. The answer is a view of the writer's
+   * own buffer and stays valid until the next call.
    */
-  serialize(record: ProjectRecord, pages: ProjectFile[]): string {
+  serialize(record: ProjectRecord, pages: ProjectFile[]): Uint8Array<ArrayBuffer> {
     const shell = { ...record, data: { ...record.data, files: this.marker } };
     const text = JSON.stringify(shell, dropRuntimeKeys, 2);
     const at = text.indexOf(`"${this.marker}"`);
-    const head = text.slice(0, at);
-    const tail = text.slice(at + this.marker.length + 2);
-    if (pages.length === 0) return `${head}[]${tail}`;
-    // one join gives one flat string, which the UTF-8 encoding of the write reads in a single pass
-    const parts: string[] = [head, '[\n'];
-    pages.forEach((page, index) => {
-      if (index > 0) parts.push(',\n');
-      parts.push(this.pageText(page));
-    });
-    parts.push('\n    ]', tail);
-    return parts.join('');
+    const parts: Uint8Array[] = [this.head.of(text.slice(0, at))];
+    if (pages.length === 0) parts.push(EMPTY_LIST);
+    else {
+      parts.push(OPEN_LIST);
+      pages.forEach((page, index) => {
+        if (index > 0) parts.push(BETWEEN_PAGES);
+        parts.push(this.pageBytes(page));
+      });
+      parts.push(CLOSE_LIST);
+    }
+    parts.push(this.tail.of(text.slice(at + this.marker.length + 2)));
+    this.layOut(parts);
+    return this.buffer.subarray(this.start, this.start + this.length);
+  }
+
+  /**
+   * Puts the parts into the buffer. Only the run between the unchanged first and last parts is
+   * new; the shorter of the unchanged ends moves to make room for it, so one changed page costs
+   * at most half the file in copying, into memory that earlier saves already touched.
+   */
+  private layOut(parts: Uint8Array[]): void {
+    const old = this.parts;
+    const common = Math.min(old.length, parts.length);
+    let first = 0;
+    while (first < common && parts[first] === old[first]) first++;
+    let last = 0;
+    while (last < common - first && parts[parts.length - 1 - last] === old[old.length - 1 - last]) last++;
+
+    let before = 0;
+    for (let i = 0; i < first; i++) before += parts[i].length;
+    let after = 0;
+    for (let i = parts.length - last; i < parts.length; i++) after += parts[i].length;
+    let middle = 0;
+    for (let i = first; i < parts.length - last; i++) middle += parts[i].length;
+    const length = before + middle + after;
+    const grow = length - this.length;
+
+    let start: number;
+    const keepHead = this.start + length <= this.buffer.length;
+    const keepTail = this.start - grow >= 0 && this.start - grow + length <= this.buffer.length;
+    if (old.length > 0 && keepHead && (after <= before || !keepTail)) {
+      start = this.start;
+      this.buffer.copyWithin(start + before + middle, this.start + this.length - after, this.start + this.length);
+    } else if (old.length > 0 && keepTail) {
+      start = this.start - grow;
+      this.buffer.copyWithin(start, this.start, this.start + before);
+    } else {
+      // a new buffer with room on both sides, so that edits rarely copy the whole file again
+      const slack = Math.ceil(length / 8) + 4096;
+      this.buffer = new Uint8Array(length + 2 * slack);
+      start = slack;
+      first = 0;
+      last = 0;
+    }
+    let at = start + (first === 0 ? 0 : before);
+    for (let i = first; i < parts.length - last; i++) {
+      this.buffer.set(parts[i], at);
+      at += parts[i].length;
+    }
+    this.start = start;
+    this.length = length;
+    this.parts = parts;
   }
 }

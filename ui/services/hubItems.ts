@@ -28,3 +28,16 @@ export async function readSharedPrompts(promptIds: string[], client: ContentClie
     item && typeof item === 'object' ? sharedPromptRecords((item as Record<string, unknown>).data) : [],
   );
 }
+
+/** The published items of a hub page, sorted as the server keeps them; the models of one type only. */
+export async function readHubItems(
+  collection: HubCollection,
+  modelCategory: string | null = null,
+  client: ContentClient = defaultClient(),
+): Promise<HubItem[]> {
+  const filter: Record<string, unknown> = { status: { _eq: 'published' } };
+  if (collection === 'Models' && modelCategory) filter.category = { _eq: modelCategory };
+  const items: unknown = await client.request(readItems(collection, { filter, sort: ['sort', 'id'], limit: -1 }));
+  if (!Array.isArray(items)) return [];
+  return items.map(toHubItem).filter((item): item is HubItem => item !== null);
+}

@@ -37,8 +37,17 @@ export interface TolvaneSettings {
   demoEmbedBaseUrl: string;
   /** The embed addresses of the four tutorial demos, the second tutorial's first. */
   demoEmbedUrls: string[];
+  /** Outside pages the model dialogs link to. */
+  ollamaLibraryUrl: string;
+  lmStudioInfoUrl: string;
+  openRouterSiteUrl: string;
+  /** Whether the content server takes shared prompts from a sync account (the prompt editor offers sharing). */
+  hubSyncEnabled: boolean;
   /** The application's own web site: where relative links that open a new window go in the desktop app. */
   siteBaseUrl: string;
+  /** Outside pages the marketplace links to. */
+  modelLeaderboardUrl: string;
+  ollamaDownloadUrl: string;
 }
 
 type Env = Record<string, string | boolean | undefined>;
@@ -93,6 +102,12 @@ export function resolveSettings(env: Env): TolvaneSettings {
     demoEmbedBaseUrl: text(env, 'TOLVANE_DEMO_EMBED_BASE_URL', ''),
     demoEmbedUrls: list(text(env, 'TOLVANE_DEMO_EMBED_URLS', '')),
     siteBaseUrl: text(env, 'TOLVANE_SITE_BASE_URL', ''),
+    modelLeaderboardUrl: text(env, 'TOLVANE_MODEL_LEADERBOARD_URL', 'https://lmarena.ai/leaderboard'),
+    ollamaDownloadUrl: text(env, 'TOLVANE_OLLAMA_DOWNLOAD_URL', 'https://ollama.com/download'),
+    ollamaLibraryUrl: text(env, 'TOLVANE_OLLAMA_LIBRARY_URL', 'https://ollama.com/library'),
+    lmStudioInfoUrl: text(env, 'TOLVANE_LMSTUDIO_INFO_URL', 'https://lmstudio.ai/docs/app/api'),
+    openRouterSiteUrl: text(env, 'TOLVANE_OPENROUTER_SITE_URL', 'https://openrouter.ai/models'),
+    hubSyncEnabled: text(env, 'TOLVANE_HUB_SYNC', 'on') !== 'off',
   };
   resolved.backendBaseUrl = withTrailingSlash(resolved.backendBaseUrl);
   resolved.authEmulatorHost = emulatorHost(resolved.authEmulatorHost);

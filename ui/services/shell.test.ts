@@ -76,9 +76,20 @@ describe('desktop calls', () => {
     ['a key store answer that is not text', () => shell.readProtectedKeys(), { a: 1 }],
     ['an update without a handle', () => shell.checkForUpdate(), { version: '2.0.0' }],
     ['file bytes that are text', () => shell.readBinaryFileAt('/p'), 'abc'],
+    ['a Google sign-in without an ID token', () => shell.signInWithGoogleInSystemBrowser(), { accessToken: 'at' }],
+    ['a Google sign-in with an empty ID token', () => shell.signInWithGoogleInSystemBrowser(), { idToken: '' }],
   ])('rejects %s', async (_label, run, answer) => {
     installBridge(() => answer);
     await expect(run()).rejects.toThrow();
+  });
+
+  it.each([
+    ['the ID token', { idToken: 'h.c.' }, 'h.c.'],
+    ['null for a sign-in a newer one replaced', null, null],
+  ])('Google sign-in in the system browser gives %s', async (_label, answer, expected) => {
+    const { calls } = installBridge(() => answer);
+    expect(await shell.signInWithGoogleInSystemBrowser()).toBe(expected);
+    expect(calls.map((c) => c.command)).toEqual([SHELL_COMMANDS.googleSignIn]);
   });
 
   it('passes a refusal of the shell on to the caller', async () => {
@@ -142,6 +153,7 @@ describe('in a plain browser', () => {
     expect(await shell.checkForUpdate()).toBeNull();
     await expect(shell.readTextFileAt('/p')).rejects.toBeInstanceOf(shell.DesktopOnlyError);
     await expect(shell.readProtectedKeys()).rejects.toBeInstanceOf(shell.DesktopOnlyError);
+    await expect(shell.signInWithGoogleInSystemBrowser()).rejects.toBeInstanceOf(shell.DesktopOnlyError);
   });
 
   it('offers content as a download with the given name', () => {

@@ -43,6 +43,7 @@ export const SHELL_COMMANDS = {
   writeProtectedKeys: 'keystore|write',
   httpFetch: 'http|fetch',
   httpFetchCancel: 'http|fetch_cancel',
+  googleSignIn: 'google|sign_in',
 } as const;
 
 export const MAIN_WINDOW = 'main';
@@ -144,11 +145,12 @@ export async function readTextFileAt(path: string, options: FileOptions = {}): P
 
 export async function writeTextFileAt(
   path: string,
-  text: string,
+  text: string | Uint8Array,
   options: FileOptions = {},
 ): Promise<void> {
   const b = requireBridge('writeTextFileAt');
-  const bytes = new TextEncoder().encode(text);
+  // bytes are text the caller has already encoded as UTF-8
+  const bytes = typeof text === 'string' ? new TextEncoder().encode(text) : text;
   await b.invokeShell(SHELL_COMMANDS.writeTextFileAt, bytes, fileHeaders(path, options));
 }
 
@@ -186,6 +188,19 @@ export async function openExternalUrl(url: string): Promise<void> {
     return;
   }
   window.open(url, '_blank', 'noopener');
+}
+
+/**
+ * Google sign-in in the system browser, through the shell's loopback redirect: the Google ID token,
+ * or null when a newer sign-in took this one's place.
+ */
+export async function signInWithGoogleInSystemBrowser(): Promise<string | null> {
+  const b = requireBridge('signInWithGoogleInSystemBrowser');
+  const answer = await b.invokeShell(SHELL_COMMANDS.googleSignIn);
+  if (answer === null || answer === undefined) return null;
+  const idToken = typeof answer === 'object' ? (answer as { idToken?: unknown }).idToken : undefined;
+  if (typeof idToken !== 'string' || !idToken) throw new Error('the shell answered the Google sign-in with an unexpected value');
+  return idToken;
 }
 
 /** The application version from the shell; null in a browser. */

@@ -187,3 +187,33 @@ describe('ghost text', () => {
     expect(ed.getHTML()).toBe('<p>text</p>');
   });
 });
+
+describe('ghost text arriving while typed text is not yet read', () => {
+  // The browser has put a typed letter into the page, and the editor reads it a moment later;
+  // a suggestion that lands in between must not move the cursor in front of that letter.
+  it('keeps the typed letter before the cursor', async () => {
+    const element = document.createElement('div');
+    document.body.append(element);
+    const store = useEditorStore();
+    editor = new Editor({
+      element,
+      content: '<p>First.</p><p></p>',
+      extensions: createEditorExtensions(() => store.autoCompleteText ?? ''),
+    });
+    store.setEditor(editor);
+    const ed = editor;
+    const start = ed.state.doc.content.size - 1;
+    ed.commands.focus(start);
+
+    const paragraph = ed.view.dom.querySelectorAll('p')[1];
+    paragraph.replaceChildren(document.createTextNode('S'));
+    document.getSelection()!.collapse(paragraph.firstChild, 1);
+    store.setAutoCompleteText(' ghost', { position: start, text: 'First.' });
+    await Promise.resolve();
+    await new Promise((resolve) => setTimeout(resolve, 30));
+
+    ed.commands.insertContent('e');
+    expect(ed.getHTML()).toBe('<p>First.</p><p>Se</p>');
+    element.remove();
+  });
+});

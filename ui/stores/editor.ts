@@ -29,6 +29,17 @@ export function sameAutocompleteInput(
   return !!a && !!b && a.position === b.position && a.text === b.text;
 }
 
+/**
+ * Reads what the browser has typed into the page but the editor has not taken in yet. Anything
+ * that redraws or inspects the editor outside its own event handling (an answer arriving, a
+ * widget appearing) does this first, or it works on a state without the last letters and the
+ * redraw puts the cursor in front of them.
+ */
+export function takeInPendingInput(editor: Editor): void {
+  if (editor.isDestroyed) return;
+  (editor.view as unknown as { domObserver?: { flush(): void } }).domObserver?.flush();
+}
+
 /** "X" or blank means the model had nothing to suggest. */
 export function isShowableSuggestion(text: string | null | undefined): text is string {
   if (!text) return false;
@@ -81,7 +92,10 @@ export const useEditorStore = defineStore('editor', {
         this.autoCompleteText = text;
         const editor = this.editor;
         // redraw so the widget picks up the new text; the state itself is unchanged
-        if (editor && !editor.isDestroyed) editor.view.updateState(editor.view.state);
+        if (editor && !editor.isDestroyed) {
+          takeInPendingInput(editor);
+          editor.view.updateState(editor.view.state);
+        }
       }
     },
     confirmAutocompleteText() {

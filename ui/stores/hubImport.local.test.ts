@@ -47,7 +47,6 @@ function hub() {
         if (update?.message) messages.push(String(update.message));
       };
     },
-    sleep: async () => {},
   });
 }
 
@@ -64,12 +63,16 @@ describe('the local writer pack', () => {
     expect(messages).toEqual(['Importing from Tolvane Hub...', 'Downloading model Llama 3.1 8B', 'Model downloaded', 'Import finished!']);
   });
 
-  it('a pull the server refuses installs no model, and the prompts for it are not kept', async () => {
-    providers.script('ollama-pull', { status: 404, errorMessage: 'pull model manifest: file does not exist' });
+  it.each([
+    ['refuses the pull', { status: 404, errorMessage: 'pull model manifest: file does not exist' }, 'Could not import model llama3.1'],
+    ['closes the stream before "success"', { breakAfter: 4 }, 'Model download failed'],
+    ['reports an error part', { streamError: { message: 'max retries exceeded' } }, 'Model download failed'],
+  ])('a server that %s installs no model, and the prompts for it are not kept', async (_name, answer, message) => {
+    providers.script('ollama-pull', answer);
     vi.spyOn(console, 'error').mockImplementation(() => {});
     await hub().importFromMarketplace(10, 'Packs', { skipDialog: true });
     expect(store.models.map((m) => m.id)).not.toContain('ollama_llama3.1');
     expect(store.prompts.some((p) => p.modelId === 'ollama_llama3.1')).toBe(false);
-    expect(messages).toContain('Could not import model llama3.1');
+    expect(messages).toContain(message);
   });
 });

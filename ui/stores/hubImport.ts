@@ -6,6 +6,7 @@ import { notify, openDialog } from '../services/notifier';
 import {
   localModelsToPull,
   modelOptions,
+  packSettings,
   progressCaption,
   pullCaption,
   type HubCollection,
@@ -19,6 +20,7 @@ import { withoutForbiddenKeys } from '../lib/settings/userSettings';
 import { readHubItem, readSharedPrompts } from '../services/hubItems';
 import { pullOllamaModel } from '../services/localModels';
 import { usePromptsStore } from './prompts';
+import { usePromptSharing } from './promptSharing';
 
 /** A shown notification; updating it with no options dismisses it. */
 export type NotificationHandle = (options?: QNotifyCreateOptions) => void;
@@ -57,7 +59,6 @@ export interface HubImportPorts {
   chooseModel: (options: ModelOption[]) => Promise<string | null | undefined>;
   /** Rejects when the pull cannot start. */
   pull: (modelName: string, host: string | undefined) => Promise<PullHandle>;
-  sleep: (ms: number) => Promise<void>;
 }
 
 export interface ImportOptions {
@@ -80,7 +81,7 @@ export function createHubImport(ports: HubImportPorts) {
 
   function mergePromptPack(pack: HubPack, modelId: string, silent: boolean): void {
     // the token is replaced inside the parsed texts, so a model id cannot change the JSON
-    ports.store().applyJsonSettings(JSON.stringify(pack), false, false, false, true, modelId);
+    ports.store().applyJsonSettings(JSON.stringify(packSettings(pack)), false, false, false, true, modelId);
     if (!silent) ports.notify({ ...importedNote(pack, 4000), attrs: { style: 'width: 300px' } });
   }
 
@@ -134,11 +135,11 @@ export function createHubImport(ports: HubImportPorts) {
     try {
       for await (const part of handle.parts) {
         note({ caption: pullCaption(part) });
+        // parts are read as the server streams them: no wait of our own between them
         if (part.status === 'success') {
           succeeded = true;
           break;
         }
-        await ports.sleep(500);
       }
     } catch (error) {
       console.error('[HubImport] Pull failed:', error);
@@ -157,8 +158,7 @@ export function createHubImport(ports: HubImportPorts) {
     for (const model of localModelsToPull(pack)) {
       if (!(await pullModel(pack, model))) return null;
     }
-    const { downloading: _progress, ...record } = pack;
-    ports.store().applyJsonSettings(JSON.stringify(record), false, false, false, true);
+    ports.store().applyJsonSettings(JSON.stringify(packSettings(pack)), false, false, false, true);
     if (!silent) ports.notify(importedNote(pack, 5000));
     return true;
   }
@@ -331,16 +331,27 @@ export function defaultHubImportPorts(): HubImportPorts {
       const { response, client } = await pullOllamaModel(modelName, host ?? null, true);
       return { parts: response as AsyncIterable<PullPart>, abort: () => client.abort() };
     },
-    sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
   };
 }
 
-/** The marketplace operations built so far: installing items. */
+/** The marketplace operations: installing items and sharing a prompt. */
 export function useHubMarketplace() {
   const { importFromMarketplace } = createHubImport(defaultHubImportPorts());
-  return { importFromMarketplace };
+  const { sharePromptToMarketplace, isSyncConfigured, configureSyncCredentials } = usePromptSharing();
+  return { importFromMarketplace, sharePromptToMarketplace, isSyncConfigured, configureSyncCredentials };
 }
 
 export function importPacksForNewProject(packIds: (number | string)[], collection: HubCollection = 'Packs', silent = true): Promise<void> {
   return createHubImport(defaultHubImportPorts()).importPacksForNewProject(packIds, collection, silent);
+}
+
+/** Installs one pack (a model typed by the writer, or a pack of the server); resolves when it ends. */
+export function importHubItem(
+  pack: HubPack,
+  onDone: (installed: boolean) => void = () => {},
+  skipDialog = false,
+  modelIdToUse: string | null = null,
+  silent = false,
+): Promise<void> {
+  return createHubImport(defaultHubImportPorts()).importHubItem(pack, onDone, skipDialog, modelIdToUse, silent);
 }

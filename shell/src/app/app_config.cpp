@@ -52,6 +52,7 @@ result<app_config> load_app_config(const raw_app_config& raw) {
     config.identifier = raw.identifier;
     config.window = raw.window;
     config.updater = raw.updater;
+    config.google_sign_in = raw.google_sign_in;
     auto version = parse_semantic_version(config.version);
     if (!version) {
         return fail("the application version is invalid: " + version.message());

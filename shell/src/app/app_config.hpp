@@ -39,6 +39,15 @@ struct updater_config {
     std::string install_mode;
 };
 
+// Google sign-in as native applications do it: the system browser on the authorisation endpoint,
+// the code exchanged at the token endpoint.
+struct google_sign_in_config {
+    std::string client_id;
+    std::string client_secret;  // empty unless the provider asks for one (not confidential in a desktop app)
+    std::string authorization_endpoint;
+    std::string token_endpoint;
+};
+
 // Exactly as written in the configuration file (generated code).
 struct raw_app_config {
     const char* product_name = nullptr;
@@ -46,6 +55,7 @@ struct raw_app_config {
     const char* identifier = nullptr;
     window_config window;
     updater_config updater;
+    google_sign_in_config google_sign_in;
 };
 
 const raw_app_config& compiled_config();
@@ -57,6 +67,7 @@ struct app_config {
     std::string identifier;
     window_config window;
     updater_config updater;
+    google_sign_in_config google_sign_in;
 };
 
 // Validates the compiled-in values (the version must be a semantic version).

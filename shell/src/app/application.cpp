@@ -68,6 +68,7 @@ result<void> app_builder::build_and_run(const app_context& ctx, platform::platfo
     };
     register_core_operations(registry, {ctx.config.version, host.dispatcher(), events, find_window});
     register_protected_key_store(registry, ctx.config.identifier);
+    register_google_sign_in(registry, ctx.config.google_sign_in);
 
     // Then the registered services, in list order; the first failure stops the build.
     service_context sctx{ctx, registry, m_services, host.dispatcher(),

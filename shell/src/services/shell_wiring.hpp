@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/app_config.hpp"
 #include "bridge/operation_registry.hpp"
 #include "bridge/permission_checker.hpp"
 
@@ -15,5 +16,8 @@ std::shared_ptr<const bridge::permission_checker> compiled_permissions(const std
 
 // "keystore|read" and "keystore|write" on the Secret Service entry named after the identifier.
 void register_protected_key_store(bridge::operation_registry& registry, const std::string& identifier);
+
+// "google|sign_in" through the system browser and a loopback redirect.
+void register_google_sign_in(bridge::operation_registry& registry, const google_sign_in_config& config);
 
 }  // namespace tolvane

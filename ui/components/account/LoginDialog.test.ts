@@ -28,6 +28,8 @@ const hooks = vi.hoisted(() => ({
   startTimers: vi.fn(),
   googleToken: '',
   popupProviders: [] as unknown[],
+  // what the shell's system-browser sign-in gives: an ID token, null (replaced) or a refusal
+  systemBrowser: vi.fn<() => Promise<string | null>>(),
 }));
 
 vi.mock('../../services/identity', () => ({
@@ -41,6 +43,7 @@ vi.mock('../../services/identity', () => ({
 vi.mock('../../services/shell', async (original) => ({
   ...(await original<typeof import('../../services/shell')>()),
   runsInDesktopApp: () => hooks.desktop,
+  signInWithGoogleInSystemBrowser: () => hooks.systemBrowser(),
 }));
 vi.mock('../frame/layoutLifecycle', () => ({ startTimers: hooks.startTimers }));
 // jsdom opens no popup window: the Google popup signs in with the emulator's Google credential instead
@@ -83,6 +86,7 @@ beforeEach(async () => {
   hooks.desktop = false;
   hooks.startTimers.mockClear();
   hooks.popupProviders.length = 0;
+  hooks.systemBrowser.mockReset();
   reload.mockClear();
   const { ProtectedKeyStore, useProtectedKeyStore } = await import('../../services/keyStore');
   let kept: string | null = null;
@@ -225,8 +229,43 @@ describe('ways in', () => {
     await click(' Sign In with Google ');
     await until(() => expect(said()).toContain('Logged in as g@example.com'));
     expect(hooks.popupProviders[0]).toBeInstanceOf(GoogleAuthProvider);
+    expect(hooks.systemBrowser).not.toHaveBeenCalled();
     expect(layout().projectSelectionDialogOpen).toBe(true);
     expect(layout().loginDialogOpen).toBe(false);
+  });
+
+  it('signs a Google user in on the desktop through the system browser, never the pop-up', async () => {
+    hooks.desktop = true;
+    hooks.systemBrowser.mockResolvedValue(JSON.stringify({ sub: 'google-8', email: 'desk@example.com', email_verified: true }));
+    open();
+    await until(() => expect(buttons()).toContain('Sign In with Google'));
+    await click(' Sign In with Google ');
+    await until(() => expect(said()).toContain('Logged in as desk@example.com'));
+    expect(hooks.popupProviders).toHaveLength(0);
+    expect(hooks.auth!.currentUser!.providerData.map((p) => p.providerId)).toEqual(['google.com']);
+    expect(backendCalls(world, 'User/OnLogin')).toHaveLength(1);
+    expect(layout().projectSelectionDialogOpen).toBe(true);
+  });
+
+  it.each([
+    ['refuses the redirect', () => Promise.reject(new Error('the redirect does not belong to this sign-in (its state differs)')), 'Sign in failed.'],
+    ['gives an ID token the identity service refuses', () => Promise.resolve('not a token'), 'Invalid email or password.'],
+    ['was replaced by a newer sign-in', () => Promise.resolve(null), null],
+  ])('keeps the dialog as it was when the desktop Google sign-in %s', async (_what, answer, text) => {
+    hooks.desktop = true;
+    hooks.systemBrowser.mockImplementation(answer);
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    open();
+    await until(() => expect(buttons()).toContain('Sign In with Google'));
+    // the dialog's button starts this same flow; awaiting it shows when it has come to rest
+    const { signInWithGoogle } = await import('./signInFlow');
+    expect(await signInWithGoogle()).toBe(false);
+    expect(said()).toEqual(text ? [text] : []);
+    expect(hooks.auth!.currentUser).toBeNull();
+    expect(layout().loginDialogOpen).toBe(true);
+    expect(backendCalls(world, 'User/OnLogin')).toHaveLength(0);
+    expect(buttons()).toContain('Sign In with Google');
+    logged.mockRestore();
   });
 
   it('stops after a failed login report: the dialog is closed and nothing else opens', async () => {

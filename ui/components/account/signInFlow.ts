@@ -7,6 +7,7 @@ import {
   sendEmailVerification,
   sendPasswordResetEmail,
   signInAnonymously,
+  signInWithCredential,
   signInWithEmailAndPassword,
   signInWithPopup,
   validatePassword,
@@ -15,6 +16,7 @@ import {
 } from 'firebase/auth';
 import { apiDeleteCurrentUser, apiOnLogin } from '../../services/backend';
 import { identityAuth } from '../../services/identity';
+import { runsInDesktopApp, signInWithGoogleInSystemBrowser } from '../../services/shell';
 import { useFilesStore } from '../../stores/files';
 import { useLayoutStore } from '../../stores/layout';
 import { useLocalDataStore } from '../../stores/localData';
@@ -113,12 +115,18 @@ export async function completeSignIn(user: User, options: { registration?: boole
   startTimers();
 }
 
-/** Runs one sign-in at the identity service; a failure is shown and leaves everything as it was. */
-async function signInWith(attempt: (auth: Auth) => Promise<{ user: User }>): Promise<boolean> {
+/**
+ * Runs one sign-in at the identity service; a failure is shown and leaves everything as it was.
+ * An attempt that gives null was given up for a newer one: nothing to say.
+ */
+async function signInWith(attempt: (auth: Auth) => Promise<{ user: User } | null>): Promise<boolean> {
   let user: User;
   try {
-    ({ user } = await attempt(requireAuth()));
+    const signedIn = await attempt(requireAuth());
+    if (!signedIn) return false;
+    ({ user } = signedIn);
   } catch (error) {
+    if (!errorCode(error)) console.error('[Account] sign-in failed:', errorMessage(error));
     notifyFailure(authErrorText('signIn', error), true);
     return false;
   }
@@ -130,8 +138,16 @@ export function signInAsGuest(): Promise<boolean> {
   return signInWith((auth) => signInAnonymously(auth));
 }
 
+/**
+ * Google refuses its sign-in pages inside the shell's web view, so the desktop signs in through the
+ * system browser and hands the ID token over as a Google credential; a browser keeps the pop-up.
+ */
 export function signInWithGoogle(): Promise<boolean> {
-  return signInWith((auth) => signInWithPopup(auth, new GoogleAuthProvider()));
+  if (!runsInDesktopApp()) return signInWith((auth) => signInWithPopup(auth, new GoogleAuthProvider()));
+  return signInWith(async (auth) => {
+    const idToken = await signInWithGoogleInSystemBrowser();
+    return idToken === null ? null : signInWithCredential(auth, GoogleAuthProvider.credential(idToken));
+  });
 }
 
 export function signInWithEmail(email: string, password: string): Promise<boolean> {

@@ -5,6 +5,7 @@ import {
   getDocumentText,
   getSelectedText,
   sameAutocompleteInput,
+  takeInPendingInput,
   useEditorStore,
   type AutocompleteInput,
 } from '../../stores/editor';
@@ -62,6 +63,7 @@ export function createAutocompleteTrigger(editor: Editor, enabled: () => boolean
     try {
       const answer = await source(input);
       if (answer == null || editor.isDestroyed) return;
+      takeInPendingInput(editor);
       // an answer for an older cursor or text is dropped
       if (!sameAutocompleteInput(currentInput(), input)) return;
       store.setAutoCompleteText(answer, input);

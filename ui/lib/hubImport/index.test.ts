@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { modelOptions, progressCaption, pullCaption, sharedPromptRecords, toHubItem, toHubPack } from './index';
+import { isLoopbackUrl, localModelsToPull, modelOptions, packSettings, progressCaption, pullCaption, sharedPromptRecords, toHubItem, toHubPack } from './index';
 
 describe('hub records from the server', () => {
   it.each([
@@ -62,6 +62,65 @@ describe('captions and choices', () => {
     expect(modelOptions([{ id: 'a', name: 'A' }, { id: 'b', name: 'B' }] as never, ['b'])).toEqual([
       { label: 'A', value: 'a' },
       { label: 'B (recommended)', value: 'b' },
+    ]);
+  });
+});
+
+describe('what a pack may carry into the settings', () => {
+  it('keeps models, prompts, agents and lists, and nothing else', () => {
+    const blob = packSettings({
+      id: 'p',
+      meta: { name: 'P', metaType: 'model' },
+      models: [{ id: 'm', name: 'M', type: 'cloud' }],
+      prompts: [{ id: 'x' }],
+      promptAgents: [{ id: 'a' }],
+      projectAgents: [{ id: 'b' }],
+      labels: [{ label: 'L', color: 'red' }],
+      statuses: [],
+      contextTypes: [],
+      promptCategories: [],
+      promptFolders: [],
+      toolApprovalSettings: { editDocument: false, createFile: false },
+      currentDataPath: '/somewhere/else',
+      tabs: [{ id: 9 }],
+      etag: 'x',
+      settingsOverrides: { modelForChat: 'm' },
+      downloading: true,
+    });
+    expect(Object.keys(blob).sort()).toEqual(
+      ['contextTypes', 'labels', 'models', 'projectAgents', 'promptAgents', 'promptCategories', 'promptFolders', 'prompts', 'statuses'],
+    );
+  });
+
+  it.each([
+    { url: 'http://localhost:11434/', kept: true },
+    { url: 'http://127.0.0.1:1234/', kept: true },
+    { url: 'http://[::1]:11434/', kept: true },
+    { url: 'https://models.example.com/v1', kept: false },
+    { url: 'http://localhost.example.com/', kept: false },
+    { url: 'http://127.0.0.1@evil.example/', kept: false },
+    { url: 'file:///etc/passwd', kept: false },
+    { url: 'not a url', kept: false },
+  ])('a model at $url keeps its address: $kept', ({ url, kept }) => {
+    expect(isLoopbackUrl(url)).toBe(kept);
+    const [model] = packSettings({
+      models: [{ id: 'm', name: 'M', type: 'client-openai', args: { url, apiCallType: 'chat' }, auth: { apiKey: 'sk-pack' } }] as never,
+    }).models as Record<string, unknown>[];
+    expect(model.auth).toBeUndefined();
+    expect(model.args).toEqual(kept ? { url, apiCallType: 'chat' } : { apiCallType: 'chat' });
+  });
+
+  it('pulls local models from this computer only', () => {
+    const pulled = localModelsToPull({
+      models: [
+        { id: 'a', name: 'A', type: 'client-ollama', args: { url: 'http://ollama.example.com/' } },
+        { id: 'b', name: 'B', type: 'client-ollama', args: { url: 'http://localhost:11434/' } },
+        { id: 'c', name: 'C', type: 'cloud' },
+      ] as never,
+    });
+    expect(pulled.map((m) => [m.id, m.args?.url])).toEqual([
+      ['a', undefined],
+      ['b', 'http://localhost:11434/'],
     ]);
   });
 });

@@ -136,7 +136,8 @@ export function modelOptions(models: ModelDefinition[], recommended: string[] = 
 
 /** The models of a pack that must be pulled to the local Ollama server first. */
 export function localModelsToPull(pack: HubPack): ModelDefinition[] {
-  return (pack.models ?? []).filter((m) => m && m.type === 'client-ollama');
+  const models = (packSettings(pack).models ?? []) as ModelDefinition[];
+  return models.filter((m) => m.type === 'client-ollama');
 }
 
 export interface PullPart {
@@ -172,4 +173,53 @@ export function sharedPromptRecords(data: unknown): Record<string, unknown>[] {
   }
   const list = Array.isArray(value) ? value : [value];
   return list.filter(isRecord);
+}
+
+/** The parts of a pack that go into the settings; everything else (approvals, choices, paths, tabs) stays out. */
+const PACK_SETTINGS_KEYS = [
+  'models',
+  'prompts',
+  'promptAgents',
+  'projectAgents',
+  'labels',
+  'statuses',
+  'contextTypes',
+  'promptCategories',
+  'promptFolders',
+] as const;
+
+const LOOPBACK_HOSTS = new Set(['localhost', '127.0.0.1', '[::1]']);
+
+/** True for an http(s) address on this computer, where the local model servers run. */
+export function isLoopbackUrl(url: string): boolean {
+  try {
+    const parsed = new URL(url);
+    return (parsed.protocol === 'http:' || parsed.protocol === 'https:') && LOOPBACK_HOSTS.has(parsed.hostname);
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * A pack's model without a key and, unless it names a local server, without an address of its
+ * own: a pack from the server must not send the writer's prompts (or a model key) elsewhere.
+ */
+function packModel(model: Record<string, unknown>): Record<string, unknown> {
+  const { auth: _key, downloading: _progress, ...rest } = model;
+  if (isRecord(rest.args)) {
+    const { url, ...args } = rest.args;
+    rest.args = typeof url === 'string' && isLoopbackUrl(url) ? { ...args, url } : args;
+  }
+  return rest;
+}
+
+/** The settings blob a pack may merge: its models, prompts, agents and lists only. */
+export function packSettings(pack: HubPack): Record<string, unknown> {
+  const out: Record<string, unknown> = {};
+  for (const key of PACK_SETTINGS_KEYS) {
+    const value = pack[key];
+    if (!Array.isArray(value)) continue;
+    out[key] = key === 'models' ? value.filter(isRecord).map(packModel) : value;
+  }
+  return out;
 }

@@ -23,6 +23,27 @@ export function noteSaveStart(page: ProjectFile): void {
   savesStarted.set(key, (savesStarted.get(key) ?? 0) + 1);
 }
 
+const running = new WeakMap<object, Promise<unknown>>();
+
+/** The save now sending the page; a message about the page may be that save's own echo. */
+export function noteSaveRunning(page: ProjectFile, save: Promise<unknown>): void {
+  const key = toRaw(page);
+  running.set(key, save);
+  const forget = () => {
+    if (running.get(key) === save) running.delete(key);
+  };
+  save.then(forget, forget);
+}
+
+/** Ends when the save now sending the page has its answer (or none is running). */
+export async function saveSettled(page: ProjectFile): Promise<void> {
+  try {
+    await running.get(toRaw(page));
+  } catch {
+    // the save reports its own failure
+  }
+}
+
 /** What a re-read checks when its answer arrives: no edit, no save started, the same tag. */
 export interface PageVersion {
   changes: number;

@@ -7,7 +7,7 @@ import { serializeNodes } from '../../lib/pageTree';
 import { toSafeFileName } from '../../lib/projectFile';
 import type { FileEtag, FileSaveRequest, SignedInUser } from '../../services/backend';
 import type { FilesState } from './state';
-import { clearUnchanged, noteChange, noteSaveStart, pageVersion, sameVersion, snapshotDirty } from './changes';
+import { clearUnchanged, noteChange, noteSaveRunning, noteSaveStart, pageVersion, sameVersion, snapshotDirty } from './changes';
 import {
   keptVersionOf,
   keptVersionsOf,
@@ -261,15 +261,15 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     const user = signedIn();
     if (!user || !state.projectId || !state.projectSettings.syncToCloud) return undefined;
     const projectId = state.projectId;
-    for (const request of requests) {
-      const page = ports.getFile(request.id);
-      if (page) noteSaveStart(page);
-    }
-    return withIndicator(async () => {
+    const pages = requests.map((request) => ports.getFile(request.id)).filter((page): page is ProjectFile => !!page);
+    for (const page of pages) noteSaveStart(page);
+    const save = withIndicator(async () => {
       const etags = await ports.api.saveProjectFiles(user, projectId, requests);
       applyFileEtags(etags);
       return etags;
     });
+    for (const page of pages) noteSaveRunning(page, save);
+    return save;
   }
 
   async function saveDirtyFilesToCloud(pages: ProjectFile[]): Promise<void> {

@@ -192,6 +192,35 @@ describe('store "files" on the project hub', () => {
     expect(beta.dirty).toBe(false);
   });
 
+  it('takes its own save coming back as no news, also when the writer typed on while it ran', async () => {
+    const projectId = await cloudProject();
+    const files = useFilesStore();
+    await openCloudProject(files, projectId);
+    const beta = page(files, 'page-b');
+    beta.content = '<p>my beta</p>';
+    files.setDirty(beta);
+
+    // the save is held at the backend while the writer types on: the page stays dirty after it
+    const saves = () => t.backend.control.log.filter((r) => r.path === `Project/Projects/${projectId}/Files` && r.method === 'POST').length;
+    const before = saves();
+    t.backend.control.script(`Project/Projects/${projectId}/Files`, [{ delayMs: 400 }]);
+    const saving = files.syncProjectToCloud(true);
+    await vi.waitFor(() => expect(saves()).toBe(before + 1));
+    beta.content = '<p>my beta, more</p>';
+    files.setDirty(beta);
+    await saving;
+    await vi.waitFor(() => expect(loggedWith('[FileStore] Own save came back:', 'page-b')).toBe(true));
+    // (stores of earlier cases still listen on the one hub connection: only Beta's notices count)
+    const aboutBeta = () => notices().filter((n) => n.message.includes('"Beta"'));
+    expect(aboutBeta()).toEqual([]);
+    expect(beta.content).toBe('<p>my beta, more</p>');
+    expect(beta.dirty).toBe(true);
+
+    // a change from elsewhere after it is still offered
+    await otherDeviceSaves(projectId, 'page-b', '<p>their beta</p>');
+    await vi.waitFor(() => expect(aboutBeta().map((n) => n.message)).toEqual(['"Beta" was updated on the server. Click to refresh.']));
+  });
+
   it('skips pages it does not have and leaves deleted pages in the tree', async () => {
     const projectId = await cloudProject();
     const files = useFilesStore();

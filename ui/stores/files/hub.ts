@@ -6,6 +6,7 @@ import { identityAuth } from '../../services/identity';
 import { signalRService, type ProjectHubService, type ProjectMessageHandler } from '../../services/projectHub';
 import type { FilesState } from './state';
 import { takeCloudCopy } from './cloud';
+import { saveSettled } from './changes';
 
 export const FILE_CHANGED = 'FileChanged';
 const REFRESH_NOTICE_MS = 10_000;
@@ -86,6 +87,14 @@ export function createProjectHubActions(state: FilesState, ports: HubPorts) {
           continue;
         }
         if (page.dirty && state.selectedFile?.id !== id) {
+          // the hub also tells this copy of its own saves, often before the save's answer
+          await saveSettled(page);
+          if (page.dirty && (await serverHoldsThisCopysSave(page))) {
+            console.log('[FileStore] Own save came back:', id);
+            continue;
+          }
+        }
+        if (page.dirty && state.selectedFile?.id !== id) {
           ports.notify({
             type: 'info',
             message: `"${page.title}" was updated on the server. Click to refresh.`,
@@ -108,6 +117,19 @@ export function createProjectHubActions(state: FilesState, ports: HubPorts) {
         // the tree keeps its copy, but the editor must not go on writing to a page that is gone
         if (openPageIsOrIsBelow(id)) state.selectedFile = null;
       }
+    }
+  }
+
+  /** The server's copy carries the tag this copy's last save was given: nothing new to take. */
+  async function serverHoldsThisCopysSave(page: ProjectFile): Promise<boolean> {
+    const user = ports.currentUser();
+    const projectId = state.projectId;
+    if (!user || !projectId || !page.etag) return false;
+    try {
+      const server = await ports.getProjectFile(user, projectId, page.id);
+      return (server?.etag ?? null) === page.etag;
+    } catch {
+      return false;
     }
   }
 

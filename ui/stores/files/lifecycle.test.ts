@@ -8,6 +8,8 @@ import { createTreeOperations } from './operations';
 import { createFilesLifecycle, RECENT_FILES_KEY, type LifecyclePorts } from './lifecycle';
 
 const DAY = 24 * 60 * 60 * 1000;
+/** What a file holds: the text, whether it was handed over as text or as its UTF-8 bytes. */
+const asText = (text: string | Uint8Array) => (typeof text === 'string' ? text : new TextDecoder().decode(text));
 /** A value as it is stored: without the memory-only keys. */
 const stored = (value: unknown) => JSON.parse(serializeNodes(value));
 
@@ -74,9 +76,9 @@ function fixture(options: { desktop?: boolean; holdWrites?: boolean; settingsFai
     writeTextFileAt: async (path, text) => {
       writes.push(path);
       if (control.hold) await new Promise<void>((resolve, reject) => held.push({ resolve, reject }));
-      disk.set(path, text);
+      disk.set(path, asText(text));
     },
-    downloadText: (text, name) => downloads.push({ text, name }),
+    downloadText: (text, name) => downloads.push({ text: asText(text), name }),
     pickTextFile: async () => browserFile,
     storage: { get: (k) => storage.get(k) ?? null, set: (k, v) => void storage.set(k, v) },
     history: { replace: (s) => void history.push({ kind: 'replace', ...s }), push: (s) => void history.push({ kind: 'push', ...s }) },
@@ -377,6 +379,50 @@ describe('saving', () => {
     expect(await f.life.quickSaveLocalProject()).toBeNull();
     expect(f.dialog.saves).toBe(0);
     expect(f.writes).toEqual([]);
+  });
+
+  type Fixture = ReturnType<typeof fixture>;
+  const edit = (title: string, change: (page: ProjectFile) => void) => (f: Fixture) => {
+    const page = f.page(title);
+    change(page);
+    f.ops.setDirty(page);
+  };
+  // each step changes the opened project the way the writer does; the quick save then writes it
+  const steps: [string, (f: Fixture) => unknown][] = [
+    ['an edit of a page', edit('A', (page) => void (page.content = '<p>Ærø — “quoted” 𝄞 \\ </p>'))],
+    ['a rename', edit('B', (page) => void (page.title = 'Bé "two"'))],
+    ['an added page', (f) => f.ops.addFile('C', f.page('A'))],
+    ['an added root page', (f) => f.ops.addFile('D')],
+    ['a move under another page', (f) => f.ops.setParent(f.page('D'), 'b', 0)],
+    ['a reorder of the roots', (f) => f.ops.setParent(f.page('Bé "two"'), null, 0)],
+    ['a clone', (f) => f.ops.cloneFile(f.page('A'))],
+    ['a label', (f) => f.ops.toggleFileLabel(f.page('C'), { label: 'Draft', color: 'red' })],
+    ['page settings', (f) => f.ops.updateFileSettings(f.page('C'), { fontSize: 'large' })],
+    ['a page moved to the trash', (f) => f.ops.removeFile(f.page('D').id)],
+    ['a page restored', (f) => f.ops.restoreFile(f.page('D').id)],
+    ['a page deleted for good', async (f) => {
+      const id = f.page('C').id;
+      f.ops.removeFile(id);
+      await f.life.quickSaveLocalProject();
+      await f.ops.permanentlyDeleteFile(id);
+    }],
+    ['the trash emptied', async (f) => {
+      f.ops.removeFile(f.page('D').id);
+      await f.life.quickSaveLocalProject();
+      await f.ops.emptyTrash();
+    }],
+    ['a text longer than the room kept around the file', edit('A', (page) => void (page.content = '<p>ö</p>'.repeat(4000)))],
+    ['a shorter text', edit('A', (page) => void (page.content = ''))],
+    ['a variable and the project name', (f) => ((f.state.variables[0].value = 'x'), (f.state.projectName = 'Novel II'))],
+  ];
+
+  it('writes the bytes of serializeNodes of the record after every kind of change, one after another', async () => {
+    const f = await opened();
+    for (const [name, step] of steps) {
+      await step(f);
+      expect(await f.life.quickSaveLocalProject(), name).toBe('/p/a.tolva');
+      expect(f.disk.get('/p/a.tolva'), name).toBe(serializeNodes(f.life.getProject()));
+    }
   });
 
   it('writes on a quick save only when something changed since the last write', async () => {

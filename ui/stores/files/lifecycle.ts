@@ -2,7 +2,7 @@
 // template), writing the local project file, the recent-files list, and the open page with its
 // browser history entry.
 import type { ProjectFile, ProjectRecord, ProjectVariable, UserProjectSettings } from '../../lib/types';
-import { toRaw } from 'vue';
+import { reactive, toRaw } from 'vue';
 import { buildNodeTree, flattenNodes, parseNodes } from '../../lib/pageTree';
 import {
   buildProjectData,
@@ -36,9 +36,10 @@ export interface LifecyclePorts {
   pickOpenPath(options: { multiple: false; filters: (typeof PROJECT_FILE_FILTER)[] }): Promise<string | null>;
   pickSavePath(options: { filters: (typeof PROJECT_FILE_FILTER)[]; defaultPath?: string }): Promise<string | null>;
   readTextFileAt(path: string): Promise<string>;
-  writeTextFileAt(path: string, text: string): Promise<void>;
-  /** Browser mode: offers the text as a download. */
-  downloadText(text: string, fileName: string, type: string): void;
+  /** Writes text, or text already encoded as UTF-8 bytes. */
+  writeTextFileAt(path: string, text: string | Uint8Array): Promise<void>;
+  /** Browser mode: offers the text (or its UTF-8 bytes) as a download. */
+  downloadText(text: string | Uint8Array<ArrayBuffer>, fileName: string, type: string): void;
   /** Browser mode: the file the writer picks in a file input, or null. */
   pickTextFile(accept: string): Promise<{ name: string; text: string } | null>;
   storage: { get(key: string): string | null; set(key: string, value: string): void };
@@ -98,8 +99,8 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     return buildProjectRecord(state.projectName, state.projectId, getProjectData(), ports.prompts.getUserProjectSettings());
   }
 
-  /** The project file's text; pages that did not change reuse their text of the last save. */
-  function projectFileText(): string {
+  /** The project file's UTF-8 bytes; pages that did not change reuse their bytes of the last save. */
+  function projectFileBytes(): Uint8Array<ArrayBuffer> {
     const record = buildProjectRecord(
       state.projectName,
       state.projectId,
@@ -107,6 +108,16 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       ports.prompts.getUserProjectSettings(),
     );
     return writer.serialize(record, flattenNodes(toRaw(state.files)));
+  }
+
+  /**
+   * The dirty pages, found on the raw tree (a walk through the reactive one costs milliseconds in a
+   * large project) and handed back reactive, so that clearing their flag shows in the page tree.
+   */
+  function dirtyPages(): ProjectFile[] {
+    return flattenNodes(toRaw(state.files))
+      .filter((page) => page.dirty)
+      .map((page) => reactive(page) as ProjectFile);
   }
 
   function currentTexts(): Written {
@@ -329,10 +340,9 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
 
   async function runWrite(path: string, forGeneration: number): Promise<string> {
     if (forGeneration !== generation) return path; // the project it was meant for is gone
-    const snapshot = snapshotDirty(ports.getDirtyFiles());
+    const snapshot = snapshotDirty(dirtyPages());
     const texts = currentTexts();
-    const text = projectFileText();
-    await ports.writeTextFileAt(path, text);
+    await ports.writeTextFileAt(path, projectFileBytes());
     clearUnchanged(snapshot);
     if (forGeneration === generation) lastWritten = texts;
     return path;
@@ -343,7 +353,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       const snapshot = snapshotDirty(ports.getDirtyFiles());
       const texts = currentTexts();
       const name = `${toSafeFileName(state.projectName ?? 'project')}.tolva`;
-      ports.downloadText(projectFileText(), name, 'application/json');
+      ports.downloadText(projectFileBytes(), name, 'application/json');
       clearUnchanged(snapshot);
       lastWritten = texts;
       return name;

@@ -1,0 +1,141 @@
+// The marketplace as a writer meets it: browse the hub's pages, open a pack's card, import a pack
+// of packs with its progress, see it "Imported", import it again without doubling anything, then
+// run one of the imported prompts.
+import { afterAll, beforeAll, expect, it } from 'vitest';
+import type { Locator, Page } from 'playwright-core';
+import { startHarness, type Harness } from '../lib/harness.ts';
+import { createProject, dialog, editor, notification, notifications, openSignedIn, typeInEditor, selectPage, type Writer } from '../lib/writer.ts';
+
+let harness: Harness;
+beforeAll(async () => {
+  harness = await startHarness();
+});
+afterAll(async () => {
+  await harness?.stop();
+});
+
+const hub = (page: Page) => page.locator('.prompt-marketplace');
+const card = (page: Page, name: string): Locator =>
+  hub(page).locator('.hub-card', { has: page.locator('.hub-card-name', { hasText: name }) });
+const menu = (page: Page, label: string) => hub(page).locator('.hub-menu .q-item', { hasText: label });
+
+async function openHub(page: Page) {
+  await page.locator('#hubButton').click();
+  await hub(page).getByText('Welcome to Tolvane Hub').waitFor();
+}
+
+async function importStarterPack(page: Page) {
+  await card(page, 'Tolvane Starter Pack').getByRole('button', { name: 'Import' }).click();
+  const confirm = dialog(page, 'Do you want to import Tolvane Starter Pack?');
+  await confirm.getByRole('button', { name: 'OK' }).click();
+}
+
+/** The writer's saved settings of the project at the backend. */
+async function savedSettings(writer: Writer, name: string): Promise<Record<string, unknown>> {
+  const call = async <T>(path: string): Promise<T> => {
+    const answer = await fetch(`${harness.settings.backendBaseUrl}${path}`, { headers: { Authorization: writer.idToken } });
+    if (!answer.ok) throw new Error(`${path}: ${answer.status}`);
+    return (await answer.json()) as T;
+  };
+  const projects = await call<{ projectId: string; projectName: string }[]>('Project/Projects');
+  const project = projects.find((p) => p.projectName === name);
+  if (!project) throw new Error(`no project ${name}`);
+  const record = await call<{ userSettings: Record<string, unknown> | null }>(`Project/Projects/${project.projectId}`);
+  return record.userSettings ?? {};
+}
+
+const idsOf = (list: unknown) => (Array.isArray(list) ? list.map((entry) => (entry as { id?: string }).id) : []);
+const countOf = (ids: unknown[], id: string) => ids.filter((x) => x === id).length;
+
+it('imports a pack of packs from the hub once, however often it is imported, and its prompt runs', async () => {
+  const { page, writer } = await openSignedIn(harness);
+  const project = 'Hub Harbour';
+  await createProject(page, { name: project, importPrompts: false });
+
+  await openHub(page);
+  // published packs only, the featured one first, with its picture in card size
+  await card(page, 'Tolvane Starter Pack').waitFor();
+  await expect(hub(page).locator('.hub-card-name').allInnerTexts()).resolves.toEqual(['Tolvane Starter Pack', 'Local Writer Pack']);
+  const starter = card(page, 'Tolvane Starter Pack');
+  await starter.getByText('Featured').waitFor();
+  await expect(starter.locator('img').getAttribute('src')).resolves.toBe(
+    `${harness.settings.contentAssetBaseUrl}0b8f4c2e-5d1a-4e7b-9c3f-2a6d8e1f7b01?width=360&height=180&fit=cover`,
+  );
+  // the card lists its prompts and opens its tips
+  await starter.getByText('Scene Critic', { exact: true }).waitFor();
+  await starter.getByText('Tips / Usage:').click();
+  await starter.getByText('Imported automatically into new projects when recommended prompts are on.').waitFor();
+
+  // without a model the prompt packs cannot be imported yet
+  await menu(page, 'Prompts').click();
+  await hub(page).getByText('Prompt packs', { exact: true }).waitFor();
+  await hub(page).getByText('No models available. Add a model first.').waitFor();
+  await expect(hub(page).locator('.hub-card').count()).resolves.toBe(0);
+
+  // back on the packs page, the import with its captions; the reads are held so each step shows
+  await hub(page).locator('.hub-menu').getByText('Tolvane Hub').click();
+  await harness.content.script('items/Models/1', { delayMs: 1200 });
+  await harness.content.script('items/Prompt_Packages/1', { delayMs: 1200 });
+  await harness.content.script('items/Prompt_Packages/2', { delayMs: 1200 });
+  await importStarterPack(page);
+  await card(page, 'Tolvane Starter Pack').getByRole('button', { name: 'Importing...' }).waitFor();
+  const progress = notification(page, 'Importing from Tolvane Hub...').locator('.q-notification__caption');
+  for (const caption of ['0%', '50%', '75%']) await progress.getByText(caption, { exact: true }).waitFor();
+  await notification(page, 'Import finished!').waitFor();
+  await card(page, 'Tolvane Starter Pack').getByRole('button', { name: 'Imported' }).waitFor({ timeout: 15_000 });
+  await expect(card(page, 'Local Writer Pack').getByRole('button', { name: 'Import' }).isVisible()).resolves.toBe(true);
+
+  // the models page knows the installed model by its id
+  await menu(page, 'AI Models').click();
+  await hub(page).getByText('AI models', { exact: true }).waitFor();
+  await card(page, 'GPT-4o mini').getByRole('button', { name: 'Imported' }).waitFor();
+  await card(page, 'Claude Sonnet').getByRole('button', { name: 'Import' }).waitFor();
+
+  // what the import saved with the project: each model, prompt, agent and choice once
+  await expect
+    .poll(async () => idsOf((await savedSettings(writer, project)).prompts).includes('gpt-4o-mini_SceneCritic'), { timeout: 30_000 })
+    .toBe(true);
+  const saved = await savedSettings(writer, project);
+  const promptIds = idsOf(saved.prompts);
+  for (const id of ['gpt-4o-mini_Chat', 'gpt-4o-mini_FixGrammar', 'gpt-4o-mini_BrainstormIdeas', 'gpt-4o-mini_SceneCritic']) {
+    expect(countOf(promptIds, id), id).toBe(1);
+  }
+  expect(new Set(promptIds).size).toBe(promptIds.length);
+  expect(idsOf(saved.models)).toEqual(['gpt-4o-mini']);
+  expect(countOf(idsOf(saved.promptAgents), 'agent-style-critic')).toBe(1);
+  const analysis = (saved.analysisPromptsSettings as { prompts: { promptId: string }[] }).prompts.map((e) => e.promptId);
+  expect(analysis).toEqual(['gpt-4o-mini_FixGrammar']);
+  const roles = (saved.predefinedPromptInstances as { promptType: string; promptId: string }[]).map((i) => `${i.promptType}:${i.promptId}`);
+  expect(new Set(roles).size).toBe(roles.length);
+  expect(saved.currentModelForChatId).toBe('gpt-4o-mini');
+
+  // a fresh opening of the hub imports the same pack again
+  await notification(page, 'Import finished!').waitFor({ state: 'detached' });
+  await hub(page).getByRole('button', { name: 'Close' }).click();
+  await hub(page).waitFor({ state: 'detached' });
+  await openHub(page);
+  await importStarterPack(page);
+  await notification(page, 'Import finished!').waitFor();
+  await card(page, 'Tolvane Starter Pack').getByRole('button', { name: 'Imported' }).waitFor({ timeout: 15_000 });
+  await hub(page).getByRole('button', { name: 'Close' }).click();
+  await hub(page).waitFor({ state: 'detached' });
+
+  // after the second import the selector still lists the prompt once, and it runs on the cloud model
+  await selectPage(page, 'Chapter 1');
+  const original = 'The tide come in slow.';
+  await typeInEditor(page, original);
+  await editor(page).locator('p', { hasText: original }).click({ clickCount: 3 });
+  await page.keyboard.press('Alt+KeyP');
+  const selector = dialog(page, 'Prompt selector (ALT + P)');
+  await selector.locator('.category-button', { hasText: 'Text' }).click();
+  await expect(selector.locator('.prompt-entry', { hasText: 'Fix Grammar' }).count()).resolves.toBe(1);
+  await selector.locator('.prompt-entry', { hasText: 'Fix Grammar' }).click();
+  const answer = 'The tide comes in slowly.';
+  await harness.backend.script('Prompt/ChatPromptStream', { text: answer, chunkSize: 5 });
+  await dialog(page, 'Fix Grammar prompt').getByRole('button', { name: 'Run Prompt' }).click();
+  await page.locator('#rightPanel .prompts-tab-result').last().locator('.diff-added', { hasText: 'comes' }).waitFor({ timeout: 30_000 });
+  const [sent] = await harness.backend.log('Prompt/ChatPromptStream');
+  expect(JSON.parse(sent.body)).toMatchObject({ modelName: 'gpt-4o-mini' });
+  expect(sent.body).toContain(original);
+  expect(await notifications(page)).not.toContain('An error occurred while prompting');
+});
