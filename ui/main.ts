@@ -8,13 +8,14 @@ import { createAppInstance, loadBootSteps, quasarOptions, runBootModules } from 
 import { bootImports } from './boot/steps';
 import { installRelativeLinkHook } from './boot/relativeLinks';
 import { runsInDesktopApp } from './services/shell';
+import { markAppMounted } from './services/startupMarks';
 
 async function start() {
   const instance = createAppInstance(App, quasarOptions);
   // in a plain browser a relative link opens a tab of the app's own site, as it should
   if (runsInDesktopApp()) installRelativeLinkHook(document);
   const steps = await loadBootSteps(bootImports);
-  await runBootModules(instance, steps);
+  if ((await runBootModules(instance, steps)) === 'mounted') markAppMounted();
 }
 
 void start();

@@ -12,9 +12,22 @@ const [mode, ...args] = process.argv.slice(2);
 
 if (mode === 'prepare') {
   const [spa] = args;
+  // reports that the page's first script runs, then each start mark the application sets (the
+  // first usable screen with the scripts loaded until then)
   writeFileSync(
     join(spa, 'assets', 'bench-probe.js'),
-    `fetch('http://127.0.0.1:${BEACON_PORT}/ready', { mode: 'no-cors', cache: 'no-store' }).catch(() => {});\n`,
+    `const send = (name, query = '') =>
+  fetch('http://127.0.0.1:${BEACON_PORT}/' + name + query, { mode: 'no-cors', cache: 'no-store' }).catch(() => {});
+send('ready');
+new PerformanceObserver((list) => {
+  for (const entry of list.getEntries()) {
+    if (!entry.name.startsWith('tolvane:')) continue;
+    const scripts = performance.getEntriesByType('resource').filter((r) => /\\.js(\\?|$)/.test(r.name));
+    const bytes = scripts.reduce((sum, r) => sum + (r.decodedBodySize || 0), 0);
+    send(entry.name.slice('tolvane:'.length), '?scripts=' + scripts.length + '&bytes=' + bytes);
+  }
+}).observe({ type: 'mark', buffered: true });
+`,
   );
   const indexPath = join(spa, 'index.html');
   const html = readFileSync(indexPath, 'utf8');
@@ -35,11 +48,16 @@ const [shellPath, spaDir, runsText] = args;
 const runs = Number(runsText);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-let readyWaiter = null;
+// what the page of the current run reported: name → arrival time and query
+let marks = new Map();
+let markWaiter = null;
 const beacon = createServer((req, res) => {
   res.writeHead(204, { 'Access-Control-Allow-Origin': '*' });
   res.end();
-  if (req.url.startsWith('/ready') && readyWaiter) readyWaiter(process.hrtime.bigint());
+  const url = new URL(req.url, 'http://x');
+  const name = url.pathname.slice(1);
+  if (!marks.has(name)) marks.set(name, { at: process.hrtime.bigint(), query: url.searchParams });
+  markWaiter?.();
 });
 await new Promise((r) => beacon.listen(BEACON_PORT, '127.0.0.1', r));
 
@@ -94,17 +112,36 @@ function memoryKiB(pid) {
   return { rss, pss };
 }
 
+const FIRST_SCREEN = 'first-usable-screen';
+
 async function once(command, argv, env) {
-  const ready = new Promise((r) => (readyWaiter = r));
+  marks = new Map();
+  const seen = new Promise((r) => (markWaiter = () => marks.has(FIRST_SCREEN) && r(true)));
+  const phases = new Map(); // the shell's own start-up phases, from its standard error
   const start = process.hrtime.bigint();
-  const child = spawn(command, argv, { env: { ...process.env, ...env }, stdio: 'ignore', detached: true });
-  const timeout = sleep(60000).then(() => null);
-  const at = await Promise.race([ready, timeout]);
-  readyWaiter = null;
-  if (at === null) {
+  const child = spawn(command, argv, { env: { ...process.env, ...env }, stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+  let pending = '';
+  child.stderr.on('data', (chunk) => {
+    pending += chunk;
+    const lines = pending.split('\n');
+    pending = lines.pop();
+    for (const line of lines) {
+      const m = /^tolvane-phase (\S+) (\d+)$/.exec(line);
+      if (m && !phases.has(m[1])) phases.set(m[1], BigInt(m[2]));
+    }
+  });
+  const timeout = sleep(60000).then(() => false);
+  const ok = await Promise.race([seen, timeout]);
+  markWaiter = null;
+  if (!ok) {
     process.kill(-child.pid, 'SIGKILL');
-    throw new Error(`${command} never ran the page's first script`);
+    throw new Error(`${command} never showed the first usable screen (marks: ${[...marks.keys()].join(', ') || 'none'})`);
   }
+  const since = (t) => Number(t - start) / 1e6;
+  const times = {};
+  for (const [name, t] of phases) times[name] = since(t);
+  for (const [name, m] of marks) times[name === 'ready' ? 'first-script' : name] = since(m.at);
+  const first = marks.get(FIRST_SCREEN).query;
   await sleep(3000); // let the page settle before reading memory
   const mem = memoryKiB(child.pid);
   process.kill(-child.pid, 'SIGTERM');
@@ -115,7 +152,7 @@ async function once(command, argv, env) {
   } catch {
     // the group is gone
   }
-  return { ms: Number(at - start) / 1e6, ...mem };
+  return { ms: times['first-script'], screen: times[FIRST_SCREEN], times, scripts: Number(first.get('scripts')), scriptBytes: Number(first.get('bytes')), ...mem };
 }
 
 function freshHome() {
@@ -147,21 +184,31 @@ beacon.close();
 files.close();
 
 const pick = (rs, k) => median(rs.map((r) => r[k]));
-const shell = { ms: pick(shellRuns, 'ms'), rss: pick(shellRuns, 'rss'), pss: pick(shellRuns, 'pss') };
-const chrome = { ms: pick(chromiumRuns, 'ms'), rss: pick(chromiumRuns, 'rss'), pss: pick(chromiumRuns, 'pss') };
+const summary = (rs) => ({ ms: pick(rs, 'ms'), screen: pick(rs, 'screen'), rss: pick(rs, 'rss'), pss: pick(rs, 'pss') });
+const shell = summary(shellRuns);
+const chrome = summary(chromiumRuns);
 const size = statSync(shellPath).size;
 const stripped = join(tmpdir(), `tolvane-stripped-${process.pid}`);
 execFileSync('strip', ['-o', stripped, shellPath]);
 const strippedSize = statSync(stripped).size;
 rmSync(stripped);
 
+const PHASES = ['entry', 'context-built', 'window-shown', 'web-process-up', 'first-asset-served', 'first-script', 'app-mounted', FIRST_SCREEN];
+const phaseTime = (rs, name) => {
+  const xs = rs.map((r) => r.times[name]).filter((x) => x !== undefined);
+  return xs.length ? `${median(xs).toFixed(0)} ms` : '-';
+};
 const mib = (kib) => (kib / 1024).toFixed(1);
-console.log(`runs: ${runs} each, medians`);
-console.log(`start to first page script: shell ${shell.ms.toFixed(0)} ms, chromium ${chrome.ms.toFixed(0)} ms`);
-console.log(`memory after load (PSS, all processes): shell ${mib(shell.pss)} MiB, chromium ${mib(chrome.pss)} MiB`);
-console.log(`memory after load (RSS sum): shell ${mib(shell.rss)} MiB, chromium ${mib(chrome.rss)} MiB`);
+console.log(`runs: ${runs} each, medians; times from process start`);
+console.log('phase                 shell     chromium');
+for (const name of PHASES) console.log(`${name.padEnd(20)}  ${phaseTime(shellRuns, name).padEnd(8)}  ${phaseTime(chromiumRuns, name)}`);
+console.log(`scripts loaded by the first usable screen (chromium): ${pick(chromiumRuns, 'scripts')} files, ${(pick(chromiumRuns, 'scriptBytes') / 1048576).toFixed(2)} MiB`);
+console.log(`memory after the first usable screen (PSS, all processes): shell ${mib(shell.pss)} MiB, chromium ${mib(chrome.pss)} MiB`);
+console.log(`memory after the first usable screen (RSS sum): shell ${mib(shell.rss)} MiB, chromium ${mib(chrome.rss)} MiB`);
 console.log(`executable: ${(size / 1048576).toFixed(1)} MiB (${(strippedSize / 1048576).toFixed(1)} MiB stripped)`);
-const timeRatio = shell.ms / chrome.ms;
+const scriptRatio = shell.ms / chrome.ms;
+const timeRatio = shell.screen / chrome.screen;
 const memRatio = shell.pss / chrome.pss;
-console.log(`time ratio ${timeRatio.toFixed(2)}x (budget 0.8x): ${timeRatio <= 0.8 ? 'within' : 'OVER'}`);
+console.log(`start to first page script ratio ${scriptRatio.toFixed(2)}x`);
+console.log(`start to first usable screen ratio ${timeRatio.toFixed(2)}x (budget 0.8x): ${timeRatio <= 0.8 ? 'within' : 'OVER'}`);
 console.log(`memory ratio ${memRatio.toFixed(2)}x (budget 0.5x): ${memRatio <= 0.5 ? 'within' : 'OVER'}`);

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Start-up time and memory of the shell against Debian's Chromium (--app) on the same web build.
 # Both load a copy of dist/spa whose start page runs one extra module script first; that script
-# reports to a loopback server, which marks "the page's first script is running".
-# Budget: the shell starts in at most 0.8x Chromium's time and uses at most 0.5x its memory.
+# reports to a loopback server that the page's first script runs and each start mark the
+# application sets, up to the first usable screen (the sign-in dialog of a fresh profile). The
+# shell is built to write its own start-up phases to standard error.
+# Budget: the shell shows its first usable screen in at most 0.8x Chromium's time and uses at most
+# 0.5x its memory (PSS of all processes) after it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${BENCH_RUNS:-5}
@@ -16,7 +19,7 @@ cp -r dist/spa "$spa_copy"
 node bench/shell-startup/probe.mjs prepare "$spa_copy"
 
 # a release build of the shell (no automation, no tests) embedding the copy
-cmake -S shell -B "$work/shell" -DCMAKE_BUILD_TYPE=Release -DTOLVANE_WEBDRIVER=OFF -DTOLVANE_BUILD_TESTS=OFF \
+cmake -S shell -B "$work/shell" -DCMAKE_BUILD_TYPE=Release -DTOLVANE_WEBDRIVER=OFF -DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_STARTUP_TRACE=ON \
   -DTOLVANE_FRONTEND_DIST="$(pwd)/$spa_copy" >/dev/null
 cmake --build "$work/shell" -j "$(nproc)" >/dev/null
 

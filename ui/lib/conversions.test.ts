@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import {
   bytesToBase64,
   collapseBlankLineRuns,
@@ -25,6 +25,9 @@ import {
   textToParagraphHtml,
   truncateText,
 } from './conversions';
+import { loadTokenizer } from './text/tokens';
+
+beforeAll(() => loadTokenizer());
 
 const ID = '0123abcd-4567-89ef-ABCD-0123456789ab';
 

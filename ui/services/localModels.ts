@@ -1,18 +1,18 @@
 // Local model servers: Ollama pull, delete and reachability through the Ollama client, and the
 // model list of an LM Studio server through the OpenAI client.
-import { Ollama } from 'ollama/browser';
-import OpenAI from 'openai';
-import { CLIENT_MAX_RETRIES, PLACEHOLDER_API_KEY, modelServerFetch } from './engines/clientOptions';
-import { lmStudioBaseUrl } from './engines/openaiCompat';
+// The client libraries load when a server is first asked, not with the first screen.
+import type { Ollama } from 'ollama/browser';
+import { CLIENT_MAX_RETRIES, PLACEHOLDER_API_KEY, lmStudioBaseUrl, modelServerFetch } from './engines/clientOptions';
 
-function client(host?: string | null): Ollama {
+async function client(host?: string | null): Promise<Ollama> {
+  const { Ollama } = await import('ollama/browser');
   const fetchImpl = modelServerFetch();
   return new Ollama({ ...(host ? { host } : {}), ...(fetchImpl ? { fetch: fetchImpl } : {}) });
 }
 
 /** Starts a pull; with stream true the answer is a sequence of progress parts. Abort the client to stop it. */
 export async function pullOllamaModel(modelName: string, host?: string | null, stream = false) {
-  const ollama = client(host);
+  const ollama = await client(host);
   const response = stream
     ? await ollama.pull({ model: modelName, stream: true })
     : await ollama.pull({ model: modelName, stream: false });
@@ -32,13 +32,13 @@ export async function consumePull(
   return succeeded;
 }
 
-export function deleteOllamaModel(modelName: string, host?: string | null) {
-  return client(host).delete({ model: modelName });
+export async function deleteOllamaModel(modelName: string, host?: string | null) {
+  return (await client(host)).delete({ model: modelName });
 }
 
 export async function isOllamaReachable(host?: string | null): Promise<boolean> {
   try {
-    await client(host).list();
+    await (await client(host)).list();
     return true;
   } catch {
     return false;
@@ -47,6 +47,7 @@ export async function isOllamaReachable(host?: string | null): Promise<boolean> 
 
 /** The ids of the models an LM Studio server offers. */
 export async function listLmStudioModels(url: string): Promise<string[]> {
+  const { default: OpenAI } = await import('openai');
   const openai = new OpenAI({
     apiKey: PLACEHOLDER_API_KEY,
     baseURL: lmStudioBaseUrl(url),

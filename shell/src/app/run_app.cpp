@@ -5,10 +5,12 @@
 
 #include "app/default_services.hpp"
 #include "app/startup_thread.hpp"
+#include "app/startup_trace.hpp"
 
 namespace tolvane {
 
 int run_app_with(const startup_steps& steps, std::ostream& err) {
+    trace_startup_phase("entry");
     app_builder builder;
     register_default_services(builder.services());
 
@@ -31,6 +33,7 @@ int run_app_with(const startup_steps& steps, std::ostream& err) {
         err << "the application context failed while being created\n";
         return fatal_exit_code;
     }
+    trace_startup_phase("context-built");
 
     if (auto ran = steps.build_and_run(builder, *context); !ran) {
         err << "error while running the application: " << ran.message() << '\n';

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "app/app_context.hpp"
 #include "platform/process.hpp"
@@ -79,7 +80,8 @@ result<void> updater_service::initialise(service_context& ctx) {
     settings.allow_loopback_http = true;  // test builds serve updates from a loopback stand-in
 #endif
     auto updater = std::make_shared<update::updater>(settings, std::make_shared<executable_installer>());
-    updater->remove_abandoned_downloads();
+    // disk work off the start-up path; a download in progress holds its lock and is never removed
+    std::thread([updater] { updater->remove_abandoned_downloads(); }).detach();
     register_updater_operations(ctx.operations, updater);
     return {};
 }

@@ -23,6 +23,7 @@ import {
 } from '../../services/shell';
 import { renderMarkdown, sanitizeHtml } from '../../lib/conversions';
 import { reportSaved, reportSavesFailing } from './unsavedWorkNotice';
+import { markFirstUsableScreen } from '../../services/startupMarks';
 
 const escapeText = (text: string) =>
   text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
@@ -294,6 +295,7 @@ export function startLayout(options: { mobile: boolean }): LayoutStartup {
     if (usable(user)) {
       await ensureLoadedFor(user);
       if (!files.projectName) layout.projectSelectionDialogOpen = true;
+      markFirstUsableScreen();
     } else {
       layout.loginDialogOpen = true;
     }

@@ -1,6 +1,8 @@
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import llamaTokenizer from 'llama-tokenizer-js';
-import { encodeTokens, TOKEN_PIECE_CHARS } from './tokens';
+import { encodeTokens, loadTokenizer, TOKEN_PIECE_CHARS } from './tokens';
+
+beforeAll(() => loadTokenizer());
 
 const paragraphs = (n: number) => Array.from({ length: n }, (_, i) => `<p>Line ${i}: the quick brown fox, naïve café 😀 jumps.</p>\n`).join('');
 

@@ -1,4 +1,27 @@
-import llamaTokenizer from 'llama-tokenizer-js';
+type Tokenizer = (typeof import('llama-tokenizer-js'))['default'];
+
+let tokenizer: Tokenizer | null = null;
+let loading: Promise<Tokenizer> | null = null;
+
+/**
+ * Loads the tokenizer. Its vocabulary is large and built when the library loads, so it comes
+ * with the first count (a prompt run, the editor's token count), not with the first screen.
+ */
+export function loadTokenizer(): Promise<Tokenizer> {
+  loading ??= import('llama-tokenizer-js').then(
+    (module) => (tokenizer = module.default),
+    (error: unknown) => {
+      loading = null; // a later count tries again
+      throw error;
+    },
+  );
+  return loading;
+}
+
+function loadedTokenizer(): Tokenizer {
+  if (!tokenizer) throw new Error('The tokenizer is not loaded yet.');
+  return tokenizer;
+}
 
 /** Longest piece handed to the tokenizer at once: its merging grows faster than the text does. */
 export const TOKEN_PIECE_CHARS = 8192;
@@ -15,7 +38,7 @@ function pieceEnd(text: string, from: number): number {
 }
 
 /**
- * Token ids with the tokenizer's defaults (a beginning-of-sequence token and a
+ * Token ids with the tokenizer's defaults (after `loadTokenizer`) (a beginning-of-sequence token and a
  * leading space). The vocabulary is built once, when the library is first loaded.
  * A long text is taken in pieces cut before white space, each piece after the first
  * without those defaults: the same ids, in time that grows with the text's length (only
@@ -23,6 +46,7 @@ function pieceEnd(text: string, from: number): number {
  */
 export function encodeTokens(text: string): number[] {
   if (!text) return [];
+  const llamaTokenizer = loadedTokenizer();
   if (text.length <= TOKEN_PIECE_CHARS) return llamaTokenizer.encode(text);
   const ids: number[] = [];
   for (let from = 0; from < text.length; ) {

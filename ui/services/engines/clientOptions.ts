@@ -4,6 +4,12 @@ import { runsInDesktopApp, shellFetch } from '../shell';
 // instead of after the libraries' default back-off.
 export const CLIENT_MAX_RETRIES = 1;
 
+/** The OpenAI-compatible base address of an LM Studio server. */
+export function lmStudioBaseUrl(url: string | undefined): string {
+  const u = url ?? '';
+  return (u.endsWith('/') ? u.slice(0, -1) : u) + '/v1';
+}
+
 /** Some clients refuse an empty key; local servers and the backend do not check it. */
 export const PLACEHOLDER_API_KEY = 'not-needed';
 

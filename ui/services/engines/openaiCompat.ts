@@ -1,14 +1,9 @@
 import OpenAI from 'openai';
 import type { EngineCall } from './context';
 import { appendPiece, finishOutput, toWireMessages } from './context';
-import { CLIENT_MAX_RETRIES, PLACEHOLDER_API_KEY, modelServerFetch } from './clientOptions';
+import { CLIENT_MAX_RETRIES, PLACEHOLDER_API_KEY, lmStudioBaseUrl, modelServerFetch } from './clientOptions';
 import { newLastPromptEntry } from './requestConsole';
 import { splitStopStrings } from '../../lib/prompt/stopStrings';
-
-export function lmStudioBaseUrl(url: string | undefined): string {
-  const u = url ?? '';
-  return (u.endsWith('/') ? u.slice(0, -1) : u) + '/v1';
-}
 
 export function createOpenAiClient(apiKey: string, baseURL: string | undefined, givenFetch?: typeof fetch): OpenAI {
   const fetchImpl = modelServerFetch(givenFetch);

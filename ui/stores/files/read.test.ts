@@ -1,4 +1,4 @@
-import { describe, expect, it, beforeEach } from 'vitest';
+import { beforeAll, describe, expect, it, beforeEach } from 'vitest';
 import { createPinia, setActivePinia } from 'pinia';
 import { reactive } from 'vue';
 import { buildNodeTree, createDocumentNode, createTrashBinNode } from '../../lib/pageTree';
@@ -7,6 +7,9 @@ import type { ProjectFile } from '../../lib/types';
 import { createFilesState } from './state';
 import { createFilesReadActions } from './read';
 import { useFilesStore } from '../files';
+import { loadTokenizer } from '../../lib/text/tokens';
+
+beforeAll(() => loadTokenizer());
 
 function page(id: string, title: string, extra: Partial<ProjectFile> = {}): ProjectFile {
   return { ...createDocumentNode(title), id, ...extra };

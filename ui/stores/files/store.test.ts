@@ -1,13 +1,15 @@
 // @vitest-environment jsdom
 // The composed store: lifecycle and tree operations over the real "prompts" store and the browser.
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import llamaTokenizer from 'llama-tokenizer-js';
-import { TOKEN_PIECE_CHARS } from '../../lib/text/tokens';
+import { loadTokenizer, TOKEN_PIECE_CHARS } from '../../lib/text/tokens';
 import { createPinia, setActivePinia } from 'pinia';
 import type { ProjectRecord } from '../../lib/types';
 import { useFilesStore } from '../files';
 import { usePromptsStore } from '../prompts';
 import { RECENT_FILES_KEY } from './lifecycle';
+
+beforeAll(() => loadTokenizer());
 
 beforeEach(() => {
   setActivePinia(createPinia());
@@ -81,7 +83,7 @@ describe('opening a project with a 20 MB page while another project is open', ()
     const files = useFilesStore();
     const prompts = usePromptsStore();
     await files.loadProject(record('small', '<p>A short page.</p>'));
-    prompts.updateTokens();
+    await prompts.updateTokens();
 
     const content = '<p>It rained on the pier all night. </p>'.repeat(512 * 1024);
     expect(content.length).toBeGreaterThanOrEqual(20 * 1024 * 1024);
@@ -96,7 +98,7 @@ describe('opening a project with a 20 MB page while another project is open', ()
       expect(files.selectedFile?.content.length).toBe(content.length);
       // the switch itself tokenizes nothing; the editor asks for the count afterwards
       expect(pieces).toEqual([]);
-      prompts.updateTokens();
+      await prompts.updateTokens();
     } finally {
       encode.mockRestore();
     }

@@ -27,13 +27,17 @@ import { StreamedMarkdown } from '../../lib/prompt/streamedMarkdown';
 import type { EditorTexts, ProjectTexts } from '../../lib/prompt/sources';
 import type { TextTools } from '../../lib/prompt/textTools';
 import type { EngineDeps } from '../../services/engines/context';
-import { executeConstructedPrompt } from '../../services/engines/execute';
 import { abortError, isAbortError } from '../../services/engines/clientOptions';
 import { CloudMetaError } from '../../services/engines/cloud';
 import { ABORTED_BEFORE_START, negativeNotice, type Notice } from '../../services/engines/notices';
 import { pushLastPrompt as pushBounded, type LastPromptEntry } from '../../services/engines/requestConsole';
-import { runSimpleCompletion } from '../../services/engines/simple';
+import { loadTokenizer } from '../../lib/text/tokens';
 import type { PromptsState, TabData } from './state';
+
+// The engines with their provider libraries, and the tokenizer with its vocabulary, are large:
+// they load with the first run, not with the first screen.
+const loadStreamingEngines = () => Promise.all([import('../../services/engines/execute'), loadTokenizer()]).then(([m]) => m);
+const loadSimpleEngine = () => Promise.all([import('../../services/engines/simple'), loadTokenizer()]).then(([m]) => m);
 
 export const PROMPTING_ERROR = 'An error occurred while prompting';
 const MAX_PROMPT_PAGES = 30;
@@ -274,6 +278,7 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
     const ownOutput = request.onOutput;
     frameRenderedOutput(request, result);
     try {
+      const { executeConstructedPrompt } = await loadStreamingEngines();
       return await executeConstructedPrompt(request, result, constructed, ports.engine);
     } finally {
       request.onOutput = ownOutput;
@@ -288,6 +293,7 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
     try {
       const constructed = constructPromptInput(request, request.useRawHtml === true, result);
       checkBeforePrompting(constructed, request);
+      const { runSimpleCompletion } = await loadSimpleEngine();
       return await runSimpleCompletion(request, result, constructed, ports.engine);
     } finally {
       result.isGenerating = false;
@@ -304,7 +310,13 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
     (s.savedPromptRunData[prompt.id] ??= {})[key] = value;
   }
 
-  function updateTokens(): void {
+  async function updateTokens(): Promise<void> {
+    try {
+      await loadTokenizer();
+    } catch (error) {
+      console.error('[Prompts] The tokenizer could not be loaded:', error);
+      return;
+    }
     const { tokens, words } = portsOf().tokenCounts();
     s.currentTokensCount = tokens;
     s.currentWordsCount = words;
@@ -345,7 +357,7 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
     if (request.clear && !request.silent && P.promptType !== 'selectionAnalysis' && request.promptSource !== 'selectionAnalysis') {
       newPromptResultsPage(resultTabOf(P));
     }
-    updateTokens();
+    await updateTokens();
     let last: PromptResultRecord | null = null;
     try {
       if (P.enablePromptRuns && P.runs?.length && !request.silent) {

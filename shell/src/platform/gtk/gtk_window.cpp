@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "app/startup_trace.hpp"
 #include "assets/asset_table.hpp"
 #include "platform/gtk/gtk_icon.hpp"
 #include "platform/gtk/webkit_compat.hpp"
@@ -296,6 +297,7 @@ result<void> gtk_window::build() {
         if (cfg.window.focus) {
             gtk_window_present(win);
         }
+        trace_startup_phase("window-shown");
     }
     const std::string start = std::string(page_origin) + "/" + cfg.window.url;
     webkit_web_view_load_uri(m_view, start.c_str());
@@ -336,6 +338,8 @@ void gtk_window::serve_page(WebKitURISchemeRequest* request) {
             soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
             const std::string type = (*asset)->content_type;
             finish(held.get(), make_response(std::move((*asset)->body), 200, type.c_str()), headers, type.c_str());
+            static std::atomic_flag first_served;
+            trace_startup_phase_once(first_served, "first-asset-served");
         });
     });
 }
@@ -477,6 +481,11 @@ gboolean gtk_window::on_motion(GtkWidget* widget, GdkEventMotion* event, gpointe
 }
 
 void gtk_window::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_STARTED) {
+        // the web process has taken up the first load
+        static std::atomic_flag first_load;
+        trace_startup_phase_once(first_load, "web-process-up");
+    }
     if (event == WEBKIT_LOAD_COMMITTED) {
         static_cast<gtk_window*>(self)->notify_page_changed();
     }
