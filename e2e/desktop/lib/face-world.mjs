@@ -164,6 +164,14 @@ export function clickButton(shell, label, within = "") {
   );
 }
 
+async function standsStill(shell, id) {
+  const rect = () => shell.command("GET", `/element/${id}/rect`);
+  const before = await rect();
+  await new Promise((r) => setTimeout(r, 120));
+  const after = await rect();
+  return ["x", "y", "width", "height"].every((k) => before[k] === after[k]);
+}
+
 export async function clickXPath(shell, xpath, what = xpath) {
   await waitFor(
     `a click on ${what}`,
@@ -173,12 +181,11 @@ export async function clickXPath(shell, xpath, what = xpath) {
         value: xpath,
       });
       for (const element of found) {
+        const id = Object.values(element)[0];
         try {
-          await shell.command(
-            "POST",
-            `/element/${Object.values(element)[0]}/click`,
-            {},
-          );
+          // a dialog still opening moves its buttons: a click then lands beside them
+          if (!(await standsStill(shell, id))) continue;
+          await shell.command("POST", `/element/${id}/click`, {});
           return true;
         } catch {
           // hidden or still moving: the next one, or the next round
