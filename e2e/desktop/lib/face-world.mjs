@@ -228,6 +228,13 @@ export async function untilPresent(shell, xpath, label) {
   );
 }
 
+// A first project of an e-mail account is welcomed: the sequence offers "Get Started" after some
+// seconds, and the tour list that follows is closed again.
+export async function passWelcome(shell) {
+  await clickButton(shell, "Get Started");
+  await clickButton(shell, "Close Tour");
+}
+
 // Through the creator's steps with the first template; the creator may still be fading in.
 export async function createProject(shell, name) {
   // without a project the list may come first; it may still be fading in
