@@ -91,6 +91,17 @@ it('imports a pack of packs from the hub once, however often it is imported, and
   await card(page, 'GPT-4o mini').getByRole('button', { name: 'Imported' }).waitFor();
   await card(page, 'Claude Sonnet').getByRole('button', { name: 'Import' }).waitFor();
 
+  // with a model the prompt packs show, with their recommendations, and the tag filter narrows them
+  await menu(page, 'Prompts').click();
+  const essentials = card(page, 'Writing Essentials');
+  await essentials.getByText('Recommended AI models').click();
+  await essentials.getByText('Works well with GPT-4o mini and Claude Sonnet.').waitFor();
+  await expect(hub(page).locator('.hub-card-name').allInnerTexts()).resolves.toEqual(['Writing Essentials', 'Brainstorming', 'Translation Helpers']);
+  await hub(page).locator('.q-select', { hasText: 'Filter Tags' }).click();
+  await page.locator('.q-menu .q-item', { hasText: 'Story Writing' }).click();
+  await page.keyboard.press('Escape');
+  await expect.poll(() => hub(page).locator('.hub-card-name').allInnerTexts()).toEqual(['Brainstorming']);
+
   // what the import saved with the project: each model, prompt, agent and choice once
   await expect
     .poll(async () => idsOf((await savedSettings(writer, project)).prompts).includes('gpt-4o-mini_SceneCritic'), { timeout: 30_000 })
@@ -140,7 +151,7 @@ it('imports a pack of packs from the hub once, however often it is imported, and
   expect(await notifications(page)).not.toContain('An error occurred while prompting');
 });
 
-it('pulls a local model pack from Ollama with its progress, and a model Ollama refuses is not installed', async () => {
+it('pulls a local model pack from Ollama with its progress, refuses a model Ollama does not know, and adds an LM Studio model', async () => {
   const { page } = await openSignedIn(harness);
   await createProject(page, { name: 'Hub Lighthouse', importPrompts: false });
   await openHub(page);
@@ -174,4 +185,21 @@ it('pulls a local model pack from Ollama with its progress, and a model Ollama r
   await refused.getByText('Check if the model exists and is available to you').waitFor();
   expect((await tags()).filter((name) => name.startsWith('nosuchmodel'))).toEqual([]);
   expect(await notifications(page)).not.toContain('Imported Ollama Template');
+
+  // an LM Studio model: the server's list on the given port, the visible name taken from the id
+  await hub(page).getByRole('button', { name: 'Add Custom LM Studio Model' }).click();
+  const lmStudio = dialog(page, 'Add LM Studio Model');
+  await lmStudio.locator('.lmstudio-status', { hasText: 'Running' }).waitFor();
+  await lmStudio.getByLabel('LM Studio Server Port').fill('1');
+  await lmStudio.getByRole('button', { name: 'Connect' }).click();
+  await lmStudio.locator('.lmstudio-status', { hasText: 'Error or not running' }).waitFor({ timeout: 15_000 });
+  await lmStudio.getByLabel('LM Studio Server Port').fill('1234');
+  await lmStudio.getByRole('button', { name: 'Connect' }).click();
+  await lmStudio.locator('.lmstudio-status', { hasText: 'Running' }).waitFor();
+  await lmStudio.locator('.q-select', { hasText: 'LM Studio Model Name' }).click();
+  await page.locator('.q-menu .q-item', { hasText: 'bartowski/Phi-3.5-mini-instruct-GGUF' }).click();
+  await expect(lmStudio.getByLabel('Model Visible Name').inputValue()).resolves.toBe('bartowski/Phi-3.5-mini-instruct-GGUF');
+  await lmStudio.getByRole('button', { name: 'Add Model' }).click();
+  await dialog(page, 'Do you want to import LM Studio Template?').getByRole('button', { name: 'OK' }).click();
+  await notification(page, 'Imported LM Studio Template').waitFor();
 });
