@@ -139,3 +139,39 @@ it('imports a pack of packs from the hub once, however often it is imported, and
   expect(sent.body).toContain(original);
   expect(await notifications(page)).not.toContain('An error occurred while prompting');
 });
+
+it('pulls a local model pack from Ollama with its progress, and a model Ollama refuses is not installed', async () => {
+  const { page } = await openSignedIn(harness);
+  await createProject(page, { name: 'Hub Lighthouse', importPrompts: false });
+  await openHub(page);
+  await menu(page, 'AI Models').click();
+  await hub(page).locator('.q-select', { hasText: 'Model Type' }).click();
+  await page.locator('.q-menu .q-item', { hasText: 'Local Models' }).click();
+  await hub(page).locator('.ollama-status', { hasText: 'Running' }).waitFor();
+  await hub(page).getByText('Featured Ollama models:').waitFor();
+
+  // the stream comes slowly, so each caption can be seen
+  harness.standIns.providers.script('ollama-pull', { pieceDelayMs: 250 });
+  await card(page, 'Llama 3.1 8B').getByRole('button', { name: 'Import' }).click();
+  await dialog(page, 'Do you want to import Llama 3.1 8B?').getByRole('button', { name: 'OK' }).click();
+  const pulling = notification(page, 'Downloading model Llama 3.1 8B');
+  await pulling.locator('.q-notification__caption', { hasText: /^50%  \(pulling [0-9a-f]{12}\)$/ }).first().waitFor();
+  await notification(page, 'Model downloaded').waitFor({ timeout: 15_000 });
+  await notification(page, 'Imported Llama 3.1 8B').waitFor();
+  await card(page, 'Llama 3.1 8B').getByRole('button', { name: 'Imported' }).waitFor({ timeout: 15_000 });
+  const tags = async () =>
+    ((await (await fetch(`${harness.settings.ollamaUrl}/api/tags`)).json()) as { models: { name: string }[] }).models.map((m) => m.name);
+  expect(await tags()).toContain('llama3.1:latest');
+
+  // a name Ollama does not know: told, and nothing is installed
+  harness.standIns.providers.script('ollama-pull', { status: 404, errorMessage: 'pull model manifest: file does not exist' });
+  await hub(page).getByRole('button', { name: 'Add Custom Ollama Model' }).click();
+  const add = dialog(page, 'Add Ollama Model');
+  await add.getByLabel('Ollama Model Name').fill('nosuchmodel:1b');
+  await add.getByRole('button', { name: 'Download & Add' }).click();
+  await dialog(page, 'Do you want to import Ollama Template?').getByRole('button', { name: 'OK' }).click();
+  const refused = notification(page, 'Could not import model nosuchmodel:1b');
+  await refused.getByText('Check if the model exists and is available to you').waitFor();
+  expect((await tags()).filter((name) => name.startsWith('nosuchmodel'))).toEqual([]);
+  expect(await notifications(page)).not.toContain('Imported Ollama Template');
+});
