@@ -67,4 +67,13 @@ describe('a hub card', () => {
     await vi.advanceTimersByTimeAsync(5000);
     expect(button()).toBe('Import');
   });
+
+  it('offers no import of a local model while Ollama does not answer', async () => {
+    const local = toHubItem({ id: 3, name: 'Llama', category: 'Ollama', itemId: 'ollama_llama3.1' })!;
+    wrapper = mount(Card, { props: { item: local, category: 'Models', modelCategory: 'Ollama', importBlocked: true }, global: { plugins: [Quasar] } });
+    const importButton = wrapper.findAll('button').find((b) => b.text().includes('Import'))!;
+    expect(importButton.attributes('disabled')).toBeDefined();
+    await importButton.trigger('click');
+    expect(imports).toEqual([]);
+  });
 });
