@@ -11,6 +11,7 @@ import {
   clickXPath,
   dialogText,
   findElement,
+  passWelcome,
   startDefaultStandIns,
   untilPresent,
 } from "./lib/face-world.mjs";
@@ -105,6 +106,7 @@ describe("the close guard", () => {
           timeout: 30000,
         },
       );
+      await passWelcome(shell);
 
       // from now on every save of the project is refused
       const created = await waitFor(

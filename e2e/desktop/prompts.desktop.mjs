@@ -13,6 +13,7 @@ import {
   dialogText,
   findElement,
   findWindow,
+  passWelcome,
   startDefaultStandIns,
   startWindowManager,
   untilPresent,
@@ -107,6 +108,7 @@ describe("a prompt run in the desktop window", () => {
       async () => (await dialogText(shell, "Writing Style")) === null,
       { timeout: 60000 },
     );
+    await passWelcome(shell);
 
     // the first page, one paragraph written and selected whole
     await clickXPath(

@@ -3,7 +3,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { LoggedRequest } from '../../stand-ins/lib/control.ts';
 import { startHarness, type Harness } from '../lib/harness.ts';
-import { newWriter, notification, openSignedIn, signIn } from '../lib/writer.ts';
+import { newcomer, newWriter, notification, openSignedIn, signIn } from '../lib/writer.ts';
 
 /** The account an ID token belongs to (its uid), asked of the identity service. */
 async function accountOf(harness: Harness, idToken: string): Promise<string | undefined> {
@@ -31,7 +31,8 @@ describe('identity and the backend client', () => {
   });
 
   it("a signed-in writer's record and catalogue are read with the ID token as the whole Authorization header", async () => {
-    const { writer } = await openSignedIn(harness);
+    // a writer at the first login, whose record the backend makes now
+    const { writer } = await openSignedIn(harness, { writer: await newcomer(harness) });
     await expect.poll(async () => (await harness.backend.log('User/State')).length).toBe(1);
     for (const path of ['User/OnLogin', 'User/UserInfo', 'User/State', 'Model/ModelData']) {
       const log = await harness.backend.log(path);

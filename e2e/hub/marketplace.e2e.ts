@@ -91,6 +91,17 @@ it('imports a pack of packs from the hub once, however often it is imported, and
   await card(page, 'GPT-4o mini').getByRole('button', { name: 'Imported' }).waitFor();
   await card(page, 'Claude Sonnet').getByRole('button', { name: 'Import' }).waitFor();
 
+  // with a model the prompt packs show, with their recommendations, and the tag filter narrows them
+  await menu(page, 'Prompts').click();
+  const essentials = card(page, 'Writing Essentials');
+  await essentials.getByText('Recommended AI models').click();
+  await essentials.getByText('Works well with GPT-4o mini and Claude Sonnet.').waitFor();
+  await expect(hub(page).locator('.hub-card-name').allInnerTexts()).resolves.toEqual(['Writing Essentials', 'Brainstorming', 'Translation Helpers']);
+  await hub(page).locator('.q-select', { hasText: 'Filter Tags' }).click();
+  await page.locator('.q-menu .q-item', { hasText: 'Story Writing' }).click();
+  await page.keyboard.press('Escape');
+  await expect.poll(() => hub(page).locator('.hub-card-name').allInnerTexts()).toEqual(['Brainstorming']);
+
   // what the import saved with the project: each model, prompt, agent and choice once
   await expect
     .poll(async () => idsOf((await savedSettings(writer, project)).prompts).includes('gpt-4o-mini_SceneCritic'), { timeout: 30_000 })
@@ -138,4 +149,57 @@ it('imports a pack of packs from the hub once, however often it is imported, and
   expect(JSON.parse(sent.body)).toMatchObject({ modelName: 'gpt-4o-mini' });
   expect(sent.body).toContain(original);
   expect(await notifications(page)).not.toContain('An error occurred while prompting');
+});
+
+it('pulls a local model pack from Ollama with its progress, refuses a model Ollama does not know, and adds an LM Studio model', async () => {
+  const { page } = await openSignedIn(harness);
+  await createProject(page, { name: 'Hub Lighthouse', importPrompts: false });
+  await openHub(page);
+  await menu(page, 'AI Models').click();
+  await hub(page).locator('.q-select', { hasText: 'Model Type' }).click();
+  await page.locator('.q-menu .q-item', { hasText: 'Local Models' }).click();
+  await hub(page).locator('.ollama-status', { hasText: 'Running' }).waitFor();
+  await hub(page).getByText('Featured Ollama models:').waitFor();
+
+  // the stream comes slowly, so each caption can be seen
+  harness.standIns.providers.script('ollama-pull', { pieceDelayMs: 250 });
+  await card(page, 'Llama 3.1 8B').getByRole('button', { name: 'Import' }).click();
+  await dialog(page, 'Do you want to import Llama 3.1 8B?').getByRole('button', { name: 'OK' }).click();
+  const pulling = notification(page, 'Downloading model Llama 3.1 8B');
+  await pulling.locator('.q-notification__caption', { hasText: /^50%  \(pulling [0-9a-f]{12}\)$/ }).first().waitFor();
+  await notification(page, 'Model downloaded').waitFor({ timeout: 15_000 });
+  await notification(page, 'Imported Llama 3.1 8B').waitFor();
+  await card(page, 'Llama 3.1 8B').getByRole('button', { name: 'Imported' }).waitFor({ timeout: 15_000 });
+  const tags = async () =>
+    ((await (await fetch(`${harness.settings.ollamaUrl}/api/tags`)).json()) as { models: { name: string }[] }).models.map((m) => m.name);
+  expect(await tags()).toContain('llama3.1:latest');
+
+  // a name Ollama does not know: told, and nothing is installed
+  harness.standIns.providers.script('ollama-pull', { status: 404, errorMessage: 'pull model manifest: file does not exist' });
+  await hub(page).getByRole('button', { name: 'Add Custom Ollama Model' }).click();
+  const add = dialog(page, 'Add Ollama Model');
+  await add.getByLabel('Ollama Model Name').fill('nosuchmodel:1b');
+  await add.getByRole('button', { name: 'Download & Add' }).click();
+  await dialog(page, 'Do you want to import Ollama Template?').getByRole('button', { name: 'OK' }).click();
+  const refused = notification(page, 'Could not import model nosuchmodel:1b');
+  await refused.getByText('Check if the model exists and is available to you').waitFor();
+  expect((await tags()).filter((name) => name.startsWith('nosuchmodel'))).toEqual([]);
+  expect(await notifications(page)).not.toContain('Imported Ollama Template');
+
+  // an LM Studio model: the server's list on the given port, the visible name taken from the id
+  await hub(page).getByRole('button', { name: 'Add Custom LM Studio Model' }).click();
+  const lmStudio = dialog(page, 'Add LM Studio Model');
+  await lmStudio.locator('.lmstudio-status', { hasText: 'Running' }).waitFor();
+  await lmStudio.getByLabel('LM Studio Server Port').fill('1');
+  await lmStudio.getByRole('button', { name: 'Connect' }).click();
+  await lmStudio.locator('.lmstudio-status', { hasText: 'Error or not running' }).waitFor({ timeout: 15_000 });
+  await lmStudio.getByLabel('LM Studio Server Port').fill('1234');
+  await lmStudio.getByRole('button', { name: 'Connect' }).click();
+  await lmStudio.locator('.lmstudio-status', { hasText: 'Running' }).waitFor();
+  await lmStudio.locator('.q-select', { hasText: 'LM Studio Model Name' }).click();
+  await page.locator('.q-menu .q-item', { hasText: 'bartowski/Phi-3.5-mini-instruct-GGUF' }).click();
+  await expect(lmStudio.getByLabel('Model Visible Name').inputValue()).resolves.toBe('bartowski/Phi-3.5-mini-instruct-GGUF');
+  await lmStudio.getByRole('button', { name: 'Add Model' }).click();
+  await dialog(page, 'Do you want to import LM Studio Template?').getByRole('button', { name: 'OK' }).click();
+  await notification(page, 'Imported LM Studio Template').waitFor();
 });

@@ -18,11 +18,32 @@ export interface Writer {
 
 let made = 0;
 
-/** A verified e-mail account on the Auth emulator (a fresh address unless one is given). */
-export async function newWriter(harness: Harness, email?: string, password = PASSWORD): Promise<Writer> {
+/** A verified e-mail account on the Auth emulator that has made no project yet: its first one opens the welcome sequence. */
+export async function newcomer(harness: Harness, email?: string, password = PASSWORD): Promise<Writer> {
   const address = email ?? `writer-${process.pid}-${++made}@example.com`;
   const user = await createVerifiedUser(harness.standIns.identity.url, address, password);
   return { email: address, password, uid: user.uid, idToken: user.idToken };
+}
+
+/** What the backend stand-in is told by another device of the writer. */
+async function reportToBackend(harness: Harness, writer: Writer, path: string, body?: unknown): Promise<void> {
+  const answer = await fetch(`${harness.standIns.backend.url}${path}`, {
+    method: 'POST',
+    headers: { Authorization: writer.idToken, 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  if (!answer.ok) throw new Error(`${path}: ${answer.status} ${await answer.text()}`);
+}
+
+/**
+ * A verified e-mail account (a fresh address unless one is given) of a writer who has made a project
+ * before, on another device: making one here goes straight to it, without the welcome sequence.
+ */
+export async function newWriter(harness: Harness, email?: string, password = PASSWORD): Promise<Writer> {
+  const writer = await newcomer(harness, email, password);
+  await reportToBackend(harness, writer, 'User/OnLogin');
+  await reportToBackend(harness, writer, 'User/State', { projectCreated: true });
+  return writer;
 }
 
 // the first page of a fresh browser can take a while to boot
@@ -72,6 +93,14 @@ export async function notifications(page: Page): Promise<string[]> {
 /** An open dialog that shows `text`. */
 export function dialog(page: Page, text: string | RegExp): Locator {
   return page.locator('.q-dialog').filter({ hasText: text });
+}
+
+/** Goes through the welcome sequence that a first project opens, and closes the tour list after it. */
+export async function passWelcome(page: Page): Promise<void> {
+  // the sequence takes some 7 seconds before it offers to go on
+  await page.getByRole('button', { name: 'Get Started' }).click({ timeout: 30_000 });
+  await page.getByRole('button', { name: 'Close Tour' }).click();
+  await dialog(page, 'Tolvane App Tour').waitFor({ state: 'hidden' });
 }
 
 // --- projects ------------------------------------------------------------------------------

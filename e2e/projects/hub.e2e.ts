@@ -4,7 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { startHarness, type AppPage, type Harness } from '../lib/harness.ts';
 import { createVerifiedUser } from '../../stand-ins/lib/identityClient.ts';
-import { readTree } from '../lib/writer.ts';
+import { passWelcome, readTree } from '../lib/writer.ts';
 
 let harness: Harness;
 beforeAll(async () => {
@@ -47,6 +47,7 @@ describe('the project hub between two browsers', () => {
     await first.page.getByRole('button', { name: 'Create Project' }).click();
     await row(first.page, 'Chapter 1').waitFor();
     await joined(first);
+    await passWelcome(first.page);
 
     const second = await harness.openApp({ browser: await harness.openBrowser() });
     await signIn(second.page, email, password);

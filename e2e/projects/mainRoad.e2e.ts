@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
 import { createVerifiedUser } from '../../stand-ins/lib/identityClient.ts';
-import { notification, readTree } from '../lib/writer.ts';
+import { notification, passWelcome, readTree } from '../lib/writer.ts';
 
 let harness: Harness;
 beforeAll(async () => {
@@ -70,6 +70,8 @@ describe('the main road in the browser', () => {
     await page.getByRole('button', { name: 'Continue' }).click();
     await page.getByRole('button', { name: 'Skip' }).click();
     await page.getByRole('button', { name: 'Create Project' }).click();
+    // a first project is welcomed
+    await passWelcome(page);
 
     await row(page, 'Manuscript').waitFor();
     expect((await rootOrder(page)).slice(0, 3)).toEqual(['Manuscript', 'Act 1', 'Chapter 1']);

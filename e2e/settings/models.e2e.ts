@@ -83,7 +83,7 @@ it('adds a model listed by the LM Studio server and one found in the cloud model
   const cloud = dialog(page, 'Add Cloud Model');
   await cloud.getByLabel('Search Model').fill('no');
   await cloud.getByLabel('Search Model').fill('nemo');
-  await cloud.locator('.cloud-model-result', { hasText: 'Mistral: Mistral Nemo' }).getByRole('button', { name: 'Import' }).click();
+  await cloud.locator('.q-item', { hasText: 'Mistral: Mistral Nemo' }).getByRole('button', { name: 'Import' }).click();
   await confirmImport(page, 'OpenRouter Template');
   await expect.poll(() => modelNames(page)).toEqual(['Llama in LM Studio', 'Mistral: Mistral Nemo']);
   // "no" was too short to ask for; "nemo" was asked for once

@@ -27,4 +27,10 @@ describe('deployment settings', () => {
   ] as const)('%s', (_label, env, field, expected) => {
     expect(resolveSettings(env)[field]).toBe(expected);
   });
+
+  it('read the demo addresses as a list, with commas or white space between them', () => {
+    const env = { TOLVANE_DEMO_EMBED_URLS: ' https://demo.test/a, https://demo.test/b\nhttps://demo.test/c ,,https://demo.test/d ' };
+    expect(resolveSettings(env).demoEmbedUrls).toEqual(['https://demo.test/a', 'https://demo.test/b', 'https://demo.test/c', 'https://demo.test/d']);
+    expect(resolveSettings({}).demoEmbedUrls).toEqual([]);
+  });
 });

@@ -35,6 +35,8 @@ export interface TolvaneSettings {
   supportEmail: string;
   desktopDownloadUrl: string;
   demoEmbedBaseUrl: string;
+  /** The embed addresses of the four tutorial demos, the second tutorial's first. */
+  demoEmbedUrls: string[];
   /** Outside pages the model dialogs link to. */
   ollamaLibraryUrl: string;
   lmStudioInfoUrl: string;
@@ -53,6 +55,11 @@ type Env = Record<string, string | boolean | undefined>;
 function text(env: Env, name: string, fallback: string): string {
   const value = env[name];
   return typeof value === 'string' ? value : fallback;
+}
+
+/** A list written with commas or white space between its entries. */
+function list(value: string): string[] {
+  return value.split(/[\s,]+/).filter(Boolean);
 }
 
 function withTrailingSlash(url: string): string {
@@ -93,6 +100,7 @@ export function resolveSettings(env: Env): TolvaneSettings {
     supportEmail: text(env, 'TOLVANE_SUPPORT_EMAIL', ''),
     desktopDownloadUrl: text(env, 'TOLVANE_DESKTOP_DOWNLOAD_URL', ''),
     demoEmbedBaseUrl: text(env, 'TOLVANE_DEMO_EMBED_BASE_URL', ''),
+    demoEmbedUrls: list(text(env, 'TOLVANE_DEMO_EMBED_URLS', '')),
     siteBaseUrl: text(env, 'TOLVANE_SITE_BASE_URL', ''),
     modelLeaderboardUrl: text(env, 'TOLVANE_MODEL_LEADERBOARD_URL', 'https://lmarena.ai/leaderboard'),
     ollamaDownloadUrl: text(env, 'TOLVANE_OLLAMA_DOWNLOAD_URL', 'https://ollama.com/download'),

@@ -244,6 +244,25 @@ describe('installing a model pack with local models', () => {
     expect(lastNote?.updates.at(-1)?.message ?? lastNote?.shown.message).toBe(last);
   });
 
+  it('a pull stream that breaks off ends the install as failed, without the pack', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const broken: PullHandle = {
+      parts: (async function* () {
+        yield { status: 'pulling', total: 10, completed: 5 };
+        throw new Error('connection reset');
+      })(),
+      abort: () => {},
+    };
+    const hub = createHubImport(ports({ pull: async () => broken }));
+    const record = localPack();
+    record.models = record.models!.slice(0, 1);
+    const calls: boolean[] = [];
+    await hub.importHubItem(record, (ok) => calls.push(ok), true);
+    expect(calls).toEqual([]);
+    expect(store.models.some((m) => m.id === 'l1')).toBe(false);
+    expect(notes[0].updates.map((u) => u?.caption ?? u?.message)).toEqual(['50%  (pulling)', 'Model download failed']);
+  });
+
   it('shows the pull progress in the caption', async () => {
     const hub = createHubImport(
       ports({ pull: async () => stream([{ status: 'pulling manifest' }, { status: 'pulling', total: 3, completed: 2 }, { status: 'success' }]) }),

@@ -281,6 +281,13 @@ export const useLayoutStore = defineStore('layout', {
       return runsInDesktopApp();
     },
 
+    /** Starts a guided tour; `onDone` runs when it ends. The tour code loads on first use. */
+    openTutorial(code: string, onDone?: () => void) {
+      import('../components/account/guidedTour')
+        .then(({ startTour }) => startTour(code, onDone))
+        .catch((error: unknown) => console.error('[Tour] could not start the tour:', error));
+    },
+
     // tab pulses: one pulse at a time per tab
 
     pulse(field: PulseClass) {

@@ -164,6 +164,14 @@ export function clickButton(shell, label, within = "") {
   );
 }
 
+async function standsStill(shell, id) {
+  const rect = () => shell.command("GET", `/element/${id}/rect`);
+  const before = await rect();
+  await new Promise((r) => setTimeout(r, 120));
+  const after = await rect();
+  return ["x", "y", "width", "height"].every((k) => before[k] === after[k]);
+}
+
 export async function clickXPath(shell, xpath, what = xpath) {
   await waitFor(
     `a click on ${what}`,
@@ -173,12 +181,11 @@ export async function clickXPath(shell, xpath, what = xpath) {
         value: xpath,
       });
       for (const element of found) {
+        const id = Object.values(element)[0];
         try {
-          await shell.command(
-            "POST",
-            `/element/${Object.values(element)[0]}/click`,
-            {},
-          );
+          // a dialog still opening moves its buttons: a click then lands beside them
+          if (!(await standsStill(shell, id))) continue;
+          await shell.command("POST", `/element/${id}/click`, {});
           return true;
         } catch {
           // hidden or still moving: the next one, or the next round
@@ -226,6 +233,13 @@ export async function untilPresent(shell, xpath, label) {
     },
     { timeout: 60000, interval: 500 },
   );
+}
+
+// A first project of an e-mail account is welcomed: the sequence offers "Get Started" after some
+// seconds, and the tour list that follows is closed again.
+export async function passWelcome(shell) {
+  await clickButton(shell, "Get Started");
+  await clickButton(shell, "Close Tour");
 }
 
 // Through the creator's steps with the first template; the creator may still be fading in.

@@ -4,7 +4,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it, vi, type MockIns
 import { nextTick, type Component } from 'vue';
 import { signInWithEmailAndPassword, type Auth } from 'firebase/auth';
 import { signUpEmail } from '../../../stand-ins/lib/identityClient';
-import { accountsOf, backendCalls, buttons, click, freshWorld, mountIn, pageText, startWorld, type World } from './testWorld';
+import { accountsOf, backendCalls, buttons, click, freshWorld, messages, mountIn, pageText, startWorld, type World } from './testWorld';
 
 const hooks = vi.hoisted(() => ({ auth: null as Auth | null }));
 
@@ -113,7 +113,7 @@ describe('account dialog', () => {
     expect(backendCalls(world, 'User/DeleteCurrentUser')).toHaveLength(0);
   });
 
-  it('reloads even when the backend fails the deletion', async () => {
+  it('shows a failed deletion and stays on the page with the account kept', async () => {
     await openAccount();
     world.t.backend.control.script('User/DeleteCurrentUser', [{ status: 500, body: 'down' }]);
     await click('Delete your account');
@@ -121,7 +121,9 @@ describe('account dialog', () => {
     await click('OK');
     await typeInPrompt('DELETE');
     await click('OK');
-    await until(() => expect(reload).toHaveBeenCalledTimes(1));
+    await until(() => expect(messages(world)).toContain('User delete failed.'));
+    expect(backendCalls(world, 'User/DeleteCurrentUser')).toHaveLength(1);
+    expect(reload).not.toHaveBeenCalled();
     expect(await accountsOf(world, 'owner@example.com')).toHaveLength(1);
   });
 });

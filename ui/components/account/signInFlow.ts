@@ -216,13 +216,29 @@ export async function sendPasswordReset(email: string): Promise<boolean> {
 /** Typed into the second confirmation, exactly, to delete the account. */
 export const DELETE_CONFIRMATION = 'DELETE';
 
-/** Asks the backend to delete the signed-in account, then reloads whatever the answer. */
-export async function deleteAccountAndReload(): Promise<void> {
+/**
+ * Asks the backend to delete the signed-in account and reloads once it is gone. A failure is shown
+ * and the page stays, so that the writer sees the account was not deleted.
+ */
+export async function deleteAccountAndReload(): Promise<boolean> {
   const user = identityAuth()?.currentUser ?? null;
-  try {
-    if (user) await apiDeleteCurrentUser(await user.getIdToken());
-  } catch (error) {
-    console.error('[Account] account deletion failed:', error);
+  if (user) {
+    let token: string;
+    try {
+      token = await user.getIdToken();
+    } catch (error) {
+      console.error('[Account] account deletion failed:', error);
+      Notify.create({ message: 'User delete failed.', color: 'negative', position: 'top', timeout: 4000 });
+      return false;
+    }
+    try {
+      await apiDeleteCurrentUser(token);
+    } catch (error) {
+      // the backend client has shown "User delete failed."
+      console.error('[Account] account deletion failed:', error);
+      return false;
+    }
   }
   page.reload();
+  return true;
 }

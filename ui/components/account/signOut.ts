@@ -9,15 +9,14 @@ export const page = {
   },
 };
 
-/** Signs out at the identity service, then reloads the page. */
+/** Signs out at the identity service, then reloads the page, also when the sign-out fails. */
 export async function signOutAndReload(): Promise<void> {
   const auth = identityAuth();
   try {
     if (auth) await signOut(auth);
   } catch (error) {
-    // still signed in: a reload would only show the same account again
+    // the writer asked to leave: a page that stays as it was would look like nothing happened
     console.error('[Account] sign-out failed:', error);
-    return;
   }
   page.reload();
 }

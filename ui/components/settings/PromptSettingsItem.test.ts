@@ -87,6 +87,15 @@ describe('prompt card', () => {
     expect(prompt.enablePromptRuns ?? false).toBe(false);
   });
 
+  it('gives the prompt the colour chosen from the swatch', async () => {
+    store.addNewPrompt('m1', { promptName: 'P' });
+    await mountItem(store.prompts[0]);
+    await click(document.querySelector('.prompt-color'));
+    await click(document.querySelector('.q-menu [data-color="teal"]'));
+    expect(store.prompts[0].color).toBe('teal');
+    expect(document.querySelector('.prompt-color')!.classList).toContain('bg-teal-3');
+  });
+
   it('stores a typed new category in the list with the colour white and on the prompt', async () => {
     store.addNewPrompt('m1', { promptName: 'P' });
     await mountItem(store.prompts[0]);
