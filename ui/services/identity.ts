@@ -3,7 +3,6 @@
 import { initializeApp, type FirebaseApp } from 'firebase/app';
 import {
   browserLocalPersistence,
-  browserPopupRedirectResolver,
   browserSessionPersistence,
   connectAuthEmulator,
   indexedDBLocalPersistence,
@@ -24,8 +23,9 @@ let identity: Identity | null = null;
 export function startIdentity(config: TolvaneSettings = settings): Identity {
   if (identity) return identity;
   const app = initializeApp(config.firebase);
+  // No pop-up resolver here: given at start, the SDK loads Google's frame before it knows the
+  // user (the shell's web view counts as Safari); the pop-up sign-in brings its own.
   const auth = initializeAuth(app, {
-    popupRedirectResolver: browserPopupRedirectResolver,
     // stays signed in across restarts; falls back where the web view lacks IndexedDB
     persistence: [indexedDBLocalPersistence, browserLocalPersistence, browserSessionPersistence],
   });

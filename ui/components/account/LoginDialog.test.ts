@@ -2,7 +2,7 @@
 // The sign-in dialog against the Auth emulator and the backend stand-in.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import type { Component } from 'vue';
-import type { Auth, AuthProvider, GoogleAuthProvider as GoogleProviderType } from 'firebase/auth';
+import type { Auth, AuthProvider, GoogleAuthProvider as GoogleProviderType, PopupRedirectResolver } from 'firebase/auth';
 import { initializeApp } from 'firebase/app';
 import { connectAuthEmulator, getAuth } from 'firebase/auth';
 import { signUpEmail } from '../../../stand-ins/lib/identityClient';
@@ -46,12 +46,14 @@ vi.mock('../../services/shell', async (original) => ({
   signInWithGoogleInSystemBrowser: () => hooks.systemBrowser(),
 }));
 vi.mock('../frame/layoutLifecycle', () => ({ startTimers: hooks.startTimers }));
-// jsdom opens no popup window: the Google popup signs in with the emulator's Google credential instead
+// jsdom opens no popup window: the Google popup signs in with the emulator's Google credential instead.
+// The application's auth is made without a popup resolver, so the SDK refuses a popup without one.
 vi.mock('firebase/auth', async (original) => {
   const real = await original<typeof import('firebase/auth')>();
   return {
     ...real,
-    signInWithPopup: async (auth: Auth, provider: AuthProvider) => {
+    signInWithPopup: async (auth: Auth, provider: AuthProvider, resolver?: PopupRedirectResolver) => {
+      if (resolver !== real.browserPopupRedirectResolver) throw new Error('Firebase: Error (auth/argument-error).');
       hooks.popupProviders.push(provider);
       return real.signInWithCredential(auth, real.GoogleAuthProvider.credential(hooks.googleToken));
     },

@@ -3,6 +3,7 @@
 import { Notify } from 'quasar';
 import {
   GoogleAuthProvider,
+  browserPopupRedirectResolver,
   createUserWithEmailAndPassword,
   sendEmailVerification,
   sendPasswordResetEmail,
@@ -143,7 +144,7 @@ export function signInAsGuest(): Promise<boolean> {
  * system browser and hands the ID token over as a Google credential; a browser keeps the pop-up.
  */
 export function signInWithGoogle(): Promise<boolean> {
-  if (!runsInDesktopApp()) return signInWith((auth) => signInWithPopup(auth, new GoogleAuthProvider()));
+  if (!runsInDesktopApp()) return signInWith((auth) => signInWithPopup(auth, new GoogleAuthProvider(), browserPopupRedirectResolver));
   return signInWith(async (auth) => {
     const idToken = await signInWithGoogleInSystemBrowser();
     return idToken === null ? null : signInWithCredential(auth, GoogleAuthProvider.credential(idToken));
