@@ -1,5 +1,6 @@
 // A writer types a page of several paragraphs in the real window: every paragraph stays on the
-// screen as it is written, and the project file holds them in order.
+// screen as it is written, and the project file holds them in order. The prompt list of the
+// settings then reads clearly in the same window.
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -79,5 +80,23 @@ describe("writing a page of several paragraphs", () => {
     );
     const order = lines.map((line) => saved.indexOf(line));
     assert.ok(order.every((at, i) => at >= 0 && (i === 0 || at > order[i - 1])), saved);
+  });
+
+  it("shows each prompt's name in the settings list clear of its selects and buttons", async () => {
+    await clickXPath(shell, "//*[contains(@class, 'q-item')][normalize-space(.)='Settings']", "Settings");
+    await waitFor("the imported prompts in the list", () =>
+      shell.execute("return document.querySelectorAll('.prompt-settings-item .q-select').length > 3;"),
+    );
+    const overlaps = await shell.execute(`
+      const hit = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      return [...document.querySelectorAll('.prompt-settings-item')].flatMap((item) => {
+        const title = item.querySelector('.prompt-settings-title');
+        const range = document.createRange();
+        range.selectNodeContents(title);
+        const words = [...range.getClientRects()];
+        const others = [...item.querySelectorAll('.q-select, .q-btn')].map((el) => el.getBoundingClientRect());
+        return words.some((w) => others.some((o) => hit(w, o))) ? [title.innerText] : [];
+      });`);
+    assert.deepEqual(overlaps, []);
   });
 });
