@@ -6,8 +6,12 @@ import { mkdtempSync, readFileSync, writeFileSync, statSync, readdirSync, rmSync
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
+import { startDefaultStandIns } from '../../e2e/desktop/lib/face-world.mjs';
 
 const BEACON_PORT = Number(process.env.BENCH_BEACON_PORT ?? 47613);
+// the stand-ins on their default ports, the addresses the release web build knows
+const IDENTITY = 'http://127.0.0.1:9099';
+const BACKEND = 'http://127.0.0.1:5050';
 const [mode, ...args] = process.argv.slice(2);
 
 if (mode === 'prepare') {
@@ -25,8 +29,71 @@ new PerformanceObserver((list) => {
     const scripts = performance.getEntriesByType('resource').filter((r) => /\\.js(\\?|$)/.test(r.name));
     const bytes = scripts.reduce((sum, r) => sum + (r.decodedBodySize || 0), 0);
     send(entry.name.slice('tolvane:'.length), '?scripts=' + scripts.length + '&bytes=' + bytes);
+    if (entry.name === 'tolvane:first-usable-screen') openPageWhenTold();
   }
 }).observe({ type: 'mark', buffered: true });
+
+// Once the benchmark has read the memory of the first screen it hands over a writer and the name
+// of a cloud project: the page is driven as a writer does (login form, project selection, the page
+// in the tree) until the editor shows the long page.
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+async function until(what, find, timeout = 60000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const found = find();
+    if (found) return found;
+    if (Date.now() > end) throw new Error(what);
+    await sleep(250);
+  }
+}
+const byText = (selector, text) =>
+  [...document.querySelectorAll(selector)].find((e) => e.textContent.trim() === text && e.offsetParent !== null);
+function fill(label, value) {
+  const field = [...document.querySelectorAll('label.q-field')].find(
+    (l) => l.querySelector('.q-field__label')?.textContent.trim() === label,
+  );
+  const input = field?.querySelector('input');
+  if (!input) return false;
+  input.value = value;
+  input.dispatchEvent(new Event('input', { bubbles: true }));
+  return true;
+}
+async function openPageWhenTold() {
+  let order;
+  while (!order) {
+    await sleep(200);
+    order = await fetch('http://127.0.0.1:${BEACON_PORT}/__order', { cache: 'no-store' })
+      .then((r) => (r.status === 200 ? r.json() : null))
+      .catch(() => null);
+  }
+  try {
+    await until('the login form', () => fill('Email', order.email) && fill('Password', order.password));
+    (await until('the Login button', () => byText('.q-btn', 'Login'))).click();
+    const findRow = () =>
+      [...document.querySelectorAll('#files [data-file-id]')].find((r) => r.textContent.includes(order.page));
+    // the selection's list can still be filling in when the project first shows: clicked again
+    // until the project opens
+    const row = await until(
+      'the project open with its page in the tree',
+      () => {
+        const found = findRow();
+        if (found) return found;
+        byText('.q-dialog .q-item span', order.project)?.click();
+        return null;
+      },
+      90000,
+    );
+    row.click();
+    await until('the long page in the editor', () => {
+      const text = document.querySelector('.tiptap')?.textContent ?? '';
+      return text.includes(order.lastWords);
+    });
+    requestAnimationFrame(() => setTimeout(() => send('page-open'), 0));
+  } catch (error) {
+    const shown = document.body.innerText.replace(/\\s+/g, ' ').slice(0, 300);
+    send('page-failed', '?what=' + encodeURIComponent(error.message + ' (the page shows: ' + shown + ')'));
+  }
+}
 `,
   );
   const indexPath = join(spa, 'index.html');
@@ -51,11 +118,18 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // what the page of the current run reported: name → arrival time and query
 let marks = new Map();
 let markWaiter = null;
+// the writer and project the page is to open, handed over once the first screen is measured
+let order = null;
 const beacon = createServer((req, res) => {
-  res.writeHead(204, { 'Access-Control-Allow-Origin': '*' });
-  res.end();
   const url = new URL(req.url, 'http://x');
   const name = url.pathname.slice(1);
+  if (name === '__order') {
+    res.writeHead(order ? 200 : 204, { 'Access-Control-Allow-Origin': '*', 'Content-Type': 'application/json' });
+    res.end(order ? JSON.stringify(order) : undefined);
+    return;
+  }
+  res.writeHead(204, { 'Access-Control-Allow-Origin': '*' });
+  res.end();
   if (!marks.has(name)) marks.set(name, { at: process.hrtime.bigint(), query: url.searchParams });
   markWaiter?.();
 });
@@ -112,10 +186,76 @@ function memoryKiB(pid) {
   return { rss, pss };
 }
 
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const FIRST_SCREEN = 'first-usable-screen';
+const PAGE_OPEN = 'page-open';
+
+// PSS moves by tens of MiB between two readings of a settling browser: the median of several
+const SAMPLES = 7;
+async function settledMemoryKiB(pid) {
+  await sleep(3000);
+  const samples = [];
+  for (let i = 0; i < SAMPLES; i++) {
+    if (i) await sleep(500);
+    samples.push(memoryKiB(pid));
+  }
+  return { rss: median(samples.map((m) => m.rss)), pss: median(samples.map((m) => m.pss)) };
+}
+
+function waitForMark(name, timeout) {
+  return new Promise((resolveMark) => {
+    const timer = setTimeout(() => resolveMark(false), timeout);
+    markWaiter = () => {
+      if (marks.has(name) || marks.has('page-failed')) {
+        clearTimeout(timer);
+        resolveMark(marks.has(name));
+      }
+    };
+    markWaiter();
+  });
+}
+
+// A writer of the identity stand-in whose cloud project holds one page of 20,000 words.
+const LONG_PAGE_WORDS = 20000;
+async function storeLongPage() {
+  const { createVerifiedUser } = await import('../../stand-ins/lib/identityClient.ts');
+  const email = `bench-${process.pid}@example.com`;
+  const password = 'Secret123';
+  const user = await createVerifiedUser(IDENTITY, email, password);
+  const post = async (path, body) => {
+    const answer = await fetch(`${BACKEND}/${path}`, {
+      method: 'POST',
+      headers: { Authorization: user.idToken, 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    if (!answer.ok) throw new Error(`${path}: ${answer.status} ${await answer.text()}`);
+  };
+  // a writer who has made a project before: it opens without the welcome sequence
+  await post('User/OnLogin');
+  await post('User/State', { projectCreated: true });
+  const words = ['the', 'harbour', 'light', 'turned', 'over', 'grey', 'water', 'while', 'gulls', 'waited', 'on', 'salt', 'rails'];
+  const paragraphs = [];
+  for (let n = 0; n < LONG_PAGE_WORDS; n += 100) {
+    const text = Array.from({ length: 100 }, (_, i) => words[(n + i * 7) % words.length]).join(' ');
+    paragraphs.push(`<p>${text}.</p>`);
+  }
+  const lastWords = `paragraph ${paragraphs.length} ends here`;
+  paragraphs.push(`<p>${lastWords}</p>`);
+  const projectId = crypto.randomUUID();
+  const files = [{ id: crypto.randomUUID(), title: 'Chapter 1', content: paragraphs.join(''), order: 0, parentId: null, expanded: true }];
+  const name = 'Long Harbour';
+  await post('Project/Projects', {
+    projectName: name,
+    projectId,
+    data: { projectId, projectName: name, projectType: 'story', projectSettings: { syncToCloud: true }, variables: [], files },
+    userSettings: {},
+  });
+  return { email, password, project: name, page: 'Chapter 1', lastWords };
+}
 
 async function once(command, argv, env) {
   marks = new Map();
+  order = null;
   const seen = new Promise((r) => (markWaiter = () => marks.has(FIRST_SCREEN) && r(true)));
   const phases = new Map(); // the shell's own start-up phases, from its standard error
   const start = process.hrtime.bigint();
@@ -142,8 +282,18 @@ async function once(command, argv, env) {
   for (const [name, t] of phases) times[name] = since(t);
   for (const [name, m] of marks) times[name === 'ready' ? 'first-script' : name] = since(m.at);
   const first = marks.get(FIRST_SCREEN).query;
-  await sleep(3000); // let the page settle before reading memory
-  const mem = memoryKiB(child.pid);
+  const mem = await settledMemoryKiB(child.pid);
+  order = longPage;
+  const opened = await waitForMark(PAGE_OPEN, 120000);
+  markWaiter = null;
+  order = null;
+  if (!opened) {
+    process.kill(-child.pid, 'SIGKILL');
+    const failure = marks.get('page-failed')?.query.get('what') ?? 'no answer';
+    throw new Error(`${command} did not open the long page: waiting for ${failure}`);
+  }
+  times[PAGE_OPEN] = since(marks.get(PAGE_OPEN).at);
+  const pageMem = await settledMemoryKiB(child.pid);
   process.kill(-child.pid, 'SIGTERM');
   await new Promise((r) => (child.exitCode !== null ? r() : child.once('exit', r)));
   await sleep(300);
@@ -152,7 +302,7 @@ async function once(command, argv, env) {
   } catch {
     // the group is gone
   }
-  return { ms: times['first-script'], screen: times[FIRST_SCREEN], times, scripts: Number(first.get('scripts')), scriptBytes: Number(first.get('bytes')), ...mem };
+  return { ms: times['first-script'], screen: times[FIRST_SCREEN], times, scripts: Number(first.get('scripts')), scriptBytes: Number(first.get('bytes')), ...mem, pagePss: pageMem.pss, pageRss: pageMem.rss };
 }
 
 function freshHome() {
@@ -163,7 +313,14 @@ function freshHome() {
 
 // Chromium runs with --disable-gpu; the shell gets the same footing (no GL compositing under Xvfb)
 const shellEnv = process.env.BENCH_SHELL_GPU ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const standIns = await startDefaultStandIns();
+let longPage;
+try {
+  longPage = await storeLongPage();
+} catch (error) {
+  await standIns.stop();
+  throw error;
+}
 const shellRuns = [];
 const chromiumRuns = [];
 for (let i = 0; i < runs; i++) {
@@ -182,9 +339,11 @@ for (let i = 0; i < runs; i++) {
 }
 beacon.close();
 files.close();
+await standIns.stop();
 
 const pick = (rs, k) => median(rs.map((r) => r[k]));
-const summary = (rs) => ({ ms: pick(rs, 'ms'), screen: pick(rs, 'screen'), rss: pick(rs, 'rss'), pss: pick(rs, 'pss') });
+const summary = (rs) => ({ ms: pick(rs, 'ms'), screen: pick(rs, 'screen'), rss: pick(rs, 'rss'), pss: pick(rs, 'pss'),
+  pagePss: pick(rs, 'pagePss'), pageRss: pick(rs, 'pageRss') });
 const shell = summary(shellRuns);
 const chrome = summary(chromiumRuns);
 const size = statSync(shellPath).size;
@@ -193,7 +352,7 @@ execFileSync('strip', ['-o', stripped, shellPath]);
 const strippedSize = statSync(stripped).size;
 rmSync(stripped);
 
-const PHASES = ['entry', 'context-built', 'window-shown', 'web-process-up', 'first-asset-served', 'first-script', 'app-mounted', FIRST_SCREEN];
+const PHASES = ['entry', 'context-built', 'window-shown', 'web-process-up', 'first-asset-served', 'first-script', 'app-mounted', FIRST_SCREEN, PAGE_OPEN];
 const phaseTime = (rs, name) => {
   const xs = rs.map((r) => r.times[name]).filter((x) => x !== undefined);
   return xs.length ? `${median(xs).toFixed(0)} ms` : '-';
@@ -205,10 +364,14 @@ for (const name of PHASES) console.log(`${name.padEnd(20)}  ${phaseTime(shellRun
 console.log(`scripts loaded by the first usable screen (chromium): ${pick(chromiumRuns, 'scripts')} files, ${(pick(chromiumRuns, 'scriptBytes') / 1048576).toFixed(2)} MiB`);
 console.log(`memory after the first usable screen (PSS, all processes): shell ${mib(shell.pss)} MiB, chromium ${mib(chrome.pss)} MiB`);
 console.log(`memory after the first usable screen (RSS sum): shell ${mib(shell.rss)} MiB, chromium ${mib(chrome.rss)} MiB`);
+console.log(`memory after opening a ${LONG_PAGE_WORDS}-word page (PSS, all processes): shell ${mib(shell.pagePss)} MiB, chromium ${mib(chrome.pagePss)} MiB`);
+console.log(`memory after opening a ${LONG_PAGE_WORDS}-word page (RSS sum): shell ${mib(shell.pageRss)} MiB, chromium ${mib(chrome.pageRss)} MiB`);
 console.log(`executable: ${(size / 1048576).toFixed(1)} MiB (${(strippedSize / 1048576).toFixed(1)} MiB stripped)`);
 const scriptRatio = shell.ms / chrome.ms;
 const timeRatio = shell.screen / chrome.screen;
 const memRatio = shell.pss / chrome.pss;
 console.log(`start to first page script ratio ${scriptRatio.toFixed(2)}x`);
 console.log(`start to first usable screen ratio ${timeRatio.toFixed(2)}x (budget 0.8x): ${timeRatio <= 0.8 ? 'within' : 'OVER'}`);
-console.log(`memory ratio ${memRatio.toFixed(2)}x (budget 0.5x): ${memRatio <= 0.5 ? 'within' : 'OVER'}`);
+const pageMemRatio = shell.pagePss / chrome.pagePss;
+console.log(`memory ratio after the first usable screen ${memRatio.toFixed(2)}x (budget 0.5x): ${memRatio <= 0.5 ? 'within' : 'OVER'}`);
+console.log(`memory ratio after the ${LONG_PAGE_WORDS}-word page ${pageMemRatio.toFixed(2)}x (budget 0.5x): ${pageMemRatio <= 0.5 ? 'within' : 'OVER'}`);

@@ -4,10 +4,21 @@
 # reports to a loopback server that the page's first script runs and each start mark the
 # application sets, up to the first usable screen (the sign-in dialog of a fresh profile). The
 # shell is built to write its own start-up phases to standard error.
+# Then each signs in through the login form and opens a cloud project of the stand-ins whose page
+# holds 20,000 words, and its memory is read again.
 # Budget: the shell shows its first usable screen in at most 0.8x Chromium's time and uses at most
-# 0.5x its memory (PSS of all processes) after it.
+# 0.5x its memory (PSS of all processes) after it and after the long page.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# The release web build knows only the stand-ins' default ports: a private network namespace
+# keeps them from colliding with other runs on this machine.
+if [ "${BENCH_NETNS:-}" != 1 ]; then
+  if [ "$(id -u)" = 0 ]; then ns=(unshare --net); else ns=(unshare --net --map-root-user); fi
+  if "${ns[@]}" bash -c 'ip link set lo up' 2>/dev/null; then
+    exec env BENCH_NETNS=1 "${ns[@]}" bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
+  fi
+  echo "[bench] no private network namespace here; the stand-ins take their default ports on this machine" >&2
+fi
 runs=${BENCH_RUNS:-5}
 work=${BENCH_WORK:-build/bench-shell-startup}
 spa_copy="$work/spa"
@@ -23,5 +34,8 @@ cmake -S shell -B "$work/shell" -DCMAKE_BUILD_TYPE=Release -DTOLVANE_WEBDRIVER=O
   -DTOLVANE_FRONTEND_DIST="$(pwd)/$spa_copy" >/dev/null
 cmake --build "$work/shell" -j "$(nproc)" >/dev/null
 
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  node bench/shell-startup/probe.mjs measure "$work/shell/tolvane" "$spa_copy" "$runs"
+# a session bus with an unlocked keyring of its own, as a desktop session has, for both programs
+dbus-run-session -- bash -c '
+  echo -n "tolvane-bench" | XDG_DATA_HOME="$(mktemp -d)" gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  xvfb-run -a -s "-screen 0 1280x1024x24" node --import tsx bench/shell-startup/probe.mjs measure "$@"
+' bash "$work/shell/tolvane" "$spa_copy" "$runs"

@@ -267,9 +267,13 @@ export async function createProject(shell, name) {
   await untilPresent(shell, "//button[normalize-space(.)='Skip']", "Continue");
   await clickButton(shell, "Skip");
   await clickButton(shell, "Create Project");
-  await waitFor("the project tree", () =>
-    shell.execute(
-      "return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));",
-    ),
+  // on a loaded machine the first project can take as long as the creator took to appear
+  await waitFor(
+    "the project tree",
+    () =>
+      shell.execute(
+        "return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));",
+      ),
+    { timeout: 60000 },
   );
 }
