@@ -9,12 +9,12 @@ import { after, before, describe, it } from "node:test";
 import { makeHome, sleep, startShell, waitFor } from "./lib/shell-session.mjs";
 import {
   answerGtkDialog,
+  clickButton,
   clickXPath,
   createProject,
   findElement,
   findWindow,
   startDefaultStandIns,
-  untilPresent,
   xdotool,
 } from "./lib/face-world.mjs";
 
@@ -38,7 +38,10 @@ describe("writing a page of several paragraphs", () => {
   });
 
   it("keeps every typed paragraph painted and writes them in order", async () => {
-    await untilPresent(shell, "//*[contains(normalize-space(.), 'Logged in as guest')]", "Continue as guest");
+    // one click: a second sign-in while the first is under way starts the creator again
+    await findElement(shell, "//button[normalize-space(.)='Continue as guest']", "the sign-in form");
+    await clickButton(shell, "Continue as guest");
+    await waitFor("the greeting", () => shell.execute("return document.body.innerText.includes('Logged in as guest');"));
     const file = join(home, "paragraphs.tolva");
     await createProject(shell, "Paragraphs");
     await answerGtkDialog("Save File", file);
