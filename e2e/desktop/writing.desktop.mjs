@@ -1,5 +1,6 @@
 // A writer types a page of several paragraphs in the real window: every paragraph stays on the
-// screen as it is written, and the project file holds them in order.
+// screen as it is written, and the project file holds them in order. The prompt list of the
+// settings and the style cards of the variables then read clearly in the same window.
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -79,5 +80,48 @@ describe("writing a page of several paragraphs", () => {
     );
     const order = lines.map((line) => saved.indexOf(line));
     assert.ok(order.every((at, i) => at >= 0 && (i === 0 || at > order[i - 1])), saved);
+  });
+
+  it("shows each prompt's name in the settings list clear of its selects and buttons", async () => {
+    await clickXPath(shell, "//*[@id='settingsButton']", "Settings");
+    await waitFor("the imported prompts in the list", () =>
+      shell.execute("return document.querySelectorAll('.prompt-settings-item .q-select').length > 3;"),
+    );
+    const overlaps = await shell.execute(`
+      const hit = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      return [...document.querySelectorAll('.prompt-settings-item')].flatMap((item) => {
+        const title = item.querySelector('.prompt-settings-title');
+        const range = document.createRange();
+        range.selectNodeContents(title);
+        const words = [...range.getClientRects()];
+        const others = [...item.querySelectorAll('.q-select, .q-btn')].map((el) => el.getBoundingClientRect());
+        return words.some((w) => others.some((o) => hit(w, o))) ? [title.innerText] : [];
+      });`);
+    assert.deepEqual(overlaps, []);
+    await xdotool("key", "Escape");
+    await waitFor("the settings to close", async () => !(await shell.execute("return !!document.querySelector('.prompt-settings-item');")));
+  });
+
+  it("shows the writing-style cards with their names and the whole of their Use buttons", async () => {
+    await clickXPath(shell, "//button[normalize-space(.)='Variables']", "Variables");
+    await clickXPath(
+      shell,
+      "//*[contains(@class, 'q-dialog')]//*[contains(@class, 'q-item')][.//*[normalize-space(.)='WritingStyle']]",
+      "the WritingStyle variable",
+    );
+    await waitFor("the style cards", () => shell.execute("return document.querySelectorAll('[data-test=style-card] [data-test=use]').length > 0;"));
+    const faults = await shell.execute(`
+      const inside = (a, b) => a.left >= b.left - 0.5 && a.right <= b.right + 0.5 && a.top >= b.top - 0.5 && a.bottom <= b.bottom + 0.5;
+      const hit = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      const textRects = (el) => { const r = document.createRange(); r.selectNodeContents(el); return [...r.getClientRects()]; };
+      return [...document.querySelectorAll('[data-test=style-card]')].filter((card) => card.getBoundingClientRect().width > 0).flatMap((card) => {
+        const use = card.querySelector('[data-test=use]');
+        const button = use.getBoundingClientRect();
+        const name = card.querySelector('.style-name');
+        const cut = textRects(use.querySelector('.q-btn__content')).some((r) => !inside(r, button));
+        const covered = textRects(name).some((r) => hit(r, button));
+        return cut || covered ? [name.innerText + (cut ? ': Use cut' : '') + (covered ? ': name under Use' : '')] : [];
+      });`);
+    assert.deepEqual(faults, []);
   });
 });
