@@ -14,6 +14,8 @@ async function start() {
   const instance = createAppInstance(App, quasarOptions);
   // in a plain browser a relative link opens a tab of the app's own site, as it should
   if (runsInDesktopApp()) installRelativeLinkHook(document);
+  // the shell's web view never paints blocks added under content-visibility: auto (see app.scss)
+  if (runsInDesktopApp()) document.documentElement.classList.add('desktop-shell');
   const steps = await loadBootSteps(bootImports);
   if ((await runBootModules(instance, steps)) === 'mounted') markAppMounted();
 }

@@ -156,6 +156,11 @@ it('pulls a local model pack from Ollama with its progress, refuses a model Olla
   await createProject(page, { name: 'Hub Lighthouse', importPrompts: false });
   await openHub(page);
   await menu(page, 'AI Models').click();
+  // in a window 800 px wide the page's title and its line keep their width beside the filters
+  await page.setViewportSize({ width: 800, height: 700 });
+  await expect.poll(async () => (await hub(page).getByText('AI models', { exact: true }).boundingBox())?.height).toBeLessThan(40);
+  await expect.poll(async () => (await hub(page).getByText('Import models to execute your prompts.').boundingBox())?.height).toBeLessThan(25);
+  await page.setViewportSize({ width: 1280, height: 800 });
   await hub(page).locator('.q-select', { hasText: 'Model Type' }).click();
   await page.locator('.q-menu .q-item', { hasText: 'Local Models' }).click();
   await hub(page).locator('.ollama-status', { hasText: 'Running' }).waitFor();

@@ -18,6 +18,28 @@ const titles = (page: Page) => settings(page).locator('.prompt-settings-title').
 const card = (page: Page, title: string) =>
   settings(page).locator('.prompt-settings-item').filter({ has: page.locator('.prompt-settings-title', { hasText: new RegExp(`^${title}$`) }) });
 
+/** Titles of the shown prompt cards that run under another part of their card's first row. */
+function titlesUnderPickers(page: Page): Promise<string[]> {
+  return settings(page)
+    .locator('.prompt-settings-item')
+    .evaluateAll((cards) =>
+      cards
+        .filter((card) => {
+          const title = card.querySelector('.prompt-settings-title') as HTMLElement;
+          const heading = title.parentElement as HTMLElement;
+          const t = title.getBoundingClientRect();
+          const overlaps = Array.from(heading.parentElement?.children ?? [])
+            .filter((part) => part !== heading)
+            .some((part) => {
+              const b = part.getBoundingClientRect();
+              return b.width > 0 && t.right > b.left && t.left < b.right && t.bottom > b.top && t.top < b.bottom;
+            });
+          return overlaps || title.scrollWidth > heading.clientWidth;
+        })
+        .map((card) => (card.querySelector('.prompt-settings-title')?.textContent ?? '').trim()),
+    );
+}
+
 function prompt(n: number, extra: Record<string, unknown> = {}) {
   const title = `Tide ${String(n).padStart(2, '0')}`;
   return { id: `tide-${n}`, enabled: true, title, modelId: 'gpt_direct', promptType: 'general', userPrompt: `Write ${title}`, systemPrompt: '', category: 'Text', folder: '', parameters: [], settings: {}, ...extra };
@@ -39,6 +61,12 @@ it('pages, searches, clones above, warns of a shared shortcut and imports an exp
   // twelve to a page
   await card(page, 'Tide 01').waitFor();
   await expect(titles(page)).resolves.toHaveLength(12);
+  // each title can be read beside its pickers, in a wide window and in a narrow one
+  for (const width of [1280, 1024, 800]) {
+    await page.setViewportSize({ width, height: 800 });
+    await expect.poll(() => titlesUnderPickers(page), { message: `${width} px` }).toEqual([]);
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
   await settings(page).locator('.prompt-list-pages').getByRole('button', { name: '2', exact: true }).click();
   await expect.poll(() => titles(page)).toEqual(['Tide 13', 'Tide 14']);
 

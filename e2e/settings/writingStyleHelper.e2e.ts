@@ -54,6 +54,25 @@ async function openStyle(page: Page): Promise<Locator> {
   return variables;
 }
 
+/** Names of the shown style cards whose name runs under their "Use" button or whose button cuts its label. */
+async function unreadableStyleCards(variables: Locator): Promise<string[]> {
+  return variables.locator('[data-test="style-card"]').evaluateAll((cards) =>
+    cards
+      .filter((card) => card.getBoundingClientRect().width > 0)
+      .filter((card) => {
+        const name = card.querySelector('.style-name') as HTMLElement;
+        const button = card.querySelector('[data-test="use"]') as HTMLElement | null;
+        if (!button) return false;
+        const box = button.getBoundingClientRect();
+        const content = (button.querySelector('.q-btn__content') as HTMLElement).getBoundingClientRect();
+        const nameRuns = name.scrollWidth > name.clientWidth || name.getBoundingClientRect().right > box.left;
+        const labelCut = content.top < box.top || content.bottom > box.bottom || content.left < box.left || content.right > box.right;
+        return nameRuns || labelCut;
+      })
+      .map((card) => (card.querySelector('.style-name')?.textContent ?? '').trim()),
+  );
+}
+
 async function ask(editor: Locator, wish: string): Promise<void> {
   const field = editor.getByPlaceholder('Ask AI to modify...');
   await field.fill(wish);
@@ -74,6 +93,12 @@ it('shapes the style chosen in the creator with the helper and keeps the text ta
   let variables = await openStyle(page);
   await expect(variables.locator('.prompt-results').innerText()).resolves.toContain('Narrative Voice and Tone');
   const literary = (await variables.locator('.prompt-results').innerText()).trim();
+  // every card's name and its "Use" button can be read whole, also in a narrow window
+  for (const width of [1280, 800]) {
+    await page.setViewportSize({ width, height: 760 });
+    await expect.poll(() => unreadableStyleCards(variables), { message: `${width} px` }).toEqual([]);
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
   await variables.getByRole('button', { name: 'Customize' }).click();
   const editor = variables.locator('.input-with-chat-ai');
   const current = editor.locator('.chat-ai-current textarea');

@@ -184,7 +184,8 @@ export async function clickXPath(shell, xpath, what = xpath) {
         const id = Object.values(element)[0];
         try {
           // a dialog still opening moves its buttons: a click then lands beside them
-          if (!(await standsStill(shell, id))) continue;
+          // (the same one again next round: the next one may be another card, not a copy)
+          if (!(await standsStill(shell, id))) return false;
           await shell.command("POST", `/element/${id}/click`, {});
           return true;
         } catch {
@@ -267,13 +268,9 @@ export async function createProject(shell, name) {
   await untilPresent(shell, "//button[normalize-space(.)='Skip']", "Continue");
   await clickButton(shell, "Skip");
   await clickButton(shell, "Create Project");
-  // on a loaded machine the first project can take as long as the creator took to appear
-  await waitFor(
-    "the project tree",
-    () =>
-      shell.execute(
-        "return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));",
-      ),
-    { timeout: 60000 },
+  await waitFor("the project tree", () =>
+    shell.execute(
+      "return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));",
+    ),
   );
 }

@@ -1,0 +1,130 @@
+// A writer types a page of several paragraphs in the real window: every paragraph stays on the
+// screen as it is written, and the project file holds them in order. The prompt list of the
+// settings and the style cards of the variables then read clearly in the same window.
+import assert from "node:assert/strict";
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+
+import { makeHome, sleep, startShell, waitFor } from "./lib/shell-session.mjs";
+import {
+  answerGtkDialog,
+  clickButton,
+  clickXPath,
+  createProject,
+  findElement,
+  findWindow,
+  startDefaultStandIns,
+  xdotool,
+} from "./lib/face-world.mjs";
+
+let standIns;
+before(async () => {
+  standIns = await startDefaultStandIns();
+});
+after(async () => {
+  await standIns?.stop();
+});
+
+describe("writing a page of several paragraphs", () => {
+  let shell;
+  let home;
+  before(async () => {
+    home = makeHome();
+    shell = await startShell({ home });
+  });
+  after(async () => {
+    await shell?.close();
+  });
+
+  it("keeps every typed paragraph painted and writes them in order", async () => {
+    // one click: a second sign-in while the first is under way starts the creator again
+    await findElement(shell, "//button[normalize-space(.)='Continue as guest']", "the sign-in form");
+    await clickButton(shell, "Continue as guest");
+    await waitFor("the greeting", () => shell.execute("return document.body.innerText.includes('Logged in as guest');"));
+    const file = join(home, "paragraphs.tolva");
+    await createProject(shell, "Paragraphs");
+    await answerGtkDialog("Save File", file);
+    await waitFor("the project file", () => existsSync(file), { timeout: 30000 });
+
+    await clickXPath(
+      shell,
+      "//*[@id='files']//*[@data-file-id][contains(normalize-space(.), 'Chapter 1')]",
+      "the page Chapter 1",
+    );
+    const editor = await findElement(shell, "//*[contains(@class, 'tiptap')]", "the editor");
+    const windowId = await findWindow();
+    await waitFor("the editor's focus", async () => {
+      await shell.command("POST", `/element/${editor}/click`, {});
+      await xdotool("windowfocus", "--sync", windowId);
+      await sleep(200);
+      return shell.execute("return !!document.activeElement?.closest('.tiptap');");
+    });
+    const lines = ["North", "East", "South", "West"].map((wind) => `The ${wind} wind found the harbour`);
+    for (const line of lines) {
+      await xdotool("type", "--delay", 15, line);
+      await xdotool("key", "Return");
+    }
+
+    // innerText is empty for a block the engine skips painting: what the writer cannot see
+    const painted = () =>
+      shell.execute("return [...document.querySelectorAll('.tiptap p')].map((p) => p.innerText.trim()).filter(Boolean);");
+    await waitFor("the last typed line in the page", async () => (await painted()).includes(lines.at(-1)));
+    assert.deepEqual(await painted(), lines);
+
+    const saved = await waitFor(
+      "the typed lines in the project file",
+      () => {
+        const record = JSON.parse(readFileSync(file, "utf8"));
+        const page = record.data.files.find((p) => p.title === "Chapter 1");
+        return page?.content.includes(lines.at(-1)) ? page.content : null;
+      },
+      { timeout: 20000, interval: 500 },
+    );
+    const order = lines.map((line) => saved.indexOf(line));
+    assert.ok(order.every((at, i) => at >= 0 && (i === 0 || at > order[i - 1])), saved);
+  });
+
+  it("shows each prompt's name in the settings list clear of its selects and buttons", async () => {
+    await clickXPath(shell, "//*[@id='settingsButton']", "Settings");
+    await waitFor("the imported prompts in the list", () =>
+      shell.execute("return document.querySelectorAll('.prompt-settings-item .q-select').length > 3;"),
+    );
+    const overlaps = await shell.execute(`
+      const hit = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      return [...document.querySelectorAll('.prompt-settings-item')].flatMap((item) => {
+        const title = item.querySelector('.prompt-settings-title');
+        const range = document.createRange();
+        range.selectNodeContents(title);
+        const words = [...range.getClientRects()];
+        const others = [...item.querySelectorAll('.q-select, .q-btn')].map((el) => el.getBoundingClientRect());
+        return words.some((w) => others.some((o) => hit(w, o))) ? [title.innerText] : [];
+      });`);
+    assert.deepEqual(overlaps, []);
+    await xdotool("key", "Escape");
+    await waitFor("the settings to close", async () => !(await shell.execute("return !!document.querySelector('.prompt-settings-item');")));
+  });
+
+  it("shows the writing-style cards with their names and the whole of their Use buttons", async () => {
+    await clickXPath(shell, "//button[normalize-space(.)='Variables']", "Variables");
+    await clickXPath(
+      shell,
+      "//*[contains(@class, 'q-dialog')]//*[contains(@class, 'q-item')][.//*[normalize-space(.)='WritingStyle']]",
+      "the WritingStyle variable",
+    );
+    await waitFor("the style cards", () => shell.execute("return document.querySelectorAll('[data-test=style-card] [data-test=use]').length > 0;"));
+    const faults = await shell.execute(`
+      const inside = (a, b) => a.left >= b.left - 0.5 && a.right <= b.right + 0.5 && a.top >= b.top - 0.5 && a.bottom <= b.bottom + 0.5;
+      const hit = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      const textRects = (el) => { const r = document.createRange(); r.selectNodeContents(el); return [...r.getClientRects()]; };
+      return [...document.querySelectorAll('[data-test=style-card]')].filter((card) => card.getBoundingClientRect().width > 0).flatMap((card) => {
+        const use = card.querySelector('[data-test=use]');
+        const button = use.getBoundingClientRect();
+        const name = card.querySelector('.style-name');
+        const cut = textRects(use.querySelector('.q-btn__content')).some((r) => !inside(r, button));
+        const covered = textRects(name).some((r) => hit(r, button));
+        return cut || covered ? [name.innerText + (cut ? ': Use cut' : '') + (covered ? ': name under Use' : '')] : [];
+      });`);
+    assert.deepEqual(faults, []);
+  });
+});
