@@ -284,6 +284,7 @@ async function once(command, argv, env) {
   const first = marks.get(FIRST_SCREEN).query;
   const mem = await settledMemoryKiB(child.pid);
   order = longPage;
+  const handedOver = process.hrtime.bigint();
   const opened = await waitForMark(PAGE_OPEN, 120000);
   markWaiter = null;
   order = null;
@@ -292,7 +293,8 @@ async function once(command, argv, env) {
     const failure = marks.get('page-failed')?.query.get('what') ?? 'no answer';
     throw new Error(`${command} did not open the long page: waiting for ${failure}`);
   }
-  times[PAGE_OPEN] = since(marks.get(PAGE_OPEN).at);
+  // from the hand-over (the page asks for it every 200 ms), not from the start
+  const pageOpenMs = Number(marks.get(PAGE_OPEN).at - handedOver) / 1e6;
   const pageMem = await settledMemoryKiB(child.pid);
   process.kill(-child.pid, 'SIGTERM');
   await new Promise((r) => (child.exitCode !== null ? r() : child.once('exit', r)));
@@ -302,7 +304,7 @@ async function once(command, argv, env) {
   } catch {
     // the group is gone
   }
-  return { ms: times['first-script'], screen: times[FIRST_SCREEN], times, scripts: Number(first.get('scripts')), scriptBytes: Number(first.get('bytes')), ...mem, pagePss: pageMem.pss, pageRss: pageMem.rss };
+  return { ms: times['first-script'], screen: times[FIRST_SCREEN], times, scripts: Number(first.get('scripts')), scriptBytes: Number(first.get('bytes')), ...mem, pageOpenMs, pagePss: pageMem.pss, pageRss: pageMem.rss };
 }
 
 function freshHome() {
@@ -352,7 +354,7 @@ execFileSync('strip', ['-o', stripped, shellPath]);
 const strippedSize = statSync(stripped).size;
 rmSync(stripped);
 
-const PHASES = ['entry', 'context-built', 'window-shown', 'web-process-up', 'first-asset-served', 'first-script', 'app-mounted', FIRST_SCREEN, PAGE_OPEN];
+const PHASES = ['entry', 'context-built', 'window-shown', 'web-process-up', 'first-asset-served', 'first-script', 'app-mounted', FIRST_SCREEN];
 const phaseTime = (rs, name) => {
   const xs = rs.map((r) => r.times[name]).filter((x) => x !== undefined);
   return xs.length ? `${median(xs).toFixed(0)} ms` : '-';
@@ -361,6 +363,7 @@ const mib = (kib) => (kib / 1024).toFixed(1);
 console.log(`runs: ${runs} each, medians; times from process start`);
 console.log('phase                 shell     chromium');
 for (const name of PHASES) console.log(`${name.padEnd(20)}  ${phaseTime(shellRuns, name).padEnd(8)}  ${phaseTime(chromiumRuns, name)}`);
+console.log(`sign-in to the ${LONG_PAGE_WORDS}-word page in the editor: shell ${pick(shellRuns, 'pageOpenMs').toFixed(0)} ms, chromium ${pick(chromiumRuns, 'pageOpenMs').toFixed(0)} ms`);
 console.log(`scripts loaded by the first usable screen (chromium): ${pick(chromiumRuns, 'scripts')} files, ${(pick(chromiumRuns, 'scriptBytes') / 1048576).toFixed(2)} MiB`);
 console.log(`memory after the first usable screen (PSS, all processes): shell ${mib(shell.pss)} MiB, chromium ${mib(chrome.pss)} MiB`);
 console.log(`memory after the first usable screen (RSS sum): shell ${mib(shell.rss)} MiB, chromium ${mib(chrome.rss)} MiB`);
