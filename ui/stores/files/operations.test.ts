@@ -355,6 +355,20 @@ describe('page fields', () => {
     expect(p.labels).toEqual([]);
   });
 
+  it('gives a page its own copy of a label or status: a colour changed in the list later does not recolour it unseen', () => {
+    const f = treeFixture();
+    f.load([{ id: 'p', title: 'P' } as unknown as ProjectFile]);
+    const p = f.page('P');
+    const label = { label: 'Draft', color: 'red' };
+    const status = { label: 'Sketch', color: 'grey' };
+    f.ops.toggleFileLabel(p, label);
+    f.ops.setFileState(p, status);
+    label.color = 'blue';
+    status.color = 'black';
+    expect(p.labels).toEqual([{ label: 'Draft', color: 'red' }]);
+    expect(p.state).toEqual({ label: 'Sketch', color: 'grey' });
+  });
+
   it('copies only the known settings and marks dirty only on a change', () => {
     const f = treeFixture();
     f.load([{ id: 'p', title: 'P', settings: {} } as unknown as ProjectFile]);

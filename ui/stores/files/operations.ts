@@ -1,6 +1,7 @@
 // Actions of the store "files" that change the page tree: add, clone, move and reorder pages,
 // the trash bin, labels, state, summary, image, settings, pinned prompts and the variables.
 // Every changed page is marked with setDirty.
+import { toRaw } from 'vue';
 import type { ColoredLabel, ProjectFile, ProjectFileSettings } from '../../lib/types';
 import { createDocumentNode, createTrashBinNode, flattenNodes, TRASH_BIN_ID } from '../../lib/pageTree';
 import type { FileSaveRequest } from '../../services/backend';
@@ -46,6 +47,16 @@ const settingsKeys = [
 
 const copy = <T>(value: T): T => JSON.parse(JSON.stringify(value)) as T;
 const isTrashBin = (page: ProjectFile) => page.id === TRASH_BIN_ID;
+
+/**
+ * A page keeps its own copy of a list entry: sharing the list's object would let a colour change in
+ * the settings recolour the page unseen, with the page not marked unsaved and never saved so.
+ */
+export function pageEntry(entry: ColoredLabel): ColoredLabel;
+export function pageEntry(entry: ColoredLabel | null): ColoredLabel | null;
+export function pageEntry(entry: ColoredLabel | null): ColoredLabel | null {
+  return entry ? { ...toRaw(entry) } : null;
+}
 
 export function createTreeOperations(state: FilesState, read: TreeReads, ports: TreeOperationPorts) {
   function setDirty(page?: ProjectFile | null): void {
@@ -387,7 +398,7 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
     if (!page.labels) page.labels = [];
     const index = page.labels.findIndex((l) => l.label === label.label);
     if (index >= 0) page.labels.splice(index, 1);
-    else page.labels.push(label);
+    else page.labels.push(pageEntry(label));
     setDirty(page);
   }
 
@@ -397,7 +408,7 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
   }
 
   function setFileState(page: ProjectFile, value: ColoredLabel | null): void {
-    page.state = value;
+    page.state = pageEntry(value);
     setDirty(page);
   }
 
