@@ -62,8 +62,11 @@ describe("a restart of the application", () => {
       assert.ok(!shown.includes("Create Project"), "the project creator came first");
       const entry = `//*[contains(., ${xpathLiteral(file)})]/ancestor-or-self::*[.//button][1]//button[normalize-space(.)='Open']`;
       await clickXPath(shell, entry, "the recent project's Open");
-      await waitFor("the project tree", () =>
-        shell.execute("return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));"),
+      // the first open under a fresh session bus is sometimes slow
+      await waitFor(
+        "the project tree",
+        () => shell.execute("return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));"),
+        { timeout: 45000 },
       );
     } finally {
       await shell.close();

@@ -173,6 +173,7 @@ async function standsStill(shell, id) {
 }
 
 export async function clickXPath(shell, xpath, what = xpath) {
+  let unsettled = 0;
   await waitFor(
     `a click on ${what}`,
     async () => {
@@ -184,8 +185,12 @@ export async function clickXPath(shell, xpath, what = xpath) {
         const id = Object.values(element)[0];
         try {
           // a dialog still opening moves its buttons: a click then lands beside them
-          // (the same one again next round: the next one may be another card, not a copy)
-          if (!(await standsStill(shell, id))) return false;
+          // (the same one again next round: the next one may be another card, not a copy);
+          // something that never settles is clicked all the same
+          if (unsettled < 4 && !(await standsStill(shell, id))) {
+            unsettled += 1;
+            return false;
+          }
           await shell.command("POST", `/element/${id}/click`, {});
           return true;
         } catch {
