@@ -1,6 +1,7 @@
 // Runs every desktop test file (e2e/desktop/*.desktop.mjs) in turn against the shell in the build
 // folder given as the first argument. Expects a display (xvfb-run) and a session bus.
-import { spawnSync } from 'node:child_process';
+// What failed is repeated at the very end, so that the tail of a long log still says why.
+import { spawn } from 'node:child_process';
 import { readdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -13,18 +14,49 @@ const files = readdirSync(here)
   .filter((f) => only.length === 0 || only.some((o) => f.includes(o)))
   .sort();
 
-let failed = 0;
+const FILE_TIMEOUT_MS = 10 * 60 * 1000;
+const SUMMARY_LINES = 40;
+
+// Runs one file with its output passed through; resolves to its exit status and its output.
+function runFile(file) {
+  return new Promise((done) => {
+    const child = spawn(process.execPath, ['--test', '--test-reporter=spec', join(here, file)], {
+      stdio: ['ignore', 'pipe', 'pipe'],
+      env: { ...process.env, TOLVANE_BUILD_DIR: buildDir },
+    });
+    let output = '';
+    const pass = (stream) => (chunk) => {
+      output += chunk;
+      stream.write(chunk);
+    };
+    child.stdout.on('data', pass(process.stdout));
+    child.stderr.on('data', pass(process.stderr));
+    const timer = setTimeout(() => child.kill('SIGKILL'), FILE_TIMEOUT_MS);
+    child.on('close', (code, signal) => {
+      clearTimeout(timer);
+      done({ status: code ?? signal, output });
+    });
+  });
+}
+
+// The spec reporter ends with a "failing tests:" section: the names and errors, without the
+// passing tests around them.
+function failureDetails(output) {
+  const start = output.lastIndexOf('failing tests:');
+  const text = start === -1 ? output.slice(-4000) : output.slice(start);
+  const lines = text.split('\n').filter((line) => line.trim() && !/^\s+at /.test(line));
+  return lines.slice(0, SUMMARY_LINES).join('\n');
+}
+
+const failures = [];
 for (const file of files) {
   console.log(`\n== ${file}`);
-  const r = spawnSync(process.execPath, ['--test', '--test-reporter=spec', join(here, file)], {
-    stdio: 'inherit',
-    env: { ...process.env, TOLVANE_BUILD_DIR: buildDir },
-    timeout: 10 * 60 * 1000,
-  });
-  if (r.status !== 0) {
-    failed += 1;
-    console.log(`!! ${file} failed (${r.status ?? r.signal})`);
+  const { status, output } = await runFile(file);
+  if (status !== 0) {
+    failures.push({ file, status, details: failureDetails(output) });
+    console.log(`!! ${file} failed (${status})`);
   }
 }
-console.log(`\n${files.length - failed} of ${files.length} desktop test files passed`);
-process.exit(failed === 0 && files.length > 0 ? 0 : 1);
+for (const { file, status, details } of failures) console.log(`\n!! ${file} (${status})\n${details}`);
+console.log(`\n${files.length - failures.length} of ${files.length} desktop test files passed`);
+process.exit(failures.length === 0 && files.length > 0 ? 0 : 1);
