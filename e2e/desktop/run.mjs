@@ -2,7 +2,8 @@
 // folder given as the first argument. Expects a display (xvfb-run) and a session bus.
 // What failed is repeated at the very end, so that the tail of a long log still says why.
 import { spawn } from 'node:child_process';
-import { readdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -16,13 +17,15 @@ const files = readdirSync(here)
 
 const FILE_TIMEOUT_MS = 10 * 60 * 1000;
 const SUMMARY_LINES = 40;
+const SHELL_ERROR_LINES = 15;
+const logDir = mkdtempSync(join(tmpdir(), 'tolvane-desktop-logs-'));
 
 // Runs one file with its output passed through; resolves to its exit status and its output.
-function runFile(file) {
+function runFile(file, shellLog) {
   return new Promise((done) => {
     const child = spawn(process.execPath, ['--test', '--test-reporter=spec', join(here, file)], {
       stdio: ['ignore', 'pipe', 'pipe'],
-      env: { ...process.env, TOLVANE_BUILD_DIR: buildDir },
+      env: { ...process.env, TOLVANE_BUILD_DIR: buildDir, TOLVANE_DESKTOP_LOG: shellLog },
     });
     let output = '';
     const pass = (stream) => (chunk) => {
@@ -48,15 +51,28 @@ function failureDetails(output) {
   return lines.slice(0, SUMMARY_LINES).join('\n');
 }
 
+// The shells' own complaints (page console errors, the shell's warnings); the last ones are kept.
+function shellErrors(shellLog) {
+  if (!existsSync(shellLog)) return '';
+  const lines = readFileSync(shellLog, 'utf8')
+    .split('\n')
+    .filter((line) => /error|fail|warn|critical/i.test(line));
+  return [...new Set(lines)].slice(-SHELL_ERROR_LINES).join('\n');
+}
+
 const failures = [];
 for (const file of files) {
   console.log(`\n== ${file}`);
-  const { status, output } = await runFile(file);
+  const shellLog = join(logDir, `${file}.log`);
+  const { status, output } = await runFile(file, shellLog);
   if (status !== 0) {
-    failures.push({ file, status, details: failureDetails(output) });
+    failures.push({ file, status, details: failureDetails(output), shell: shellErrors(shellLog) });
     console.log(`!! ${file} failed (${status})`);
   }
 }
-for (const { file, status, details } of failures) console.log(`\n!! ${file} (${status})\n${details}`);
+for (const { file, status, details, shell } of failures) {
+  console.log(`\n!! ${file} (${status})\n${details}`);
+  if (shell) console.log(`-- what its shells logged:\n${shell}`);
+}
 console.log(`\n${files.length - failures.length} of ${files.length} desktop test files passed`);
 process.exit(failures.length === 0 && files.length > 0 ? 0 : 1);

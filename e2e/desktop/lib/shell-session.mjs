@@ -1,7 +1,7 @@
 // Starts the real shell under WebKitWebDriver and talks W3C WebDriver to it.
 // Each session gets its own per-user folders unless the caller passes a home to share (restarts).
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, existsSync } from 'node:fs';
+import { appendFileSync, mkdtempSync, readFileSync, readdirSync, existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -138,6 +138,8 @@ export class ShellSession {
     if (this.shellPid && isRunning(this.shellPid)) process.kill(this.shellPid, 'SIGTERM');
     this.driver.kill('SIGTERM');
     await new Promise((r) => (this.driver.exitCode !== null ? r() : this.driver.once('exit', r)));
+    // the runner shows the errors of a failed file's shells
+    if (process.env.TOLVANE_DESKTOP_LOG) appendFileSync(process.env.TOLVANE_DESKTOP_LOG, this.log?.join('') ?? '');
   }
 }
 
