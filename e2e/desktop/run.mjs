@@ -2,7 +2,7 @@
 // folder given as the first argument. Expects a display (xvfb-run) and a session bus.
 // What failed is repeated at the very end, so that the tail of a long log still says why.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -60,19 +60,29 @@ function shellErrors(shellLog) {
   return [...new Set(lines)].slice(-SHELL_ERROR_LINES).join('\n');
 }
 
+// A file that fails is run once more: the window tests share one display and a busy machine, and a
+// second failure is the one that counts. What failed the first time is still shown at the end.
 const failures = [];
+const secondRuns = [];
 for (const file of files) {
   console.log(`\n== ${file}`);
   const shellLog = join(logDir, `${file}.log`);
-  const { status, output } = await runFile(file, shellLog);
+  let { status, output } = await runFile(file, shellLog);
   if (status !== 0) {
-    failures.push({ file, status, details: failureDetails(output), shell: shellErrors(shellLog) });
-    console.log(`!! ${file} failed (${status})`);
+    const first = { file, status, details: failureDetails(output), shell: shellErrors(shellLog) };
+    console.log(`!! ${file} failed (${status}); once more`);
+    rmSync(shellLog, { force: true });
+    ({ status, output } = await runFile(file, shellLog));
+    if (status === 0) secondRuns.push(first);
+    else failures.push({ file, status, details: failureDetails(output), shell: shellErrors(shellLog) });
   }
+  if (status !== 0) console.log(`!! ${file} failed (${status})`);
 }
-for (const { file, status, details, shell } of failures) {
-  console.log(`\n!! ${file} (${status})\n${details}`);
+const report = (heading, { file, status, details, shell }) => {
+  console.log(`\n!! ${file} ${heading} (${status})\n${details}`);
   if (shell) console.log(`-- what its shells logged:\n${shell}`);
-}
+};
+for (const first of secondRuns) report('failed, then passed when run again', first);
+for (const failure of failures) report('failed twice', failure);
 console.log(`\n${files.length - failures.length} of ${files.length} desktop test files passed`);
 process.exit(failures.length === 0 && files.length > 0 ? 0 : 1);

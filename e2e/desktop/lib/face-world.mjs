@@ -2,7 +2,7 @@
 // a child process, a window manager on the test display, page lookups by visible text, and the real
 // pointer through xdotool.
 import { execFile, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync } from "node:fs";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -174,33 +174,49 @@ async function standsStill(shell, id) {
 
 export async function clickXPath(shell, xpath, what = xpath) {
   let unsettled = 0;
-  await waitFor(
-    `a click on ${what}`,
-    async () => {
-      const found = await shell.command("POST", "/elements", {
-        using: "xpath",
-        value: xpath,
-      });
-      for (const element of found) {
-        const id = Object.values(element)[0];
-        try {
-          // a dialog still opening moves its buttons: a click then lands beside them
-          // (the same one again next round: the next one may be another card, not a copy);
-          // something that never settles is clicked all the same
-          if (unsettled < 4 && !(await standsStill(shell, id))) {
-            unsettled += 1;
-            return false;
+  let refused = null;
+  try {
+    await waitFor(
+      `a click on ${what}`,
+      async () => {
+        const found = await shell.command("POST", "/elements", {
+          using: "xpath",
+          value: xpath,
+        });
+        for (const element of found) {
+          const id = Object.values(element)[0];
+          try {
+            // a dialog still opening moves its buttons: a click then lands beside them
+            // (the same one again next round: the next one may be another card, not a copy);
+            // something that never settles is clicked all the same
+            if (unsettled < 4 && !(await standsStill(shell, id))) {
+              unsettled += 1;
+              return false;
+            }
+            await shell.command("POST", `/element/${id}/click`, {});
+            return true;
+          } catch (error) {
+            // hidden or covered: the next one, or the next round
+            refused = error;
           }
-          await shell.command("POST", `/element/${id}/click`, {});
-          return true;
-        } catch {
-          // hidden or still moving: the next one, or the next round
         }
-      }
-      return false;
-    },
-    { interval: 250 },
-  );
+        return false;
+      },
+      { interval: 250 },
+    );
+  } catch (error) {
+    const shot = await screenshot(shell, what).catch(() => null);
+    throw new Error(`${error.message}; the last refusal: ${refused?.message ?? "none"}${shot ? `; screenshot ${shot}` : ""}`);
+  }
+}
+
+// The window as it is now, as a PNG beside the runner's logs (or in the temporary folder).
+export async function screenshot(shell, what) {
+  const png = await shell.command("GET", "/screenshot");
+  const folder = process.env.TOLVANE_DESKTOP_LOG ? dirname(process.env.TOLVANE_DESKTOP_LOG) : tmpdir();
+  const file = join(folder, `${Date.now()}-${what.replace(/[^A-Za-z0-9]+/g, "-").slice(0, 60)}.png`);
+  writeFileSync(file, Buffer.from(png, "base64"));
+  return file;
 }
 
 // The visible Quasar dialog whose text holds the given words, as its innerText; null when none.
