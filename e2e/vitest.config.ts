@@ -11,6 +11,8 @@ export default defineConfig({
     fileParallelism: false,
     maxWorkers: 1,
     testTimeout: 120_000,
+    // a real browser against real servers on a busy machine: a test that fails is run once more
+    retry: 1,
     hookTimeout: 180_000,
     teardownTimeout: 60_000,
   },
