@@ -258,6 +258,7 @@ async function once(command, argv, env) {
   order = null;
   const seen = new Promise((r) => (markWaiter = () => marks.has(FIRST_SCREEN) && r(true)));
   const phases = new Map(); // the shell's own start-up phases, from its standard error
+  const assets = []; // each asset the shell served: asked for, decoded, handed over
   const start = process.hrtime.bigint();
   const child = spawn(command, argv, { env: { ...process.env, ...env }, stdio: ['ignore', 'ignore', 'pipe'], detached: true });
   let pending = '';
@@ -268,6 +269,8 @@ async function once(command, argv, env) {
     for (const line of lines) {
       const m = /^tolvane-phase (\S+) (\d+)$/.exec(line);
       if (m && !phases.has(m[1])) phases.set(m[1], BigInt(m[2]));
+      const a = /^tolvane-asset (\S+) (\d+) (\d+) (\d+)$/.exec(line);
+      if (a) assets.push({ path: a[1], requested: BigInt(a[2]), decoded: BigInt(a[3]), served: BigInt(a[4]) });
     }
   });
   const timeout = sleep(60000).then(() => false);
@@ -282,6 +285,7 @@ async function once(command, argv, env) {
   for (const [name, t] of phases) times[name] = since(t);
   for (const [name, m] of marks) times[name === 'ready' ? 'first-script' : name] = since(m.at);
   const first = marks.get(FIRST_SCREEN).query;
+  const served = assetFigures(assets, marks.get(FIRST_SCREEN).at);
   const mem = await settledMemoryKiB(child.pid);
   order = longPage;
   const handedOver = process.hrtime.bigint();
@@ -304,7 +308,22 @@ async function once(command, argv, env) {
   } catch {
     // the group is gone
   }
-  return { ms: times['first-script'], screen: times[FIRST_SCREEN], times, scripts: Number(first.get('scripts')), scriptBytes: Number(first.get('bytes')), ...mem, pageOpenMs, pagePss: pageMem.pss, pageRss: pageMem.rss };
+  return { ms: times['first-script'], screen: times[FIRST_SCREEN], times, scripts: Number(first.get('scripts')), scriptBytes: Number(first.get('bytes')), ...mem, pageOpenMs, pagePss: pageMem.pss, pageRss: pageMem.rss, served };
+}
+
+// What the asset table cost the shell up to the first usable screen: files served, the time from
+// each request to its answer (decoding on a worker, then waiting for the window's thread), summed,
+// and the longest.
+function assetFigures(assets, until) {
+  const before = assets.filter((a) => a.served <= until);
+  if (!before.length) return undefined;
+  const ms = (t) => Number(t) / 1e6;
+  return {
+    files: before.length,
+    answerMs: before.reduce((sum, a) => sum + ms(a.served - a.requested), 0),
+    decodeMs: before.reduce((sum, a) => sum + ms(a.decoded - a.requested), 0),
+    longestMs: Math.max(...before.map((a) => ms(a.served - a.requested))),
+  };
 }
 
 function freshHome() {
@@ -365,6 +384,14 @@ console.log('phase                 shell     chromium');
 for (const name of PHASES) console.log(`${name.padEnd(20)}  ${phaseTime(shellRuns, name).padEnd(8)}  ${phaseTime(chromiumRuns, name)}`);
 console.log(`sign-in to the ${LONG_PAGE_WORDS}-word page in the editor: shell ${pick(shellRuns, 'pageOpenMs').toFixed(0)} ms, chromium ${pick(chromiumRuns, 'pageOpenMs').toFixed(0)} ms`);
 console.log(`scripts loaded by the first usable screen (chromium): ${pick(chromiumRuns, 'scripts')} files, ${(pick(chromiumRuns, 'scriptBytes') / 1048576).toFixed(2)} MiB`);
+const servedRuns = shellRuns.map((r) => r.served).filter(Boolean);
+if (servedRuns.length) {
+  const servedPick = (k) => median(servedRuns.map((x) => x[k])).toFixed(0);
+  console.log(
+    `assets the shell served by the first usable screen: ${servedPick('files')} files; request to answer ${servedPick('answerMs')} ms in all ` +
+      `(decoding ${servedPick('decodeMs')} ms), the longest ${servedPick('longestMs')} ms`,
+  );
+}
 console.log(`memory after the first usable screen (PSS, all processes): shell ${mib(shell.pss)} MiB, chromium ${mib(chrome.pss)} MiB`);
 console.log(`memory after the first usable screen (RSS sum): shell ${mib(shell.rss)} MiB, chromium ${mib(chrome.rss)} MiB`);
 console.log(`memory after opening a ${LONG_PAGE_WORDS}-word page (PSS, all processes): shell ${mib(shell.pagePss)} MiB, chromium ${mib(chrome.pagePss)} MiB`);

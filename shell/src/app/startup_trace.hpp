@@ -9,12 +9,28 @@
 
 namespace tolvane {
 
-inline void trace_startup_phase([[maybe_unused]] const char* phase) {
+/** The monotonic clock in nanoseconds in a tracing build; 0 in any other. */
+inline long long startup_trace_now() {
 #ifdef TOLVANE_STARTUP_TRACE
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    std::fprintf(stderr, "tolvane-phase %s %lld\n", phase,
-                 static_cast<long long>(now.tv_sec) * 1000000000LL + static_cast<long long>(now.tv_nsec));
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + static_cast<long long>(now.tv_nsec);
+#else
+    return 0;
+#endif
+}
+
+inline void trace_startup_phase([[maybe_unused]] const char* phase) {
+#ifdef TOLVANE_STARTUP_TRACE
+    std::fprintf(stderr, "tolvane-phase %s %lld\n", phase, startup_trace_now());
+#endif
+}
+
+/** One asset of the page: when it was asked for, decoded and handed to the web view. */
+inline void trace_asset_served([[maybe_unused]] const char* path, [[maybe_unused]] long long requested,
+                               [[maybe_unused]] long long decoded) {
+#ifdef TOLVANE_STARTUP_TRACE
+    std::fprintf(stderr, "tolvane-asset %s %lld %lld %lld\n", path, requested, decoded, startup_trace_now());
 #endif
 }
 

@@ -323,9 +323,10 @@ void gtk_window::serve_page(WebKitURISchemeRequest* request) {
     // decompressing the larger files (the video, the main script) must not hold up the window
     m_workers.submit([held = std::shared_ptr<WebKitURISchemeRequest>(g_object_ref_ptr(request).release(),
                                                                      g_object_deleter{}),
-                      path = std::string(raw_path != nullptr ? raw_path : ""), context = &m_context, ui = &m_ui] {
+                      path = std::string(raw_path != nullptr ? raw_path : ""), context = &m_context, ui = &m_ui,
+                      requested = startup_trace_now()] {
         auto asset = std::make_shared<std::optional<assets::served_asset>>(assets::serve_asset(context->assets, path));
-        ui->post([held, asset, context] {
+        ui->post([held, asset, context, path, requested, decoded = startup_trace_now()] {
             if (!*asset) {
                 finish(held.get(), make_response(text_bytes("not found"), 404, "text/plain"), nullptr, "text/plain");
                 return;
@@ -340,6 +341,7 @@ void gtk_window::serve_page(WebKitURISchemeRequest* request) {
             finish(held.get(), make_response(std::move((*asset)->body), 200, type.c_str()), headers, type.c_str());
             static std::atomic_flag first_served;
             trace_startup_phase_once(first_served, "first-asset-served");
+            trace_asset_served(path.c_str(), requested, decoded);
         });
     });
 }
