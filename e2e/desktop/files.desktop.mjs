@@ -146,8 +146,9 @@ describe('files at picked paths', () => {
        return done;`,
       [`${picked}.json`, join(work, 'never-picked.bin')],
     );
-    assert.equal(order[0], 'version 1.0.0', JSON.stringify(order));
-    assert.deepEqual(order.slice(1).sort(), [`refused write: forbidden path: ${join(work, 'never-picked.bin')}`, 'write']);
+    // the refusal needs no disk and may come at any time; the write itself must not hold the call back
+    assert.ok(order.indexOf('version 1.0.0') < order.indexOf('write'), JSON.stringify(order));
+    assert.deepEqual([...order].sort(), [`refused write: forbidden path: ${join(work, 'never-picked.bin')}`, 'version 1.0.0', 'write']);
     assert.equal(statSync(`${picked}.json`).size, 100 * 1024 * 1024);
   });
 
