@@ -64,17 +64,18 @@ function shellErrors(shellLog) {
 // second failure is the one that counts. What failed the first time is still shown at the end.
 const failures = [];
 const secondRuns = [];
+const failureOf = (file, status, output, shellLog) => ({ file, status, details: failureDetails(output), shell: shellErrors(shellLog) });
 for (const file of files) {
   console.log(`\n== ${file}`);
   const shellLog = join(logDir, `${file}.log`);
   let { status, output } = await runFile(file, shellLog);
   if (status !== 0) {
-    const first = { file, status, details: failureDetails(output), shell: shellErrors(shellLog) };
+    const first = failureOf(file, status, output, shellLog);
     console.log(`!! ${file} failed (${status}); once more`);
     rmSync(shellLog, { force: true });
     ({ status, output } = await runFile(file, shellLog));
     if (status === 0) secondRuns.push(first);
-    else failures.push({ file, status, details: failureDetails(output), shell: shellErrors(shellLog) });
+    else failures.push(failureOf(file, status, output, shellLog));
   }
   if (status !== 0) console.log(`!! ${file} failed (${status})`);
 }
