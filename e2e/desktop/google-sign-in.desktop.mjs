@@ -98,7 +98,10 @@ describe("Google sign-in in the desktop shell", () => {
     await waitFor("the project selection", () =>
       shell.execute("return [...document.querySelectorAll('.q-dialog')].some((d) => d.innerText.includes('New Project'));"),
     );
-    assert.equal(await shell.execute("return document.body.innerText.includes('Sign In with Google');"), false);
+    // it fades out, so it may still be on its way
+    await waitFor("the sign-in dialog to close", async () =>
+      !(await shell.execute("return document.body.innerText.includes('Sign In with Google');")),
+    );
 
     const opened = browser.opened().at(-1);
     const authorisation = new URL(opened);

@@ -146,7 +146,7 @@ describe("the close guard", () => {
       await sleep(1000);
 
       const closeRequest = () =>
-        shell.execute(
+        shell.executeBeforeExit(
           "setTimeout(() => shellBridge.closeWindow(), 200); return true;",
         );
       await closeRequest();
@@ -205,7 +205,7 @@ describe("the close guard", () => {
       await waitFor("the sign-in dialog", () =>
         dialogText(shell, "Continue as guest"),
       );
-      await shell.execute(
+      await shell.executeBeforeExit(
         "setTimeout(() => shellBridge.closeWindow(), 200); return true;",
       );
       await shell.waitForExit(5000);

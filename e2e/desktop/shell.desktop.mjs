@@ -251,8 +251,7 @@ describe('the close request', () => {
     const shell = await startShell();
     try {
       assert.equal(shell.shellRunning(), true);
-      // the window may be gone before the driver answers, so the close starts after the answer
-      await shell.execute('setTimeout(() => shellBridge.closeWindow(), 200); return true;');
+      await shell.executeBeforeExit('setTimeout(() => shellBridge.closeWindow(), 200); return true;');
       await shell.waitForExit();
     } finally {
       await shell.close();
@@ -274,7 +273,7 @@ describe('the close request', () => {
       assert.equal(await shell.execute('return window.__closeRequests;'), 1);
       assert.equal(shell.shellRunning(), true);
 
-      await shell.execute('window.__cancelClose = false; setTimeout(() => shellBridge.closeWindow(), 200); return true;');
+      await shell.executeBeforeExit('window.__cancelClose = false; setTimeout(() => shellBridge.closeWindow(), 200); return true;');
       await shell.waitForExit();
     } finally {
       await shell.close();
@@ -288,7 +287,7 @@ describe('the close request', () => {
         window.__closeRequests = 0;
         // a handler that always cancels: only a close without a request can end the window
         await shellBridge.onWindowCloseRequested((event) => { window.__closeRequests += 1; event.preventDefault(); });`);
-      await shell.execute('setTimeout(() => shellBridge.destroyWindow(), 200); return true;');
+      await shell.executeBeforeExit('setTimeout(() => shellBridge.destroyWindow(), 200); return true;');
       await shell.waitForExit();
     } finally {
       await shell.close();
@@ -306,7 +305,7 @@ describe('the web view profile', () => {
       assert.equal(await first.executeAsync('return await shellBridge.toggleWindowMaximize();'), null);
       assert.equal(await first.executeAsync('return await shellBridge.startWindowDrag();'), null);
       await sleep(1500);
-      await first.execute('setTimeout(() => shellBridge.destroyWindow(), 200); return true;');
+      await first.executeBeforeExit('setTimeout(() => shellBridge.destroyWindow(), 200); return true;');
       await first.waitForExit();
     } finally {
       await first.close();

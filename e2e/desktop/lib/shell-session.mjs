@@ -108,6 +108,13 @@ export class ShellSession {
     return this.command('POST', '/execute/sync', { script, args });
   }
 
+  // Runs a script that ends the window a moment later. On a busy machine the window may be gone
+  // before the driver answers, so the answer is not awaited as a success: whether the shell ends
+  // is what counts (waitForExit).
+  async executeBeforeExit(script) {
+    await this.execute(script).catch(() => undefined);
+  }
+
   // Runs an async function body in the page: `return await ...` works.
   executeAsync(body, args = []) {
     const script = `const done = arguments[arguments.length - 1];
