@@ -128,11 +128,13 @@ describe('the updater', () => {
     assert.match(text, /New version: 1\.1\.0/);
     await clickButton(shell, 'Install now');
     // the progress notification gives way to the failure; no success is left standing
-    const shown = await waitFor('the failure, and nothing else, in the page', () =>
-      shell.execute(`
-        const notes = [...document.querySelectorAll('.q-notification')].map((n) => n.innerText);
-        return notes.length === 1 && notes[0].includes('could not be installed') ? notes : null;`),
-    );
+    let seen = [];
+    const shown = await waitFor('the failure, and nothing else, in the page', async () => {
+      seen = await shell.execute("return [...document.querySelectorAll('.q-notification')].map((n) => n.innerText);");
+      return seen.length === 1 && seen[0].includes('could not be installed') ? seen : null;
+    }).catch((error) => {
+      throw new Error(`${error.message}; the notifications last seen: ${JSON.stringify(seen)}`);
+    });
     assert.match(shown[0], /The update could not be installed\. Nothing was changed\./);
     assert.match(shown[0], /the update was refused: the signature does not match the package/);
     assertNothingInstalled(shell, home);
