@@ -42,7 +42,7 @@ function runFile(file, shellLog) {
   });
 }
 
-// The spec reporter ends with a "failing tests:" section: the names and errors, without the
+// Node's test reporter ends with a "failing tests:" section: the names and errors, without the
 // passing tests around them.
 function failureDetails(output) {
   const start = output.lastIndexOf('failing tests:');
