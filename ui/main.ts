@@ -8,7 +8,7 @@ import { createAppInstance, loadBootSteps, quasarOptions, runBootModules } from 
 import { bootImports } from './boot/steps';
 import { installRelativeLinkHook } from './boot/relativeLinks';
 import { runsInDesktopApp } from './services/shell';
-import { markAppMounted } from './services/startupMarks';
+import { markAppMounted, markStartupStep } from './services/startupMarks';
 
 async function start() {
   const instance = createAppInstance(App, quasarOptions);
@@ -17,6 +17,7 @@ async function start() {
   // the shell's web view never paints blocks added under content-visibility: auto (see app.scss)
   if (runsInDesktopApp()) document.documentElement.classList.add('desktop-shell');
   const steps = await loadBootSteps(bootImports);
+  markStartupStep('boot-steps-loaded');
   if ((await runBootModules(instance, steps)) === 'mounted') markAppMounted();
 }
 

@@ -20,15 +20,18 @@ if (mode === 'prepare') {
   // first usable screen with the scripts loaded until then)
   writeFileSync(
     join(spa, 'assets', 'bench-probe.js'),
-    `const send = (name, query = '') =>
-  fetch('http://127.0.0.1:${BEACON_PORT}/' + name + query, { mode: 'no-cors', cache: 'no-store' }).catch(() => {});
+    `// each report carries the wall-clock moment it stands for (at=, in ms), since a busy page may
+// send it much later
+const now = () => performance.timeOrigin + performance.now();
+const send = (name, query = '', at = now()) =>
+  fetch('http://127.0.0.1:${BEACON_PORT}/' + name + query + (query ? '&' : '?') + 'at=' + at, { mode: 'no-cors', cache: 'no-store' }).catch(() => {});
 send('ready');
 new PerformanceObserver((list) => {
   for (const entry of list.getEntries()) {
     if (!entry.name.startsWith('tolvane:')) continue;
     const scripts = performance.getEntriesByType('resource').filter((r) => /\\.js(\\?|$)/.test(r.name));
     const bytes = scripts.reduce((sum, r) => sum + (r.decodedBodySize || 0), 0);
-    send(entry.name.slice('tolvane:'.length), '?scripts=' + scripts.length + '&bytes=' + bytes);
+    send(entry.name.slice('tolvane:'.length), '?scripts=' + scripts.length + '&bytes=' + bytes, performance.timeOrigin + entry.startTime);
     if (entry.name === 'tolvane:first-usable-screen') openPageWhenTold();
   }
 }).observe({ type: 'mark', buffered: true });
@@ -120,6 +123,10 @@ let marks = new Map();
 let markWaiter = null;
 // the writer and project the page is to open, handed over once the first screen is measured
 let order = null;
+// the page's wall-clock moments on this process's monotonic clock
+const wallClockAt = performance.timeOrigin + performance.now();
+const hrtimeAt = process.hrtime.bigint();
+const hrtimeOfWallClock = (ms) => (Number.isFinite(ms) && ms > 0 ? hrtimeAt + BigInt(Math.round((ms - wallClockAt) * 1e6)) : process.hrtime.bigint());
 const beacon = createServer((req, res) => {
   const url = new URL(req.url, 'http://x');
   const name = url.pathname.slice(1);
@@ -130,7 +137,7 @@ const beacon = createServer((req, res) => {
   }
   res.writeHead(204, { 'Access-Control-Allow-Origin': '*' });
   res.end();
-  if (!marks.has(name)) marks.set(name, { at: process.hrtime.bigint(), query: url.searchParams });
+  if (!marks.has(name)) marks.set(name, { at: hrtimeOfWallClock(Number(url.searchParams.get('at'))), query: url.searchParams });
   markWaiter?.();
 });
 await new Promise((r) => beacon.listen(BEACON_PORT, '127.0.0.1', r));
@@ -186,6 +193,8 @@ function memoryKiB(pid) {
   return { rss, pss };
 }
 
+// BENCH_TIMES_ONLY=1: the start-up times and the first screen's memory, without the long page
+const TIMES_ONLY = process.env.BENCH_TIMES_ONLY === '1';
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const FIRST_SCREEN = 'first-usable-screen';
 const PAGE_OPEN = 'page-open';
@@ -287,6 +296,10 @@ async function once(command, argv, env) {
   const first = marks.get(FIRST_SCREEN).query;
   const served = assetFigures(assets, marks.get(FIRST_SCREEN).at);
   const mem = await settledMemoryKiB(child.pid);
+  if (TIMES_ONLY) {
+    await stop(child);
+    return { ms: times['first-script'], screen: times[FIRST_SCREEN], times, scripts: Number(first.get('scripts')), scriptBytes: Number(first.get('bytes')), ...mem, pageOpenMs: NaN, pagePss: NaN, pageRss: NaN, served };
+  }
   order = longPage;
   const handedOver = process.hrtime.bigint();
   const opened = await waitForMark(PAGE_OPEN, 120000);
@@ -300,6 +313,11 @@ async function once(command, argv, env) {
   // from the hand-over (the page asks for it every 200 ms), not from the start
   const pageOpenMs = Number(marks.get(PAGE_OPEN).at - handedOver) / 1e6;
   const pageMem = await settledMemoryKiB(child.pid);
+  await stop(child);
+  return { ms: times['first-script'], screen: times[FIRST_SCREEN], times, scripts: Number(first.get('scripts')), scriptBytes: Number(first.get('bytes')), ...mem, pageOpenMs, pagePss: pageMem.pss, pageRss: pageMem.rss, served };
+}
+
+async function stop(child) {
   process.kill(-child.pid, 'SIGTERM');
   await new Promise((r) => (child.exitCode !== null ? r() : child.once('exit', r)));
   await sleep(300);
@@ -308,7 +326,6 @@ async function once(command, argv, env) {
   } catch {
     // the group is gone
   }
-  return { ms: times['first-script'], screen: times[FIRST_SCREEN], times, scripts: Number(first.get('scripts')), scriptBytes: Number(first.get('bytes')), ...mem, pageOpenMs, pagePss: pageMem.pss, pageRss: pageMem.rss, served };
 }
 
 // What the asset table cost the shell up to the first usable screen: files served, the time from
@@ -373,7 +390,8 @@ execFileSync('strip', ['-o', stripped, shellPath]);
 const strippedSize = statSync(stripped).size;
 rmSync(stripped);
 
-const PHASES = ['entry', 'context-built', 'window-shown', 'web-process-up', 'first-asset-served', 'first-script', 'app-mounted', FIRST_SCREEN];
+const PHASES = ['entry', 'context-built', 'display-open', 'window-shown', 'load-requested', 'web-process-up', 'first-asset-served', 'first-script',
+  'boot-steps-loaded', 'app-mounted', 'layout-created', 'user-known', FIRST_SCREEN];
 const phaseTime = (rs, name) => {
   const xs = rs.map((r) => r.times[name]).filter((x) => x !== undefined);
   return xs.length ? `${median(xs).toFixed(0)} ms` : '-';
@@ -381,7 +399,10 @@ const phaseTime = (rs, name) => {
 const mib = (kib) => (kib / 1024).toFixed(1);
 console.log(`runs: ${runs} each, medians; times from process start`);
 console.log('phase                 shell     chromium');
-for (const name of PHASES) console.log(`${name.padEnd(20)}  ${phaseTime(shellRuns, name).padEnd(8)}  ${phaseTime(chromiumRuns, name)}`);
+// marks the page sets beyond the phases above, in the order the shell saw them
+const extra = [...new Set([...shellRuns, ...chromiumRuns].flatMap((r) => Object.keys(r.times)))].filter((n) => !PHASES.includes(n) && !n.startsWith('page-'));
+extra.sort((a, b) => (shellRuns[0].times[a] ?? 1e9) - (shellRuns[0].times[b] ?? 1e9));
+for (const name of [...PHASES, ...extra]) console.log(`${name.padEnd(20)}  ${phaseTime(shellRuns, name).padEnd(8)}  ${phaseTime(chromiumRuns, name)}`);
 console.log(`sign-in to the ${LONG_PAGE_WORDS}-word page in the editor: shell ${pick(shellRuns, 'pageOpenMs').toFixed(0)} ms, chromium ${pick(chromiumRuns, 'pageOpenMs').toFixed(0)} ms`);
 console.log(`scripts loaded by the first usable screen (chromium): ${pick(chromiumRuns, 'scripts')} files, ${(pick(chromiumRuns, 'scriptBytes') / 1048576).toFixed(2)} MiB`);
 const servedRuns = shellRuns.map((r) => r.served).filter(Boolean);

@@ -19,6 +19,13 @@ export function markAppMounted(): void {
   mark(APP_MOUNTED_MARK);
 }
 
+/** Steps between the first script and the first screen, so the benchmark can tell where time goes. */
+export type StartupStep = 'boot-steps-loaded' | 'layout-created' | 'user-known';
+
+export function markStartupStep(step: StartupStep): void {
+  mark(`tolvane:${step}`);
+}
+
 /**
  * Marks, once in the page's life, that the first screen (the sign-in dialog or the signed-in
  * layout) is painted and answers input: after its next frame, once the thread is free again.

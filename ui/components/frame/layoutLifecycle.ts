@@ -23,7 +23,7 @@ import {
 } from '../../services/shell';
 import { renderMarkdown, sanitizeHtml } from '../../lib/conversions';
 import { reportSaved, reportSavesFailing } from './unsavedWorkNotice';
-import { markFirstUsableScreen } from '../../services/startupMarks';
+import { markFirstUsableScreen, markStartupStep } from '../../services/startupMarks';
 
 const escapeText = (text: string) =>
   text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
@@ -253,6 +253,7 @@ export interface LayoutStartup {
 
 /** Creation and mount steps shared by both layouts. */
 export function startLayout(options: { mobile: boolean }): LayoutStartup {
+  markStartupStep('layout-created');
   const files = useFilesStore();
   const layout = useLayoutStore();
   const cleanups: (() => void)[] = [];
@@ -291,6 +292,7 @@ export function startLayout(options: { mobile: boolean }): LayoutStartup {
       layout.rightDrawerOpen = false;
     }
     const user = await waitForCurrentUser();
+    markStartupStep('user-known');
     // the version shows in the user menu; the first screen does not wait for the shell's answer
     if (runsInDesktopApp()) {
       void getAppVersion().then(

@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 
 #include "app/run_app.hpp"
+#include "app/startup_trace.hpp"
 #include "app/startup_thread.hpp"
 #include "platform/gtk/gtk_dispatcher.hpp"
 #include "platform/gtk/gtk_window.hpp"
@@ -54,6 +55,7 @@ startup_steps default_startup_steps() {
         if (gtk_init_check(nullptr, nullptr) == FALSE) {
             return fail("the display could not be opened");
         }
+        trace_startup_phase("display-open");
         platform::gtk::gtk_host host;
         return builder.build_and_run(ctx, host);
     };

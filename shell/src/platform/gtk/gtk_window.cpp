@@ -301,6 +301,8 @@ result<void> gtk_window::build() {
     }
     const std::string start = std::string(page_origin) + "/" + cfg.window.url;
     webkit_web_view_load_uri(m_view, start.c_str());
+    // the web and network processes are launched by this call
+    trace_startup_phase("load-requested");
     return {};
 }
 
