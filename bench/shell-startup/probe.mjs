@@ -296,9 +296,10 @@ async function once(command, argv, env) {
   const first = marks.get(FIRST_SCREEN).query;
   const served = assetFigures(assets, marks.get(FIRST_SCREEN).at);
   const mem = await settledMemoryKiB(child.pid);
+  const run = { ms: times['first-script'], screen: times[FIRST_SCREEN], times, scripts: Number(first.get('scripts')), scriptBytes: Number(first.get('bytes')), ...mem, served };
   if (TIMES_ONLY) {
     await stop(child);
-    return { ms: times['first-script'], screen: times[FIRST_SCREEN], times, scripts: Number(first.get('scripts')), scriptBytes: Number(first.get('bytes')), ...mem, pageOpenMs: NaN, pagePss: NaN, pageRss: NaN, served };
+    return run;
   }
   order = longPage;
   const handedOver = process.hrtime.bigint();
@@ -314,7 +315,7 @@ async function once(command, argv, env) {
   const pageOpenMs = Number(marks.get(PAGE_OPEN).at - handedOver) / 1e6;
   const pageMem = await settledMemoryKiB(child.pid);
   await stop(child);
-  return { ms: times['first-script'], screen: times[FIRST_SCREEN], times, scripts: Number(first.get('scripts')), scriptBytes: Number(first.get('bytes')), ...mem, pageOpenMs, pagePss: pageMem.pss, pageRss: pageMem.rss, served };
+  return { ...run, pageOpenMs, pagePss: pageMem.pss, pageRss: pageMem.rss };
 }
 
 async function stop(child) {
@@ -399,11 +400,8 @@ const phaseTime = (rs, name) => {
 const mib = (kib) => (kib / 1024).toFixed(1);
 console.log(`runs: ${runs} each, medians; times from process start`);
 console.log('phase                 shell     chromium');
-// marks the page sets beyond the phases above, in the order the shell saw them
-const extra = [...new Set([...shellRuns, ...chromiumRuns].flatMap((r) => Object.keys(r.times)))].filter((n) => !PHASES.includes(n) && !n.startsWith('page-'));
-extra.sort((a, b) => (shellRuns[0].times[a] ?? 1e9) - (shellRuns[0].times[b] ?? 1e9));
-for (const name of [...PHASES, ...extra]) console.log(`${name.padEnd(20)}  ${phaseTime(shellRuns, name).padEnd(8)}  ${phaseTime(chromiumRuns, name)}`);
-console.log(`sign-in to the ${LONG_PAGE_WORDS}-word page in the editor: shell ${pick(shellRuns, 'pageOpenMs').toFixed(0)} ms, chromium ${pick(chromiumRuns, 'pageOpenMs').toFixed(0)} ms`);
+for (const name of PHASES) console.log(`${name.padEnd(20)}  ${phaseTime(shellRuns, name).padEnd(8)}  ${phaseTime(chromiumRuns, name)}`);
+if (!TIMES_ONLY) console.log(`sign-in to the ${LONG_PAGE_WORDS}-word page in the editor: shell ${pick(shellRuns, 'pageOpenMs').toFixed(0)} ms, chromium ${pick(chromiumRuns, 'pageOpenMs').toFixed(0)} ms`);
 console.log(`scripts loaded by the first usable screen (chromium): ${pick(chromiumRuns, 'scripts')} files, ${(pick(chromiumRuns, 'scriptBytes') / 1048576).toFixed(2)} MiB`);
 const servedRuns = shellRuns.map((r) => r.served).filter(Boolean);
 if (servedRuns.length) {
@@ -415,8 +413,8 @@ if (servedRuns.length) {
 }
 console.log(`memory after the first usable screen (PSS, all processes): shell ${mib(shell.pss)} MiB, chromium ${mib(chrome.pss)} MiB`);
 console.log(`memory after the first usable screen (RSS sum): shell ${mib(shell.rss)} MiB, chromium ${mib(chrome.rss)} MiB`);
-console.log(`memory after opening a ${LONG_PAGE_WORDS}-word page (PSS, all processes): shell ${mib(shell.pagePss)} MiB, chromium ${mib(chrome.pagePss)} MiB`);
-console.log(`memory after opening a ${LONG_PAGE_WORDS}-word page (RSS sum): shell ${mib(shell.pageRss)} MiB, chromium ${mib(chrome.pageRss)} MiB`);
+if (!TIMES_ONLY) console.log(`memory after opening a ${LONG_PAGE_WORDS}-word page (PSS, all processes): shell ${mib(shell.pagePss)} MiB, chromium ${mib(chrome.pagePss)} MiB`);
+if (!TIMES_ONLY) console.log(`memory after opening a ${LONG_PAGE_WORDS}-word page (RSS sum): shell ${mib(shell.pageRss)} MiB, chromium ${mib(chrome.pageRss)} MiB`);
 console.log(`executable: ${(size / 1048576).toFixed(1)} MiB (${(strippedSize / 1048576).toFixed(1)} MiB stripped)`);
 const scriptRatio = shell.ms / chrome.ms;
 const timeRatio = shell.screen / chrome.screen;
@@ -425,4 +423,4 @@ console.log(`start to first page script ratio ${scriptRatio.toFixed(2)}x`);
 console.log(`start to first usable screen ratio ${timeRatio.toFixed(2)}x (budget 0.8x): ${timeRatio <= 0.8 ? 'within' : 'OVER'}`);
 const pageMemRatio = shell.pagePss / chrome.pagePss;
 console.log(`memory ratio after the first usable screen ${memRatio.toFixed(2)}x (budget 0.5x): ${memRatio <= 0.5 ? 'within' : 'OVER'}`);
-console.log(`memory ratio after the ${LONG_PAGE_WORDS}-word page ${pageMemRatio.toFixed(2)}x (budget 0.5x): ${pageMemRatio <= 0.5 ? 'within' : 'OVER'}`);
+if (!TIMES_ONLY) console.log(`memory ratio after the ${LONG_PAGE_WORDS}-word page ${pageMemRatio.toFixed(2)}x (budget 0.5x): ${pageMemRatio <= 0.5 ? 'within' : 'OVER'}`);
