@@ -1,17 +1,30 @@
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
 import vue from '@vitejs/plugin-vue';
 import { quasar, transformAssetUrls } from '@quasar/vite-plugin';
 import { fileURLToPath } from 'node:url';
+import { firstScreenSheet, iconNamesInSources } from './scripts/iconStyles';
 
 const uiRoot = fileURLToPath(new URL('./ui', import.meta.url));
 const extrasExports = fileURLToPath(new URL('./node_modules/@quasar/extras/exports', import.meta.url));
+
+// The icon sets' glyphs that the sources name, for the first screen; the whole sets load after it.
+const FIRST_SCREEN_ICONS = 'virtual:first-screen-icons.css';
+const firstScreenIcons: Plugin = {
+  name: 'tolvane:first-screen-icons',
+  resolveId: (id) => (id === FIRST_SCREEN_ICONS ? '\0' + FIRST_SCREEN_ICONS : null),
+  load(id) {
+    if (id !== '\0' + FIRST_SCREEN_ICONS) return null;
+    const named = iconNamesInSources(uiRoot);
+    return ['mdi-v7', 'line-awesome'].map((set) => firstScreenSheet(extrasExports, set, named)).join('\n');
+  },
+};
 
 export default defineConfig({
   // a benchmark may build its own page against the app's sources
   root: process.env.VITE_PAGE_ROOT ?? uiRoot,
   base: './',
   envPrefix: 'TOLVANE_',
-  plugins: [vue({ template: { transformAssetUrls } }), quasar()],
+  plugins: [vue({ template: { transformAssetUrls } }), quasar(), firstScreenIcons],
   resolve: {
     alias: [
       { find: /^src\//, replacement: uiRoot + '/' },

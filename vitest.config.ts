@@ -16,7 +16,7 @@ export default defineConfig({
     ],
   },
   test: {
-    include: ['ui/**/*.test.ts', 'stand-ins/**/*.test.ts', 'shell/**/*.test.ts', 'bench/**/*.test.ts'],
+    include: ['ui/**/*.test.ts', 'scripts/**/*.test.ts', 'stand-ins/**/*.test.ts', 'shell/**/*.test.ts', 'bench/**/*.test.ts'],
     environment: 'node',
     testTimeout: 20000,
     passWithNoTests: true,

@@ -1,14 +1,14 @@
 import 'quasar/src/css/index.sass';
 import '@quasar/extras/material-icons/material-icons.css';
-import '@quasar/extras/mdi-v7/mdi-v7.css';
-import '@quasar/extras/line-awesome/line-awesome.css';
+// the glyphs the application names; the whole icon sets follow the first screen
+import 'virtual:first-screen-icons.css';
 import './css/app.scss';
 import App from './App.vue';
 import { createAppInstance, loadBootSteps, quasarOptions, runBootModules } from './boot/appInstance';
 import { bootImports } from './boot/steps';
 import { installRelativeLinkHook } from './boot/relativeLinks';
 import { runsInDesktopApp } from './services/shell';
-import { markAppMounted, markStartupStep } from './services/startupMarks';
+import { afterFirstScreen, markAppMounted, markStartupStep } from './services/startupMarks';
 
 async function start() {
   const instance = createAppInstance(App, quasarOptions);
@@ -22,3 +22,5 @@ async function start() {
 }
 
 void start();
+// icons named only by data (a pack's prompt, a hub item) need the whole sets
+void afterFirstScreen().then(() => import('./css/iconSets'));
