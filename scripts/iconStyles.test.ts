@@ -25,14 +25,13 @@ describe('first-screen icon sheet', () => {
 
   it.each([
     ['keeps the named glyph and drops the others', ['mdi-sync'], ['.mdi-sync::before'], ['.mdi-close::before']],
-    ['keeps a rule of aliases when one of them is named', ['la-google-alt'], ['.la-google:before, .la-google-alt:before'], []],
+    // the brace inside the string does not end the rule early
+    ['keeps a rule of aliases whole when one of them is named', ['la-google-alt'], ['.la-google:before, .la-google-alt:before { content: "}"; }'], []],
     ['keeps fonts, base classes, modifiers and animations whatever is named', [], ['@font-face', '.mdi:before, .mdi-set', '.mdi-spin:before', '.la-lg', '@keyframes mdi-spin'], ['.mdi-sync::before']],
   ])('%s', (_what, named, kept, dropped) => {
     const out = keepNamedIcons(SHEET, new Set(named));
     for (const rule of kept) expect(out).toContain(rule);
     for (const rule of dropped) expect(out).not.toContain(rule);
-    // a brace inside a string does not end a rule early
-    if (named.includes('la-google-alt')) expect(out).toContain('content: "}"');
   });
 
   it('points the fonts of a real set at its package, so any module can import the sheet', () => {

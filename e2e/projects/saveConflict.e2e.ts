@@ -32,8 +32,11 @@ async function rest(writer: Writer, method: 'GET' | 'POST', path: string, body?:
 describe('a save conflict', () => {
   it('offers the ways out in a dialog; "Take theirs" shows their text and keeps mine as a new page', async () => {
     const { page, writer } = await openSignedIn(harness);
+    // a retry shares the backend's log with the failed attempt: only this attempt's uploads count
+    const posts = async () => (await harness.backend.log('Project/Projects')).filter((r) => r.method === 'POST');
+    const earlier = (await posts()).length;
     await createProject(page, { name: 'Conflict Pier', template: 'Fiction', importPrompts: false });
-    const uploads = async () => (await harness.backend.log('Project/Projects')).filter((r) => r.method === 'POST');
+    const uploads = async () => (await posts()).slice(earlier);
     await expect.poll(async () => (await uploads()).length).toBe(1);
     const { projectId } = JSON.parse((await uploads())[0].body) as { projectId: string };
     await selectPage(page, 'Chapter 1');
