@@ -2,11 +2,12 @@
 //   probe.mjs prepare <spa-copy>                 adds the probe script to the copy's start page
 //   probe.mjs measure <shell> <spa-copy> <runs>  times both programs and reads their memory
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync, statSync, readdirSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync, statSync, rmSync, existsSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
 import { startDefaultStandIns } from '../../e2e/desktop/lib/face-world.mjs';
+import { chromiumAppArgs, median, settledMemoryKiB, sleep, webViewEnv } from './processes.mjs';
 
 const BEACON_PORT = Number(process.env.BENCH_BEACON_PORT ?? 47613);
 // the stand-ins on their default ports, the addresses the release web build knows
@@ -116,8 +117,6 @@ if (mode !== 'measure') {
 
 const [shellPath, spaDir, runsText] = args;
 const runs = Number(runsText);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
 // what the page of the current run reported: name → arrival time and query
 let marks = new Map();
 let markWaiter = null;
@@ -160,56 +159,10 @@ const files = createServer((req, res) => {
 await new Promise((r) => files.listen(0, '127.0.0.1', r));
 const appUrl = `http://127.0.0.1:${files.address().port}/index.html`;
 
-function descendants(pid) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const out = [pid];
-  for (let i = 0; i < out.length; i++) out.push(...(children.get(out[i]) ?? []));
-  return out;
-}
-
-function memoryKiB(pid) {
-  let rss = 0;
-  let pss = 0;
-  for (const p of descendants(pid)) {
-    try {
-      const text = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
-      rss += Number(/^Rss:\s+(\d+)/m.exec(text)?.[1] ?? 0);
-      pss += Number(/^Pss:\s+(\d+)/m.exec(text)?.[1] ?? 0);
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return { rss, pss };
-}
-
 // BENCH_TIMES_ONLY=1: the start-up times and the first screen's memory, without the long page
 const TIMES_ONLY = process.env.BENCH_TIMES_ONLY === '1';
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const FIRST_SCREEN = 'first-usable-screen';
 const PAGE_OPEN = 'page-open';
-
-// PSS moves by tens of MiB between two readings of a settling browser: the median of several
-const SAMPLES = 7;
-async function settledMemoryKiB(pid) {
-  await sleep(3000);
-  const samples = [];
-  for (let i = 0; i < SAMPLES; i++) {
-    if (i) await sleep(500);
-    samples.push(memoryKiB(pid));
-  }
-  return { rss: median(samples.map((m) => m.rss)), pss: median(samples.map((m) => m.pss)) };
-}
 
 function waitForMark(name, timeout) {
   return new Promise((resolveMark) => {
@@ -350,8 +303,8 @@ function freshHome() {
     XDG_CONFIG_HOME: join(home, 'config') } };
 }
 
-// Chromium runs with --disable-gpu; the shell gets the same footing (no GL compositing under Xvfb)
-const shellEnv = process.env.BENCH_SHELL_GPU ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
+// a second build of the shell in Chromium's place, run by turns with the first, to weigh a change
+const SHELL_B = process.env.BENCH_SHELL_B;
 const standIns = await startDefaultStandIns();
 let longPage;
 try {
@@ -364,15 +317,13 @@ const shellRuns = [];
 const chromiumRuns = [];
 for (let i = 0; i < runs; i++) {
   const s = freshHome();
-  shellRuns.push(await once(resolve(shellPath), [], { ...s.env, ...shellEnv }));
+  shellRuns.push(await once(resolve(shellPath), [], { ...s.env, ...webViewEnv }));
   rmSync(s.home, { recursive: true, force: true });
   const c = freshHome();
   chromiumRuns.push(
-    await once('/usr/bin/chromium', [
-      `--app=${appUrl}`, '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      `--user-data-dir=${join(c.home, 'profile')}`, '--window-size=1024,768',
-    ], c.env),
+    SHELL_B
+      ? await once(resolve(SHELL_B), [], { ...c.env, ...webViewEnv })
+      : await once('/usr/bin/chromium', chromiumAppArgs(appUrl, join(c.home, 'profile')), c.env),
   );
   rmSync(c.home, { recursive: true, force: true });
 }

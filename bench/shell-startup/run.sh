@@ -7,7 +7,8 @@
 # Then each signs in through the login form and opens a cloud project of the stand-ins whose page
 # holds 20,000 words, and its memory is read again.
 # Each report carries the moment the page marked, not the moment it arrived. BENCH_RUNS sets the
-# number of runs (5); BENCH_TIMES_ONLY=1 leaves out the long page.
+# number of runs (5); BENCH_TIMES_ONLY=1 leaves out the long page; BENCH_SHELL_B=<executable> runs a
+# second build of the shell by turns with this one, in Chromium's place, to weigh a change.
 # Budget: the shell shows its first usable screen in at most 0.8x Chromium's time and uses at most
 # 0.5x its memory (PSS of all processes) after it and after the long page.
 set -euo pipefail
