@@ -6,7 +6,6 @@
 #include "app/startup_thread.hpp"
 #include "platform/gtk/gtk_dispatcher.hpp"
 #include "platform/gtk/gtk_window.hpp"
-#include "platform/gtk/render_mode.hpp"
 
 namespace tolvane {
 
@@ -53,8 +52,6 @@ startup_steps default_startup_steps() {
     steps.run_thread = run_on_thread;
     steps.build_context = [] { return build_app_context(); };
     steps.build_and_run = [](app_builder& builder, const app_context& ctx) -> result<void> {
-        // the start-up thread has ended: the environment is still the main thread's alone
-        platform::gtk::prefer_cpu_rendering_without_gpu();
         if (gtk_init_check(nullptr, nullptr) == FALSE) {
             return fail("the display could not be opened");
         }
