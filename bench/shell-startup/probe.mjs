@@ -7,7 +7,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
 import { startDefaultStandIns } from '../../e2e/desktop/lib/face-world.mjs';
-import { chromiumAppArgs, median, settledMemoryKiB, sleep, webViewEnv } from './processes.mjs';
+import { chromiumAppArgs, median, settledMemoryKiB, sleep, stop, webViewEnv } from './processes.mjs';
 
 const BEACON_PORT = Number(process.env.BENCH_BEACON_PORT ?? 47613);
 // the stand-ins on their default ports, the addresses the release web build knows
@@ -269,17 +269,6 @@ async function once(command, argv, env) {
   const pageMem = await settledMemoryKiB(child.pid);
   await stop(child);
   return { ...run, pageOpenMs, pagePss: pageMem.pss, pageRss: pageMem.rss };
-}
-
-async function stop(child) {
-  process.kill(-child.pid, 'SIGTERM');
-  await new Promise((r) => (child.exitCode !== null ? r() : child.once('exit', r)));
-  await sleep(300);
-  try {
-    process.kill(-child.pid, 'SIGKILL');
-  } catch {
-    // the group is gone
-  }
 }
 
 // What the asset table cost the shell up to the first usable screen: files served, the time from

@@ -12,6 +12,18 @@ export const chromiumAppArgs = (url, profile) => [
 ];
 export const webViewEnv = process.env.BENCH_SHELL_GPU ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
 
+/** Ends a program started in a process group of its own, with whatever it started. */
+export async function stop(child) {
+  process.kill(-child.pid, 'SIGTERM');
+  await new Promise((r) => (child.exitCode !== null ? r() : child.once('exit', r)));
+  await sleep(300);
+  try {
+    process.kill(-child.pid, 'SIGKILL');
+  } catch {
+    // the group is gone
+  }
+}
+
 function descendants(pid) {
   const children = new Map();
   for (const entry of readdirSync('/proc')) {

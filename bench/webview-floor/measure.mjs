@@ -6,7 +6,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
-import { chromiumAppArgs, median, settledMemoryKiB, webViewEnv } from '../shell-startup/processes.mjs';
+import { chromiumAppArgs, median, settledMemoryKiB, stop, webViewEnv } from '../shell-startup/processes.mjs';
 
 const [program, pageDir, runsText] = process.argv.slice(2);
 const runs = Number(runsText);
@@ -39,18 +39,19 @@ async function once(command, argv, env) {
   marks = new Map();
   const started = Date.now(); // the wall clock the page's performance.timeOrigin counts on
   const child = spawn(command, argv, { env: { ...process.env, ...env }, stdio: 'ignore', detached: true });
+  let timer;
   const shown = await Promise.race([
     new Promise((r) => (markWaiter = () => marks.has('first-screen') && r(true))),
-    new Promise((r) => setTimeout(() => r(false), 60000)),
+    new Promise((r) => (timer = setTimeout(() => r(false), 60000))),
   ]);
+  clearTimeout(timer);
   markWaiter = null;
   if (!shown) {
     process.kill(-child.pid, 'SIGKILL');
     throw new Error(`${command} never showed the plain page`);
   }
   const memory = await settledMemoryKiB(child.pid);
-  process.kill(-child.pid, 'SIGTERM');
-  await new Promise((r) => (child.exitCode !== null ? r() : child.once('exit', r)));
+  await stop(child);
   return { script: marks.get('first-script') - started, screen: marks.get('first-screen') - started, pss: memory.pss };
 }
 
