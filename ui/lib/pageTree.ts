@@ -100,41 +100,19 @@ export function buildNodeTree(records: ProjectFile[]): ProjectFile[] {
 
   const roots: ProjectFile[] = [];
   const orphans: ProjectFile[] = [];
-  const parentOf = new Map<ProjectFile, ProjectFile>();
   for (const record of records) {
     if (!record.parentId) {
       roots.push(record);
       continue;
     }
     const parent = byId.get(record.parentId);
-    if (parent) {
-      parent.children.push(record);
-      parentOf.set(record, parent);
-    } else {
-      orphans.push(record);
-    }
+    if (parent) parent.children.push(record);
+    else orphans.push(record);
   }
 
-  // Whatever a root does not reach is part of a parent cycle (or hangs below one).
-  const reached = new Set<ProjectFile>();
-  const markReached = (page: ProjectFile) => {
-    const stack = [page];
-    while (stack.length) {
-      const next = stack.pop()!;
-      if (reached.has(next)) continue;
-      reached.add(next);
-      for (const child of next.children) stack.push(child);
-    }
-  };
-  for (const root of roots) markReached(root);
-  for (const orphan of orphans) markReached(orphan);
-  for (const record of records) {
-    if (reached.has(record)) continue;
-    const parent = parentOf.get(record)!;
-    parent.children.splice(parent.children.indexOf(record), 1);
-    orphans.push(record);
-    markReached(record);
-  }
+  // Each record hangs below one parent, so a walk from the roots and orphans meets each at most
+  // once; whatever it does not meet is part of a parent cycle (or hangs below one).
+  if (countReached(roots) + countReached(orphans) < records.length) cutCycles(records, roots, orphans, byId);
 
   if (orphans.length > 0) {
     let bin = roots.find((page) => page.id === TRASH_BIN_ID);
@@ -151,17 +129,54 @@ export function buildNodeTree(records: ProjectFile[]): ProjectFile[] {
     }
   }
 
+  // the cycles are cut: a forest now, so the walk needs no record of what it saw
   sortByOrder(roots);
   const stack = [...roots];
-  const sorted = new Set<ProjectFile>();
   while (stack.length) {
     const page = stack.pop()!;
-    if (sorted.has(page)) continue;
-    sorted.add(page);
     if (page.children.length > 1) sortByOrder(page.children);
     for (const child of page.children) stack.push(child);
   }
   return roots;
+}
+
+function countReached(starts: ProjectFile[]): number {
+  let count = 0;
+  const stack = [...starts];
+  while (stack.length) {
+    const next = stack.pop()!;
+    count++;
+    for (const child of next.children) stack.push(child);
+  }
+  return count;
+}
+
+/** Takes each record caught in a parent cycle out of its parent's children and makes it an orphan. */
+function cutCycles(
+  records: ProjectFile[],
+  roots: ProjectFile[],
+  orphans: ProjectFile[],
+  byId: Map<string, ProjectFile>,
+): void {
+  const reached = new Set<ProjectFile>();
+  const markReached = (page: ProjectFile) => {
+    const stack = [page];
+    while (stack.length) {
+      const next = stack.pop()!;
+      if (reached.has(next)) continue;
+      reached.add(next);
+      for (const child of next.children) stack.push(child);
+    }
+  };
+  for (const root of roots) markReached(root);
+  for (const orphan of orphans) markReached(orphan);
+  for (const record of records) {
+    if (reached.has(record)) continue;
+    const parent = byId.get(record.parentId!)!;
+    parent.children.splice(parent.children.indexOf(record), 1);
+    orphans.push(record);
+    markReached(record);
+  }
 }
 
 export function parseNodes(text: string): unknown {
@@ -170,5 +185,19 @@ export function parseNodes(text: string): unknown {
 
 /** JSON with two-space indent, leaving out "parent", "children" and "dirty" at every depth. */
 export function serializeNodes(value: unknown): string {
-  return JSON.stringify(value, (key, v) => (RUNTIME_KEYS.has(key) ? undefined : v), 2);
+  // a replacer function takes JSON.stringify off its fast path; a copy without those keys keeps it on
+  return JSON.stringify(withoutRuntimeKeys(value), null, 2);
+}
+
+function withoutRuntimeKeys(value: unknown): unknown {
+  if (typeof value !== 'object' || value === null) return value;
+  if (Array.isArray(value)) return value.map(withoutRuntimeKeys);
+  // a value with a JSON form of its own is left to it, as JSON.stringify does
+  if (typeof (value as { toJSON?: unknown }).toJSON === 'function') return value;
+  const record = value as Record<string, unknown>;
+  const copy: Record<string, unknown> = {};
+  for (const key of Object.keys(record)) {
+    if (!RUNTIME_KEYS.has(key)) copy[key] = withoutRuntimeKeys(record[key]);
+  }
+  return copy;
 }
