@@ -4,7 +4,7 @@ BUILD_DIR ?= build/shell
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build build-ui build-shell run test test-shell test-unit test-e2e test-desktop bench lint typecheck clean
+.PHONY: deps build build-ui build-shell run test test-shell test-unit test-e2e test-desktop test-bench-build bench lint typecheck clean
 
 deps:
 	@scripts/deps.sh
@@ -31,7 +31,7 @@ build: build-ui
 run: build
 	scripts/run.sh
 
-test: deps typecheck test-unit test-shell test-e2e test-desktop
+test: deps typecheck test-unit test-bench-build test-shell test-e2e test-desktop
 
 typecheck: deps
 	npm run typecheck
@@ -47,6 +47,10 @@ test-e2e: deps
 
 test-desktop: build-shell
 	scripts/test-desktop.sh $(BUILD_DIR)
+
+# every benchmark page builds, timing nothing: a benchmark cannot break unseen
+test-bench-build: deps
+	scripts/bench-build.sh
 
 bench: build-shell
 	scripts/bench.sh $(BUILD_DIR)

@@ -3,7 +3,6 @@
 import { computed, createApp, h, nextTick } from 'vue';
 import { createPinia } from 'pinia';
 import { Notify, Quasar } from 'quasar';
-import OpenAI from 'openai';
 import PromptResult from '../../../ui/components/prompts/PromptResult.vue';
 import { usePromptsStore } from '../../../ui/stores/prompts';
 import type { PromptResultRecord } from '../../../ui/lib/prompt/records';
@@ -41,7 +40,11 @@ prompts.models.push({
 
 const frames = () => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())));
 
+// loaded as the app loads it (dynamically), before any read is timed
+const openAiModule = import('openai');
+
 async function bare(): Promise<number> {
+  const { default: OpenAI } = await openAiModule;
   const client = new OpenAI({ apiKey: 'not-needed', baseURL: `${lmStudioUrl}/v1`, maxRetries: 1, dangerouslyAllowBrowser: true });
   const stream = await client.chat.completions.create({ model: 'local', messages: [{ role: 'user', content: 'Go' }], stream: true });
   let text = '';
