@@ -16,7 +16,7 @@ const MARKDOWN_BYTES = 100 * 1024;
 const RUNS = 7;
 // Budgets: tree work within this factor of the JSON round trip; Markdown to HTML in this many ms.
 // Sanitising is printed apart: here it runs on jsdom, many times slower than a browser's DOM.
-const TREE_FACTOR_BUDGET = 6;
+const TREE_FACTOR_BUDGET = 2;
 const MARKDOWN_MS_BUDGET = 150;
 
 function median(samples: number[]): number {
