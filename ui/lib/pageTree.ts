@@ -5,7 +5,6 @@ export const TRASH_BIN_ID = '__trash_bin__';
 export const TRASH_BIN_TITLE = 'Trash Bin';
 export const TRASH_BIN_ORDER = 99999;
 
-const RUNTIME_KEYS = new Set(['parent', 'children', 'dirty']);
 
 /** A random id in UUID version-4 text form (not cryptographic; ids only need to be unique). */
 export function generateId(): string {
@@ -185,19 +184,10 @@ export function parseNodes(text: string): unknown {
 
 /** JSON with two-space indent, leaving out "parent", "children" and "dirty" at every depth. */
 export function serializeNodes(value: unknown): string {
-  // a replacer function takes JSON.stringify off its fast path; a copy without those keys keeps it on
-  return JSON.stringify(withoutRuntimeKeys(value), null, 2);
+  return JSON.stringify(value, dropRuntimeKeys, 2);
 }
 
-function withoutRuntimeKeys(value: unknown): unknown {
-  if (typeof value !== 'object' || value === null) return value;
-  if (Array.isArray(value)) return value.map(withoutRuntimeKeys);
-  // a value with a JSON form of its own is left to it, as JSON.stringify does
-  if (typeof (value as { toJSON?: unknown }).toJSON === 'function') return value;
-  const record = value as Record<string, unknown>;
-  const copy: Record<string, unknown> = {};
-  for (const key of Object.keys(record)) {
-    if (!RUNTIME_KEYS.has(key)) copy[key] = withoutRuntimeKeys(record[key]);
-  }
-  return copy;
+function dropRuntimeKeys(key: string, value: unknown): unknown {
+  // called for every key of the project: plain comparisons cost less than a set lookup
+  return key === 'children' || key === 'parent' || key === 'dirty' ? undefined : value;
 }
