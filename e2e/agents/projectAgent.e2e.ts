@@ -5,7 +5,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { randomUUID } from 'node:crypto';
 import type { Locator, Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
-import { openCloudProject, PASSWORD, selectPage, signIn } from '../lib/writer.ts';
+import { notification, openCloudProject, PASSWORD, selectPage, signIn } from '../lib/writer.ts';
 import { createVerifiedUser } from '../../stand-ins/lib/identityClient.ts';
 
 let harness: Harness;
@@ -30,13 +30,15 @@ const rewrite = {
 };
 const lineEditor = { id: 'line-editor', title: 'Line Editor', description: 'Follows // notes', promptId: 'rewrite', ignoreResultText: 'OK', isIndependent: false, searchPrefix: '//' };
 
-async function storeProject(idToken: string): Promise<void> {
+const CHAPTER_1 = '<p>The night was long.</p><p>// make the keeper faster</p><p>// make the sea calmer</p>';
+
+async function storeProject(idToken: string, pages: { title: string; content: string }[] = [{ title: 'Chapter 1', content: CHAPTER_1 }]): Promise<void> {
   const projectId = randomUUID();
-  const content = '<p>The night was long.</p><p>// make the keeper faster</p><p>// make the sea calmer</p>';
+  const files = pages.map((p, order) => ({ id: randomUUID(), title: p.title, content: p.content, order, parentId: null, expanded: true }));
   const record = {
     projectName: 'Lighthouse',
     projectId,
-    data: { projectId, projectName: 'Lighthouse', projectType: 'story', projectSettings: { syncToCloud: true }, variables: [], files: [{ id: randomUUID(), title: 'Chapter 1', content, order: 0, parentId: null, expanded: true }] },
+    data: { projectId, projectName: 'Lighthouse', projectType: 'story', projectSettings: { syncToCloud: true }, variables: [], files },
     userSettings: { models: [model], prompts: [rewrite], projectAgents: [lineEditor] },
   };
   const answer = await fetch(`${harness.standIns.backend.url}Project/Projects`, {
@@ -81,5 +83,78 @@ describe('a paragraph agent', () => {
     expect(sent).toHaveLength(2);
     expect(sent[0]).toContain('make the keeper faster');
     expect(sent[1]).toContain('make the sea calmer');
+  });
+
+  it('a proposal belongs to its page: after switching to another page there is nothing to accept in it', async () => {
+    const user = await createVerifiedUser(harness.standIns.identity.url, 'switching@example.com', PASSWORD);
+    // the second page's text lies at the positions the first page's proposal covers
+    const chapter2 = '<p>The morning came early.</p><p>Gulls circled the lamp room all day long.</p>';
+    await storeProject(user.idToken, [{ title: 'Chapter 1', content: CHAPTER_1 }, { title: 'Chapter 2', content: chapter2 }]);
+    const { page } = await harness.openApp({ browser: await harness.openBrowser() });
+    await signIn(page, { email: 'switching@example.com', password: PASSWORD });
+    await openCloudProject(page, 'Lighthouse');
+    await selectPage(page, 'Chapter 1');
+    await harness.backend.script(STREAM, { text: 'The keeper ran up the stairs.' });
+
+    await page.locator('#agentSelector').click();
+    await page.getByText('Line Editor').click();
+    await page.getByRole('button', { name: 'Run Agent' }).click();
+    await editor(page).getByText('// make the keeper faster').click();
+    await widget(page).getByRole('button', { name: 'Accept' }).waitFor({ timeout: 20_000 });
+
+    await selectPage(page, 'Chapter 2');
+    await notification(page, 'Agent stopped: the page it worked on was closed').waitFor();
+    await widget(page).waitFor({ state: 'detached' });
+    for (const text of ['The morning came early.', 'Gulls circled the lamp room all day long.']) {
+      await editor(page).getByText(text).click();
+      await page.waitForTimeout(400);
+      await expect(widget(page).count()).resolves.toBe(0);
+    }
+    await expect(editor(page).locator('p').allInnerTexts()).resolves.toEqual(['The morning came early.', 'Gulls circled the lamp room all day long.']);
+    await expect(page.getByRole('button', { name: 'Stop AI Agent' }).count()).resolves.toBe(0);
+
+    // back on its own page the proposal is gone too, and the page is as it was
+    await selectPage(page, 'Chapter 1');
+    await editor(page).getByText('// make the keeper faster').click();
+    await page.waitForTimeout(400);
+    await expect(widget(page).count()).resolves.toBe(0);
+    await expect(editor(page).locator('p').allInnerTexts()).resolves.toEqual(['The night was long.', '// make the keeper faster', '// make the sea calmer']);
+  });
+
+  it('the proposal card and its Accept button stay inside a 1024×768 and an 800×600 window', async () => {
+    const user = await createVerifiedUser(harness.standIns.identity.url, 'small-window@example.com', PASSWORD);
+    const long = '// make the keeper faster as he climbs the winding stairs of the old lighthouse in the storm, lamp in hand, and never stops';
+    await storeProject(user.idToken, [{ title: 'Chapter 1', content: `<p>The night was long.</p><p>${long}</p>` }]);
+    const { page } = await harness.openApp({ browser: await harness.openBrowser() });
+    await page.setViewportSize({ width: 1024, height: 768 });
+    await signIn(page, { email: 'small-window@example.com', password: PASSWORD });
+    await openCloudProject(page, 'Lighthouse');
+    await selectPage(page, 'Chapter 1');
+    await harness.backend.script(STREAM, { text: 'The keeper ran up the winding stairs of the old lighthouse, lamp in hand, without a pause.' });
+    await page.locator('#agentSelector').click();
+    await page.getByText('Line Editor').click();
+    await page.getByRole('button', { name: 'Run Agent' }).click();
+
+    for (const size of [{ width: 1024, height: 768 }, { width: 800, height: 600 }]) {
+      await page.setViewportSize(size);
+      // the cursor at the right end of the instruction's first line, where the card opens nearest the edge
+      const paragraph = editor(page).locator('p', { hasText: 'make the keeper faster' });
+      const box = (await paragraph.boundingBox())!;
+      await page.mouse.click(box.x + box.width - 4, box.y + 8);
+      const accept = widget(page).getByRole('button', { name: 'Accept' });
+      await accept.waitFor({ timeout: 20_000 });
+      await expect(accept.isEnabled()).resolves.toBe(true);
+      await page.waitForTimeout(300);
+      await page.screenshot({ path: `test-results/agent-widget-${size.width}x${size.height}.png` });
+      for (const element of [accept, widget(page)]) {
+        const b = (await element.boundingBox())!;
+        expect(b.x).toBeGreaterThanOrEqual(0);
+        expect(b.y).toBeGreaterThanOrEqual(0);
+        expect(b.x + b.width).toBeLessThanOrEqual(size.width);
+        expect(b.y + b.height).toBeLessThanOrEqual(size.height);
+      }
+      const inline = widget(page).locator('.widget-inline');
+      await expect(inline.evaluate((el) => [...el.classList])).resolves.toEqual(expect.arrayContaining(['write-serif', 'write-medium']));
+    }
   });
 });
