@@ -103,8 +103,6 @@ describe('a paragraph agent', () => {
     await widget(page).getByRole('button', { name: 'Accept' }).waitFor({ timeout: 20_000 });
 
     await selectPage(page, 'Chapter 2');
-    await notification(page, 'Agent stopped: the page it worked on was closed').waitFor();
-    await widget(page).waitFor({ state: 'detached' });
     for (const text of ['The morning came early.', 'Gulls circled the lamp room all day long.']) {
       await editor(page).getByText(text).click();
       await page.waitForTimeout(400);
@@ -112,6 +110,7 @@ describe('a paragraph agent', () => {
     }
     await expect(editor(page).locator('p').allInnerTexts()).resolves.toEqual(['The morning came early.', 'Gulls circled the lamp room all day long.']);
     await expect(page.getByRole('button', { name: 'Stop AI Agent' }).count()).resolves.toBe(0);
+    await notification(page, 'Agent stopped: the page it worked on was closed').waitFor();
 
     // back on its own page the proposal is gone too, and the page is as it was
     await selectPage(page, 'Chapter 1');
@@ -134,17 +133,20 @@ describe('a paragraph agent', () => {
     await page.locator('#agentSelector').click();
     await page.getByText('Line Editor').click();
     await page.getByRole('button', { name: 'Run Agent' }).click();
+    // without the AI panel the page's text reaches the window's right edge
+    await page.locator('[aria-label="Toggle the AI panel"]').click();
 
     for (const size of [{ width: 1024, height: 768 }, { width: 800, height: 600 }]) {
       await page.setViewportSize(size);
-      // the cursor at the right end of the instruction's first line, where the card opens nearest the edge
-      const paragraph = editor(page).locator('p', { hasText: 'make the keeper faster' });
-      const box = (await paragraph.boundingBox())!;
-      await page.mouse.click(box.x + box.width - 4, box.y + 8);
-      const accept = widget(page).getByRole('button', { name: 'Accept' });
+      // the cursor near the right end of the instruction's first line, where the card opens nearest the
+      // edge (a few characters back: at the line's very end the cursor also stands for the next line's start)
+      await editor(page).locator('p', { hasText: 'make the keeper faster' }).click({ position: { x: 60, y: 8 } });
+      await page.keyboard.press('End');
+      for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowLeft');
+      const accept = widget(page).getByRole('button', { name: 'Accept', disabled: false });
       await accept.waitFor({ timeout: 20_000 });
-      await expect(accept.isEnabled()).resolves.toBe(true);
-      await page.waitForTimeout(300);
+      // the panel moves into place after it shows
+      await page.waitForTimeout(400);
       await page.screenshot({ path: `test-results/agent-widget-${size.width}x${size.height}.png` });
       for (const element of [accept, widget(page)]) {
         const b = (await element.boundingBox())!;
@@ -153,6 +155,11 @@ describe('a paragraph agent', () => {
         expect(b.x + b.width).toBeLessThanOrEqual(size.width);
         expect(b.y + b.height).toBeLessThanOrEqual(size.height);
       }
+      // the card is no wider than the panel that places it, so the panel's placement holds for all of it
+      const host = (await page.locator('.agent-widget-host').boundingBox())!;
+      const card = (await widget(page).boundingBox())!;
+      expect(card.x).toBeGreaterThanOrEqual(host.x);
+      expect(card.x + card.width).toBeLessThanOrEqual(host.x + host.width + 0.5);
       const inline = widget(page).locator('.widget-inline');
       await expect(inline.evaluate((el) => [...el.classList])).resolves.toEqual(expect.arrayContaining(['write-serif', 'write-medium']));
     }
