@@ -32,7 +32,7 @@ const lineEditor = { id: 'line-editor', title: 'Line Editor', description: 'Foll
 
 const CHAPTER_1 = '<p>The night was long.</p><p>// make the keeper faster</p><p>// make the sea calmer</p>';
 
-async function storeProject(idToken: string, pages: { title: string; content: string }[] = [{ title: 'Chapter 1', content: CHAPTER_1 }]): Promise<void> {
+async function storeProject(idToken: string, pages: { title: string; content: string }[]): Promise<void> {
   const projectId = randomUUID();
   const files = pages.map((p, order) => ({ id: randomUUID(), title: p.title, content: p.content, order, parentId: null, expanded: true }));
   const record = {
@@ -49,22 +49,36 @@ async function storeProject(idToken: string, pages: { title: string; content: st
   if (!answer.ok) throw new Error(`storing the project: ${answer.status} ${await answer.text()}`);
 }
 
+/** A new writer signs in, opens "Chapter 1" of the stored project and runs the Line Editor on it. */
+async function runLineEditor(
+  email: string,
+  pages: { title: string; content: string }[],
+  answers: { text: string }[],
+  viewport?: { width: number; height: number },
+): Promise<Page> {
+  const user = await createVerifiedUser(harness.standIns.identity.url, email, PASSWORD);
+  await storeProject(user.idToken, pages);
+  const { page } = await harness.openApp({ browser: await harness.openBrowser() });
+  if (viewport) await page.setViewportSize(viewport);
+  await signIn(page, { email, password: PASSWORD });
+  await openCloudProject(page, 'Lighthouse');
+  await selectPage(page, 'Chapter 1');
+  await harness.backend.script(STREAM, ...answers);
+  await page.locator('#agentSelector').click();
+  await page.getByText('Line Editor').click();
+  await page.getByRole('button', { name: 'Run Agent' }).click();
+  return page;
+}
+
 const editor = (page: Page): Locator => page.locator('.text-editor-base .tiptap');
 const widget = (page: Page): Locator => page.locator('.agent-confirmation-widget');
 
 describe('a paragraph agent', () => {
   it('proposes for each marked paragraph; the accepted one lands in its paragraph, the skipped one stays', async () => {
-    const user = await createVerifiedUser(harness.standIns.identity.url, 'paragraphs@example.com', PASSWORD);
-    await storeProject(user.idToken);
-    const { page } = await harness.openApp({ browser: await harness.openBrowser() });
-    await signIn(page, { email: 'paragraphs@example.com', password: PASSWORD });
-    await openCloudProject(page, 'Lighthouse');
-    await selectPage(page, 'Chapter 1');
-    await harness.backend.script(STREAM, { text: 'The keeper ran up the stairs.' }, { text: 'The sea lay still.' });
-
-    await page.locator('#agentSelector').click();
-    await page.getByText('Line Editor').click();
-    await page.getByRole('button', { name: 'Run Agent' }).click();
+    const page = await runLineEditor('paragraphs@example.com', [{ title: 'Chapter 1', content: CHAPTER_1 }], [
+      { text: 'The keeper ran up the stairs.' },
+      { text: 'The sea lay still.' },
+    ]);
 
     await editor(page).getByText('// make the keeper faster').click();
     await widget(page).locator('.diff-added', { hasText: 'keeper' }).first().waitFor({ timeout: 20_000 });
@@ -86,19 +100,13 @@ describe('a paragraph agent', () => {
   });
 
   it('a proposal belongs to its page: after switching to another page there is nothing to accept in it', async () => {
-    const user = await createVerifiedUser(harness.standIns.identity.url, 'switching@example.com', PASSWORD);
     // the second page's text lies at the positions the first page's proposal covers
     const chapter2 = '<p>The morning came early.</p><p>Gulls circled the lamp room all day long.</p>';
-    await storeProject(user.idToken, [{ title: 'Chapter 1', content: CHAPTER_1 }, { title: 'Chapter 2', content: chapter2 }]);
-    const { page } = await harness.openApp({ browser: await harness.openBrowser() });
-    await signIn(page, { email: 'switching@example.com', password: PASSWORD });
-    await openCloudProject(page, 'Lighthouse');
-    await selectPage(page, 'Chapter 1');
-    await harness.backend.script(STREAM, { text: 'The keeper ran up the stairs.' });
-
-    await page.locator('#agentSelector').click();
-    await page.getByText('Line Editor').click();
-    await page.getByRole('button', { name: 'Run Agent' }).click();
+    const page = await runLineEditor(
+      'switching@example.com',
+      [{ title: 'Chapter 1', content: CHAPTER_1 }, { title: 'Chapter 2', content: chapter2 }],
+      [{ text: 'The keeper ran up the stairs.' }],
+    );
     await editor(page).getByText('// make the keeper faster').click();
     await widget(page).getByRole('button', { name: 'Accept' }).waitFor({ timeout: 20_000 });
 
@@ -121,18 +129,13 @@ describe('a paragraph agent', () => {
   });
 
   it('the proposal card and its Accept button stay inside a 1024×768 and an 800×600 window', async () => {
-    const user = await createVerifiedUser(harness.standIns.identity.url, 'small-window@example.com', PASSWORD);
     const long = '// make the keeper faster as he climbs the winding stairs of the old lighthouse in the storm, lamp in hand, and never stops';
-    await storeProject(user.idToken, [{ title: 'Chapter 1', content: `<p>The night was long.</p><p>${long}</p>` }]);
-    const { page } = await harness.openApp({ browser: await harness.openBrowser() });
-    await page.setViewportSize({ width: 1024, height: 768 });
-    await signIn(page, { email: 'small-window@example.com', password: PASSWORD });
-    await openCloudProject(page, 'Lighthouse');
-    await selectPage(page, 'Chapter 1');
-    await harness.backend.script(STREAM, { text: 'The keeper ran up the winding stairs of the old lighthouse, lamp in hand, without a pause.' });
-    await page.locator('#agentSelector').click();
-    await page.getByText('Line Editor').click();
-    await page.getByRole('button', { name: 'Run Agent' }).click();
+    const page = await runLineEditor(
+      'small-window@example.com',
+      [{ title: 'Chapter 1', content: `<p>The night was long.</p><p>${long}</p>` }],
+      [{ text: 'The keeper ran up the winding stairs of the old lighthouse, lamp in hand, without a pause.' }],
+      { width: 1024, height: 768 },
+    );
     // without the AI panel the page's text reaches the window's right edge
     await page.locator('[aria-label="Toggle the AI panel"]').click();
 
