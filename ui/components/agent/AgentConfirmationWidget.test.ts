@@ -27,8 +27,8 @@ function proposal(fields: Partial<ConfirmationWidgetData> = {}): ConfirmationWid
   });
 }
 
-function mountWidget(data: ConfirmationWidgetData) {
-  const w = mount(AgentConfirmationWidget, { props: { widgetData: data }, attachTo: document.body, global: { plugins: [Quasar] } });
+function mountWidget(data: ConfirmationWidgetData, fontClasses?: string[]) {
+  const w = mount(AgentConfirmationWidget, { props: { widgetData: data, fontClasses }, attachTo: document.body, global: { plugins: [Quasar] } });
   wrappers.push(w);
   return w;
 }
@@ -98,5 +98,13 @@ describe('the confirmation widget', () => {
     const w = mountWidget(proposal({ aiSuggestion: 'Hi <img src=x onerror="window.__hit=1">' }));
     expect(w.find('img').exists()).toBe(false);
     expect(w.text()).toContain('Hi');
+  });
+
+  it("shows the suggestion in the page's font, also while it is edited", async () => {
+    const w = mountWidget(proposal(), ['write-sans-serif', 'write-large']);
+    expect(w.find('[data-test="widget-inline"]').classes()).toEqual(expect.arrayContaining(['write-sans-serif', 'write-large']));
+    await w.find('[data-test="widget-inline"]').trigger('focus');
+    await flushPromises();
+    expect(w.find('[data-test="widget-edit"]').classes()).toEqual(expect.arrayContaining(['write-sans-serif', 'write-large']));
   });
 });

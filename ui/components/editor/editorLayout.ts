@@ -29,10 +29,14 @@ const WIDTHS: Record<string, string> = {
   fullwidth: 'text-editor-width-fullwidth',
 };
 
+/** The page's font type and size, for text shown in the page's look outside the editor. */
+export function editorFontClasses(settings?: LayoutSettings | null): string[] {
+  return [FONT_TYPES[settings?.fontType ?? ''] ?? FONT_TYPES.serif, FONT_SIZES[settings?.fontSize ?? ''] ?? FONT_SIZES.medium];
+}
+
 export function editorAreaClasses(settings?: LayoutSettings | null): string[] {
   return [
-    FONT_TYPES[settings?.fontType ?? ''] ?? FONT_TYPES.serif,
-    FONT_SIZES[settings?.fontSize ?? ''] ?? FONT_SIZES.medium,
+    ...editorFontClasses(settings),
     EDITOR_TYPES[settings?.editorType ?? ''] ?? EDITOR_TYPES.regular,
     'text-editor-height',
     'text-editor-base',

@@ -8,7 +8,7 @@ import { useEditorStore } from '../editor';
 import type { PromptRequest, PromptResultRecord, TextMessage } from '../../lib/prompt/records';
 import type { ProjectAgent } from '../../lib/types';
 import { createProjectAgentActions, createProjectAgentState, type ProjectAgentPorts } from './projectAgents';
-import { createIndependentAgentActions, SKIPPED_TEXT } from './independentAgent';
+import { createIndependentAgentActions, NOT_APPLIED_TEXT, SKIPPED_TEXT } from './independentAgent';
 import { createProjectAgentPorts } from './projectAgentPorts';
 
 let editor: Editor | null = null;
@@ -25,13 +25,19 @@ const call = (id: string, name: string, args: unknown) => ({ id, type: 'function
 const modify = (id: string, oldString: string, newString: string) => call(id, 'modify', { old_string: oldString, new_string: newString, reasoning: 'why ' + id });
 
 /** A model that gives one scripted reply per request and records what it was sent. */
-function setup(replies: { content?: string; tool_calls?: unknown[] }[]) {
+function setup(replies: { content?: string; tool_calls?: unknown[] }[], answered: Promise<unknown> = Promise.resolve()) {
   const requests: PromptRequest[] = [];
   const promptInternalSimple = vi.fn(async (request: PromptRequest) => {
     requests.push({ ...request, appendMessages: request.appendMessages ? [...request.appendMessages] : request.appendMessages });
+    // as the provider client does: an aborted request throws
+    const aborted = new Promise<never>((_resolve, reject) =>
+      request.abortController?.signal.addEventListener('abort', () => reject(new DOMException('Request was aborted.', 'AbortError'))),
+    );
+    await Promise.race([answered, aborted]);
     const message = replies.shift();
     return { request, text: '', completionResponse: message ? { choices: [{ message }] } : { choices: [] } } as unknown as PromptResultRecord;
   });
+  const notify = vi.fn();
   const ports: ProjectAgentPorts = {
     ...createProjectAgentPorts(),
     promptInternalSimple,
@@ -40,7 +46,7 @@ function setup(replies: { content?: string; tool_calls?: unknown[] }[]) {
       page.content = html;
       editor?.commands.setContent(html, { emitUpdate: false });
     },
-    notify: vi.fn(),
+    notify,
   };
   const state = reactive(createProjectAgentState());
   const project = createProjectAgentActions(state, ports);
@@ -48,7 +54,7 @@ function setup(replies: { content?: string; tool_calls?: unknown[] }[]) {
   project.setIndependent(independent);
   const agent: ProjectAgent = { id: 'i', title: 'Proofreader', promptId: 'p', ignoreResultText: 'OK', isIndependent: true };
   project.actions.confirmProjectAgent({ prompt: { id: 'p' } as never, text: '', agent, contextTypes: [], abortController: new AbortController() });
-  return { state, requests, ...project.actions, ...independent };
+  return { state, requests, notify, ...project.actions, ...independent };
 }
 
 type State = ReturnType<typeof createProjectAgentState>;
@@ -137,5 +143,34 @@ describe('independent agent', () => {
     await ended(run.state);
     expect(run.requests).toHaveLength(0);
     expect(run.state.agentActionHistory).toEqual([]);
+  });
+
+  it('an accept whose passage is gone from the page is reported as not applied, to the writer and the model', async () => {
+    const ed = open('<p>One cat.</p><p>Two dogs.</p>');
+    const run = setup([{ tool_calls: [modify('c1', '<p>One cat.</p>', '<p>One lion.</p>')] }, { content: 'Done' }]);
+    await proposal(run.state, '<p>One cat.</p>');
+    // the writer rewrites the passage while the proposal waits
+    page.content = '<p>One tiger.</p><p>Two dogs.</p>';
+    ed.commands.setContent(page.content, { emitUpdate: false });
+    run.onWidgetAccept(run.state.confirmationWidgetData!);
+    await ended(run.state);
+    expect(page.content).toBe('<p>One tiger.</p><p>Two dogs.</p>');
+    expect(run.notify).toHaveBeenCalledWith('The change was not applied: the text it replaces is no longer in the page.', 'error');
+    expect(actions(run.state)).toContain('Change not applied');
+    expect(actions(run.state)).not.toContain('User accepted change');
+    expect(toolTexts(run.requests[1].appendMessages)).toEqual([NOT_APPLIED_TEXT]);
+  });
+
+  it('stopping while the model analyses the page ends as "Stopped by user"', async () => {
+    open('<p>Hello.</p>');
+    const never = new Promise(() => {});
+    const run = setup([{ tool_calls: [modify('c1', '<p>Hello.</p>', '<p>Hi.</p>')] }], never);
+    await vi.waitFor(() => expect(run.requests).toHaveLength(1));
+    expect(run.state.agentStatus).toBe('Analyzing document...');
+    run.stopAgentProcessing();
+    await ended(run.state);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(run.state.agentStatus).toBe('Stopped by user');
+    expect(actions(run.state)).toEqual(['Agent started', 'User stopped agent']);
   });
 });

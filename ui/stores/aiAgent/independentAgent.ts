@@ -26,12 +26,14 @@ interface Reply {
 
 export const SKIPPED_TEXT = 'Modification was SKIPPED by user. Do not suggest this exact change again!';
 export const ACCEPTED_TEXT = 'Successfully modified the document. User ACCEPTED the change.';
+export const NOT_APPLIED_TEXT =
+  'The modification was NOT applied: the old_string is no longer in the document (it changed meanwhile). Work from the current document.';
 
 export function createIndependentAgentActions(core: ProjectAgentCore) {
   const { state, ports } = core;
 
   function generateFullFileAsHtml(): string {
-    return ports.pageHtml() ?? '';
+    return core.runPageHtml() ?? '';
   }
 
   function errorText(error: unknown): string {
@@ -39,6 +41,7 @@ export function createIndependentAgentActions(core: ProjectAgentCore) {
   }
 
   async function processIndependentAgent(agent: ProjectAgent): Promise<void> {
+    const token = core.runToken();
     for (;;) {
       const html = generateFullFileAsHtml();
       if (html.trim() === '') {
@@ -50,14 +53,16 @@ export function createIndependentAgentActions(core: ProjectAgentCore) {
       core.updateAgentStatus('Analyzing document...');
       try {
         const result = await executeIndependentAgentPrompt(html);
-        await processIndependentAgentResult(result);
+        await processIndependentAgentResult(result, token);
       } catch (error) {
+        // a stop while the model was asked ends the run as the stop said, not as a failure
+        if (!core.isCurrentRun(token)) return;
         core.addActionToHistory(`${WARN} Error occurred`, { type: 'error', error: errorText(error) });
         core.updateAgentStatus('Error occurred');
         core.clearProjectAgent();
         return;
       }
-      if (!continueIndependentAgent()) return;
+      if (!core.isCurrentRun(token) || !continueIndependentAgent()) return;
     }
   }
 
@@ -76,10 +81,11 @@ export function createIndependentAgentActions(core: ProjectAgentCore) {
     request.tools = getIndependentAgentTools();
     request.useRawHtml = true;
     if (state.independentAgentChatHistory.length) request.appendMessages = [...state.independentAgentChatHistory];
+    const token = core.runToken();
     try {
       return await ports.promptInternalSimple(request);
     } catch (error) {
-      core.clearProjectAgent();
+      if (core.isCurrentRun(token)) core.clearProjectAgent();
       throw error;
     }
   }
@@ -91,14 +97,15 @@ export function createIndependentAgentActions(core: ProjectAgentCore) {
     } catch {
       return { error: 'Invalid tool arguments: not valid JSON' };
     }
-    return runTool(call.function.name, args ?? {}, { pageHtml: ports.pageHtml(), doc: ports.editorDoc() });
+    return runTool(call.function.name, args ?? {}, { pageHtml: core.runPageHtml(), doc: ports.editorDoc() });
   }
 
   function toolMessage(call: ToolCall, text: string): TextMessage {
     return { type: 'tool', name: 'modify', toolCallId: call.id, text };
   }
 
-  async function processIndependentAgentResult(result: PromptResultRecord | undefined): Promise<void> {
+  async function processIndependentAgentResult(result: PromptResultRecord | undefined, token = core.runToken()): Promise<void> {
+    if (!core.isCurrentRun(token)) return;
     const choices = (result?.completionResponse as { choices?: { message?: Reply }[] } | undefined)?.choices;
     if (!result || state.projectAgentUserAborted || !choices?.length) {
       core.clearProjectAgent();
@@ -114,7 +121,7 @@ export function createIndependentAgentActions(core: ProjectAgentCore) {
     }
     state.independentAgentChatHistory.push({ type: 'assistant', text: message.content ?? '', toolCalls: calls });
     for (const call of calls) {
-      if (!state.projectAgentProcessing) return;
+      if (!state.projectAgentProcessing || !core.isCurrentRun(token)) return;
       const outcome = executeIndependentAgentTool(call);
       if (!('success' in outcome) || !outcome.success) {
         const error = (outcome as { error?: string }).error || 'Unknown error';
@@ -135,6 +142,9 @@ export function createIndependentAgentActions(core: ProjectAgentCore) {
       if (decision === 'accepted') {
         text = ACCEPTED_TEXT;
         core.addActionToHistory(`${CHECK} User accepted change`, { type: 'user_accept' });
+      } else if (decision === 'not_applied') {
+        text = NOT_APPLIED_TEXT;
+        core.addActionToHistory(`${WARN} Change not applied`, { type: 'not_applied', reason: 'The text to replace is no longer in the page' });
       } else if (decision === 'skipped') {
         text = SKIPPED_TEXT;
         core.addActionToHistory(`${CROSS} User skipped change`, { type: 'user_skip' });

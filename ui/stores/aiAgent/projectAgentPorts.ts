@@ -1,5 +1,6 @@
 // Binds the project agents to the application: the live editor, the prompt engine, the open page
 // and notifications. Page HTML written by an agent is cleaned by DOMPurify and the editor's schema.
+import { watch } from 'vue';
 import type { Mapping } from '@tiptap/pm/transform';
 import type { Transaction } from '@tiptap/pm/state';
 import { useEditorStore } from '../editor';
@@ -27,6 +28,13 @@ export function createProjectAgentPorts(): ProjectAgentPorts {
       };
       editor.on('transaction', handler);
       return () => editor.off('transaction', handler);
+    },
+    openPageId: () => useFilesStore().selectedFile?.id ?? null,
+    // synchronous: the run ends while the editor still holds its page, before the next one loads
+    onPageSwitch: (listener) => {
+      const files = useFilesStore();
+      const editorStore = useEditorStore();
+      return watch([() => files.selectedFile?.id ?? null, () => editorStore.editor], () => listener(), { flush: 'sync' });
     },
     blurEditor: () => liveEditor()?.commands.blur(),
     decorate: (from, to, status) => void useEditorStore().updateAgentDecoration(from, to, status),

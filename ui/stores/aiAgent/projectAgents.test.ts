@@ -202,6 +202,23 @@ describe('paragraph agent', () => {
     expect(ed.getHTML()).toBe('<p>// one</p><p>// two</p>');
   });
 
+  it('stopping while the answer streams ends as "Stopped by user", even when the aborted run throws', async () => {
+    mount('<p>// one</p>');
+    const promptMultiple = (request: PromptRequest) =>
+      new Promise((_resolve, reject) => {
+        request.onOutput?.('Hal', 'Hal', false, false, request, result('Hal', request));
+        request.abortController?.signal.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError')));
+      });
+    const run = setup(() => '', { promptMultiple });
+    run.start(agent());
+    await vi.waitFor(() => expect(run.state.confirmationWidgetData?.aiSuggestion).toBe('Hal'));
+    run.stopAgentProcessing();
+    await ended(run.state);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(run.state.agentStatus).toBe('Stopped by user');
+    expect(actions(run.state).at(-1)).toBe('User stopped agent');
+  });
+
   it('a thrown failure of the prompt run ends the run with "Error occurred"', async () => {
     mount('<p>// one</p>');
     const run = setup(() => '', { promptMultiple: () => Promise.reject(new Error('model gone')) });

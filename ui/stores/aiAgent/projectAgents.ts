@@ -39,7 +39,8 @@ export interface ConfirmationWidgetData {
   toolCallResult?: ModifyOutcome;
 }
 
-export type ConfirmationDecision = 'accepted' | 'skipped' | 'stopped' | { result: 'feedback'; feedback: string };
+/** "not_applied": accepted, but the change could not be made (its passage is gone from the page). */
+export type ConfirmationDecision = 'accepted' | 'not_applied' | 'skipped' | 'stopped' | { result: 'feedback'; feedback: string };
 
 export interface AgentActionHistoryEntry {
   timestamp: string;
@@ -85,6 +86,10 @@ export interface ProjectAgentPorts {
   editorDoc(): PMNode | null;
   /** Calls the listener with the mapping of every change to the editor's document. */
   onDocChange(listener: (mapping: Mapping) => void): () => void;
+  /** The id of the page open in the editor, or null. */
+  openPageId(): string | null;
+  /** Calls the listener, before the editor shows it, when another page is opened or the editor goes away. */
+  onPageSwitch(listener: () => void): () => void;
   blurEditor(): void;
   decorate(from: number, to: number, status: string): void;
   removeDecoration(from: number, to: number): void;
@@ -128,10 +133,23 @@ export function createProjectAgentActions(state: ProjectAgentState, ports: Proje
   const tracker = new ParagraphTracker();
   let stopTracking: (() => void) | null = null;
   let settled = false;
+  // Each run has its own token; the writer's stop or leaving the page moves it on, so that the
+  // steps of a run still awaiting the model change nothing afterwards.
+  let runToken = 0;
+  let runPageId: string | null = null;
+
+  function isCurrentRun(token: number): boolean {
+    return token === runToken;
+  }
+
+  /** The run's page HTML, or null when its page is no longer the one open in the editor. */
+  function runPageHtml(): string | null {
+    return ports.openPageId() === runPageId ? ports.pageHtml() : null;
+  }
 
   function track(): void {
     stopTracking?.();
-    stopTracking = ports.onDocChange((mapping) => {
+    const stopMapping = ports.onDocChange((mapping) => {
       tracker.map(mapping);
       const data = state.confirmationWidgetData;
       if (data) {
@@ -140,6 +158,22 @@ export function createProjectAgentActions(state: ProjectAgentState, ports: Proje
         data.paragraphRange = { from, to };
       }
     });
+    const stopWatchingPage = ports.onPageSwitch(leavePage);
+    stopTracking = () => {
+      stopMapping();
+      stopWatchingPage();
+    };
+  }
+
+  /** Positions and proposals belong to the run's page: another page in the editor ends the run. */
+  function leavePage(): void {
+    if (!state.projectAgentProcessing) return;
+    runToken++;
+    ports.blurEditor();
+    addActionToHistory(`${STOP} Agent stopped: the page it worked on was closed`, { type: 'page_closed' }, true);
+    updateAgentStatus('Stopped: the page was closed');
+    abortCurrentRequest();
+    clearProjectAgent();
   }
 
   function addActionToHistory(action: string, details: Record<string, unknown> = {}, notify = false): void {
@@ -235,6 +269,8 @@ export function createProjectAgentActions(state: ProjectAgentState, ports: Proje
       clearProjectAgent();
       return;
     }
+    runToken++;
+    runPageId = ports.openPageId();
     state.projectAgentContext = request.contextTypes ? [...request.contextTypes] : null;
     state.projectAgentProcessing = true;
     state.projectAgentCurrentPromptRequest = clonePromptRequest(request, true);
@@ -267,6 +303,7 @@ export function createProjectAgentActions(state: ProjectAgentState, ports: Proje
   }
 
   async function processNextParagraph(agent: ProjectAgent): Promise<void> {
+    const token = runToken;
     for (;;) {
       const item = findNext(agent);
       if (!item) {
@@ -282,7 +319,7 @@ export function createProjectAgentActions(state: ProjectAgentState, ports: Proje
       });
       updateAgentStatus('Processing paragraph: ' + item.instruction.slice(0, 50) + '...');
       const outcome = await runAgentOnParagraph(agent, item);
-      if (outcome === 'stopped' || outcome === 'error' || !state.projectAgentProcessing) return;
+      if (outcome === 'stopped' || outcome === 'error' || !state.projectAgentProcessing || !isCurrentRun(token)) return;
       addActionToHistory(`${CYCLE} Looking for next paragraph`, { type: 'continue' });
       updateAgentStatus('Looking for next paragraph...');
     }
@@ -336,9 +373,11 @@ export function createProjectAgentActions(state: ProjectAgentState, ports: Proje
     if (data && data.conversationMessages.length) request.appendMessages = [...data.conversationMessages];
     request.onOutput = onOutput;
     if (data) data.isStreaming = true;
+    const token = runToken;
     try {
       return await ports.promptMultiple(request);
     } catch (error) {
+      if (!isCurrentRun(token)) throw error;
       addActionToHistory(`${WARN} Error in prompt execution`, { type: 'prompt_error', error: (error as Error)?.message ?? String(error) });
       updateAgentStatus('Error occurred');
       clearProjectAgent();
@@ -363,12 +402,14 @@ export function createProjectAgentActions(state: ProjectAgentState, ports: Proje
       promptResult: null,
     };
     const decision = openWait();
+    const token = runToken;
     try {
       const result = await executeProjectAgentPrompt(paragraphHandler(true));
       if (state.confirmationWidgetData && result && typeof result === 'object' && 'originalText' in (result as object)) {
         state.confirmationWidgetData.promptResult = result as PromptResultRecord;
       }
     } catch (error) {
+      if (!isCurrentRun(token)) return 'stopped';
       addActionToHistory(`${WARN} Error occurred`, { type: 'error', paragraphId: item.nodeId, error: (error as Error)?.message || 'Unknown error' });
       updateAgentStatus('Error occurred');
       completeWait('stopped');
@@ -379,22 +420,30 @@ export function createProjectAgentActions(state: ProjectAgentState, ports: Proje
 
   function onWidgetAccept(data: { paragraphRange: ParagraphRange; originalText: string; aiSuggestion: string }): void {
     const proposal = state.confirmationWidgetData;
+    if (!proposal) return;
+    if (ports.openPageId() !== runPageId) {
+      leavePage();
+      return;
+    }
     abortCurrentRequest();
     ports.blurEditor();
-    if (proposal?.isIndependentAgent) {
+    if (proposal.isIndependentAgent) {
       manageParagraphDecoration(proposal.paragraphRange, 'remove');
       const outcome = proposal.toolCallResult;
-      const html = ports.pageHtml();
-      if (outcome?.oldContent && outcome.newContent && html) {
-        const at = html.indexOf(outcome.oldContent);
-        if (at >= 0) ports.setPageHtml(html.slice(0, at) + outcome.newContent + html.slice(at + outcome.oldContent.length));
+      const html = runPageHtml();
+      const at = outcome?.oldContent && outcome.newContent && html ? html.indexOf(outcome.oldContent) : -1;
+      if (!outcome || !html || at < 0) {
+        ports.notify('The change was not applied: the text it replaces is no longer in the page.', 'error');
+        completeWait('not_applied');
+        return;
       }
+      ports.setPageHtml(html.slice(0, at) + outcome.newContent + html.slice(at + outcome.oldContent.length));
       completeWait('accepted');
       return;
     }
     const item = state.projectAgentCurrentProcessingParagraphItem;
     // The paragraph is looked up again: the writer may have typed elsewhere since the proposal.
-    const range = (item && currentItemRange()) ?? proposal?.paragraphRange ?? data.paragraphRange;
+    const range = (item && currentItemRange()) ?? proposal.paragraphRange ?? data.paragraphRange;
     manageParagraphDecoration(range, 'remove');
     const inserted = ports.replaceRange(range.from, range.to, ports.renderMarkdown(data.aiSuggestion ?? ''));
     const agent = state.projectAgent;
@@ -461,6 +510,7 @@ export function createProjectAgentActions(state: ProjectAgentState, ports: Proje
   }
 
   function stopAgentProcessing(): void {
+    runToken++;
     state.projectAgentUserAborted = true;
     ports.blurEditor();
     if (state.projectAgent) {
@@ -505,6 +555,9 @@ export function createProjectAgentActions(state: ProjectAgentState, ports: Proje
     clearProjectAgent,
     openWait,
     abortCurrentRequest,
+    runToken: () => runToken,
+    isCurrentRun,
+    runPageHtml,
   };
   // Late-bound: the independent agent is created with the shared pieces above.
   let independent: { processIndependentAgent(agent: ProjectAgent): Promise<void> };
