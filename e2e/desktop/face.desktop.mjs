@@ -12,6 +12,7 @@ import {
   clickButton,
   createProject,
   dialogText,
+  findElement,
   findWindow,
   pressMoveRelease,
   startDefaultStandIns,
@@ -51,17 +52,34 @@ function offerUpdate() {
   );
 }
 
-// From the sign-in dialog to an open local project made from the first template.
-async function createGuestProject(shell, name) {
+async function signInAsGuest(shell) {
   await clickButton(shell, "Continue as guest");
   await waitFor('"Logged in as guest"', () =>
     shell.execute(
       "return document.body.innerText.includes('Logged in as guest');",
     ),
   );
+}
+
+// From the project selection to an open local project made from the first template.
+async function createLocalProject(shell, name) {
   await createProject(shell, name);
   // a guest's project is a local file, saved where the real save dialog is told
   await answerGtkDialog("Save File", join(shell.home, "drag-and-guard.json"));
+}
+
+// Whether the update offer is the dialog in front: what lies under the middle of its "Later"
+// button, and the other dialogs that are open behind it.
+function offerInFront(shell) {
+  return shell.execute(`
+    const cards = [...document.querySelectorAll('.q-dialog .q-card')];
+    const offer = cards.find((c) => c.innerText.includes('Update Available'));
+    if (!offer) return null;
+    const later = [...offer.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Later');
+    const r = later.getBoundingClientRect();
+    const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    return { inFront: offer.contains(hit),
+             behind: cards.filter((c) => c !== offer).map((c) => c.innerText.split('\\n')[0].trim()) };`);
 }
 
 // A point of the toolbar where the bar itself, not one of its children, takes the press.
@@ -91,7 +109,16 @@ describe("the application face in the desktop window", () => {
     await shell?.close();
   });
 
-  it('offers a newer version with both versions and the release notes as text; "Later" dismisses it', async () => {
+  it('offers a newer version once the writer is signed in, above the project selection; "Later" dismisses it', async () => {
+    // the sign-in dialog comes first and stays alone, though the manifest has been read
+    await findElement(shell, "//button[normalize-space(.)='Continue as guest']", "the sign-in dialog");
+    await waitFor("the update check", async () =>
+      (await standIns.backendLog()).some((e) => e.path === "Update/Data.json"),
+    );
+    await sleep(2000);
+    assert.equal(await dialogText(shell, "Update Available"), null, "the offer opened over the sign-in dialog");
+
+    await signInAsGuest(shell);
     const text = await waitFor('"Update Available"', () =>
       dialogText(shell, "Update Available"),
     );
@@ -107,9 +134,18 @@ describe("the application face in the desktop window", () => {
       ran: false,
       buttons: ["Later", "Install now"],
     });
+    const front = await waitFor("the offer in front", async () => {
+      const seen = await offerInFront(shell);
+      return seen?.inFront && seen.behind.length ? seen : null;
+    });
+    assert.deepEqual(front.behind, ["Projects:"]);
 
-    // the sign-in dialog and then the project creator open in front of the offer
-    await createGuestProject(shell, "Drag and Guard");
+    await clickButton(shell, "Later");
+    await waitFor(
+      "the offer to close",
+      async () => (await dialogText(shell, "Update Available")) === null,
+    );
+    await createLocalProject(shell, "Drag and Guard");
     await waitFor(
       "the creator to close",
       async () => (await dialogText(shell, "Writing Style")) === null,
@@ -117,11 +153,6 @@ describe("the application face in the desktop window", () => {
     assert.ok(
       readdirSync(shell.home).some((f) => f.startsWith("drag-and-guard")),
       readdirSync(shell.home).join(),
-    );
-    await clickButton(shell, "Later");
-    await waitFor(
-      "the offer to close",
-      async () => (await dialogText(shell, "Update Available")) === null,
     );
     assert.equal(shell.shellRunning(), true);
     // nothing was downloaded
@@ -181,5 +212,17 @@ describe("the application face in the desktop window", () => {
       return g.width === before.width && g.height === before.height ? g : null;
     });
     assert.equal(back.width, 1024);
+  });
+
+  it("offers it at once on a restart that restores the sign-in, above the project selection", async () => {
+    const home = shell.home;
+    await shell.close();
+    shell = await startShell({ home });
+    const front = await waitFor("the offer in front", async () => {
+      const seen = await offerInFront(shell);
+      return seen?.inFront && seen.behind.length ? seen : null;
+    });
+    assert.deepEqual(front.behind, ["Projects:"]);
+    assert.equal(await dialogText(shell, "Continue as guest"), null);
   });
 });

@@ -22,6 +22,7 @@ import { useFilesStore } from '../../stores/files';
 import { useLayoutStore } from '../../stores/layout';
 import { useLocalDataStore } from '../../stores/localData';
 import { startTimers } from '../frame/layoutLifecycle';
+import { markWriterSignedIn } from '../frame/writerSignedIn';
 import { page } from './signOut';
 import { notifyKeysUnavailable } from '../frame/keysUnavailable';
 
@@ -87,6 +88,7 @@ export async function completeSignIn(user: User, options: { registration?: boole
   } catch (error) {
     // the backend client has shown "Login verification failed."
     console.error('[Account] login report failed:', error);
+    markWriterSignedIn();
     return;
   }
   if (needsVerification(user)) {
@@ -105,6 +107,8 @@ export async function completeSignIn(user: User, options: { registration?: boole
     return;
   } finally {
     layout.setLoadingDialogOpen(false);
+    // the sign-in dialog is closed and the project selection up: what waited for the writer opens
+    markWriterSignedIn();
   }
   Notify.create({
     message: user.isAnonymous ? 'Logged in as guest' : `Logged in as ${user.email ?? ''}`,

@@ -1,5 +1,6 @@
 // The layout's start-up and its loops: loading for a signed-in user, the periodic save and refresh
 // timers, the update offer, the guard on closing the window, and the history of selected pages.
+import { nextTick } from 'vue';
 import { Dialog, Notify } from 'quasar';
 import { notifyKeysUnavailable } from './keysUnavailable';
 import type { User } from 'firebase/auth';
@@ -24,6 +25,7 @@ import {
 import { renderMarkdown, sanitizeHtml } from '../../lib/conversions';
 import { reportSaved, reportSavesFailing } from './unsavedWorkNotice';
 import { markFirstUsableScreen, markStartupStep } from '../../services/startupMarks';
+import { markWriterSignedIn, writerSignedIn } from './writerSignedIn';
 
 const escapeText = (text: string) =>
   text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
@@ -206,7 +208,11 @@ async function installUpdate(update: AvailableUpdate): Promise<void> {
   await restartApp();
 }
 
-export async function checkForAppUpdate(): Promise<void> {
+/**
+ * Asks the updater at once; a newer version is offered once the writer is signed in, so that the
+ * offer never covers the sign-in dialog and opens above the project selection.
+ */
+export async function checkForAppUpdate(signedIn: Promise<void> = writerSignedIn()): Promise<void> {
   let update: AvailableUpdate | null = null;
   try {
     update = await checkForUpdate();
@@ -215,6 +221,9 @@ export async function checkForAppUpdate(): Promise<void> {
   }
   if (!update) return;
   const found = update;
+  await signedIn;
+  // the project selection opened with the sign-in shows first: a dialog opened later lies above it
+  await nextTick();
   // release notes come from outside: rendered as sanitised Markdown, versions as escaped text
   const message = sanitizeHtml(
     `Current version: ${escapeText(found.currentVersion)}<br />New version: ${escapeText(found.version)}` +
@@ -303,6 +312,7 @@ export function startLayout(options: { mobile: boolean }): LayoutStartup {
     if (usable(user)) {
       await ensureLoadedFor(user);
       if (!files.projectName) layout.projectSelectionDialogOpen = true;
+      markWriterSignedIn();
       markFirstUsableScreen();
     } else {
       layout.loginDialogOpen = true;
