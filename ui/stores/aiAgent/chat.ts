@@ -46,6 +46,8 @@ export interface AgentChatState {
   batchApprovalResolve: ((allowed: AgentToolCall[]) => void) | null;
   /** What each reply's own tool calls changed in the project, by the assistant message's id. */
   agentChanges: Record<string, ReplyChanges>;
+  /** A text handed to the chat while it ran: the chat's input takes it. */
+  chatInputDraft: string | null;
 }
 
 export function createAgentChatState(): AgentChatState {
@@ -56,6 +58,7 @@ export function createAgentChatState(): AgentChatState {
     selectedTools: [],
     batchApprovalResolve: null,
     agentChanges: {},
+    chatInputDraft: null,
   };
 }
 
