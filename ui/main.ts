@@ -9,9 +9,11 @@ import { bootImports } from './boot/steps';
 import { installRelativeLinkHook } from './boot/relativeLinks';
 import { runsInDesktopApp } from './services/shell';
 import { afterFirstScreen, markAppMounted, markStartupStep } from './services/startupMarks';
+import { installAgentHandOff } from './components/agent/handOff';
 
 async function start() {
   const instance = createAppInstance(App, quasarOptions);
+  installAgentHandOff();
   // in a plain browser a relative link opens a tab of the app's own site, as it should
   if (runsInDesktopApp()) installRelativeLinkHook(document);
   // the shell's web view never paints blocks added under content-visibility: auto (see app.scss)

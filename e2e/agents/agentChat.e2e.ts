@@ -5,7 +5,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { randomUUID } from 'node:crypto';
 import type { Locator, Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
-import { readTree, savesHolding, CLOUD_WRITER_MODEL, openStoredProject } from '../lib/writer.ts';
+import { readTree, savesHolding, row, CLOUD_WRITER_MODEL, openStoredProject } from '../lib/writer.ts';
 
 let harness: Harness;
 beforeAll(async () => {
@@ -56,9 +56,9 @@ const rewrite = {
   settings: {},
 };
 
-async function openChat(email: string, notes = '<p>The lamp needs oil.</p>'): Promise<Page> {
+async function openChat(email: string, notes = '<p>The lamp needs oil.</p>', chapter = OLD): Promise<Page> {
   const files = [
-    { id: CHAPTER, title: 'Chapter 1', content: OLD, order: 0, parentId: null, expanded: true },
+    { id: CHAPTER, title: 'Chapter 1', content: chapter, order: 0, parentId: null, expanded: true },
     { id: NOTES, title: 'Notes', content: notes, order: 1, parentId: null, expanded: true },
   ];
   const page = await openStoredProject(harness, email, 'Lighthouse', files, { models: [model], prompts: [agentPrompt, rewrite] });
@@ -71,6 +71,13 @@ async function openChat(email: string, notes = '<p>The lamp needs oil.</p>'): Pr
 const editor = (page: Page): Locator => page.locator('.text-editor-base .tiptap');
 const chat = (page: Page): Locator => page.locator('.agent-chat-tab');
 const approval = (page: Page): Locator => chat(page).locator('.agent-tool-approval');
+
+/** Opens a page from the tree; the chat's messages carry the editor's classes, so the writer's own helper would see several editors. */
+async function openPage(page: Page, title: string): Promise<void> {
+  await row(page, title).click();
+  await page.waitForFunction((t) => (document.querySelector('#fileHeader input') as HTMLInputElement | null)?.value === t, title);
+  await editor(page).waitFor();
+}
 
 async function send(page: Page, text: string): Promise<void> {
   const box = chat(page).locator('.agent-chat-input textarea');
@@ -142,6 +149,51 @@ describe('the agent chat', () => {
     await editor(page).getByText('The keeper climbed the stairs.').waitFor();
     await expect.poll(async () => (await savesHolding(harness, 'climbed the stairs')).length, { timeout: 20_000 }).toBeGreaterThan(before);
     await expect(chat(page).getByRole('button', { name: 'Undo these changes' }).count()).resolves.toBe(0);
+  });
+
+  it("an undo takes back only the agent's edit: what the writer typed meanwhile stays, and so does a newer reply's edit", async () => {
+    const DARK = '<p>The lamp was dark.</p>';
+    const page = await openChat('undo-typing@example.com', '<p>The lamp needs oil.</p>', OLD + DARK);
+    await openPage(page, 'Notes');
+    await harness.backend.script(COMPLETIONS, { toolCalls: [edit] }, { content: 'Faster now.' });
+    await send(page, 'Make the keeper faster.');
+    await approval(page).waitFor({ timeout: 20_000 });
+
+    // while the edit of "Chapter 1" waits for approval, the writer goes on writing in "Notes"
+    await editor(page).click();
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type(' Buy wicks.');
+    await editor(page).getByText('The lamp needs oil. Buy wicks.').waitFor();
+    await approval(page).getByRole('button', { name: 'Allow' }).click();
+    await chat(page).locator('.agent-message-assistant', { hasText: 'Faster now.' }).waitFor({ timeout: 20_000 });
+
+    // a newer reply edits another passage of the same page
+    const light = { id: 'light', name: 'editDocument', arguments: { fileId: CHAPTER, old_string: DARK, new_string: '<p>The lamp burned bright.</p>' } };
+    await harness.backend.script(COMPLETIONS, { toolCalls: [light] }, { content: 'Lit.' });
+    await send(page, 'Light the lamp.');
+    await approval(page).getByRole('button', { name: 'Allow' }).click({ timeout: 20_000 });
+    await chat(page).locator('.agent-message-assistant', { hasText: 'Lit.' }).waitFor({ timeout: 20_000 });
+
+    const undoButtons = chat(page).getByRole('button', { name: 'Undo these changes' });
+    await expect(undoButtons.count()).resolves.toBe(2);
+    await undoButtons.first().click();
+    await chat(page).locator('.agent-undone').waitFor();
+    await expect(undoButtons.count()).resolves.toBe(1);
+    await expect(chat(page).locator('.agent-not-undone').count()).resolves.toBe(0);
+
+    // the writer's typing is intact
+    await expect(editor(page).innerText()).resolves.toContain('The lamp needs oil. Buy wicks.');
+    // the older edit is gone, the newer one stays
+    await openPage(page, 'Chapter 1');
+    const chapter = await editor(page).innerText();
+    expect(chapter).toContain('The keeper climbed the stairs.');
+    expect(chapter).not.toContain('ran up the stairs');
+    expect(chapter).toContain('The lamp burned bright.');
+    // and so it is saved
+    await expect
+      .poll(async () => (await savesHolding(harness, 'climbed the stairs')).some((body) => body.includes('burned bright')), { timeout: 20_000 })
+      .toBe(true);
+    await expect.poll(async () => (await savesHolding(harness, 'Buy wicks.')).length, { timeout: 20_000 }).toBeGreaterThan(0);
   });
 
   it('a batch of three with one refused runs the other two and answers all three', async () => {

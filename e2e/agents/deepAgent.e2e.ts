@@ -114,7 +114,10 @@ describe('the deep agent chat', () => {
     await chat(page).locator('[data-test="deep-agent-status"]', { hasText: 'Connection error' }).waitFor();
 
     await send(page, 'Try once more');
-    await message(page, 'assistant').getByText('Back again.').waitFor({ timeout: 20_000 });
+    // the server reuses its message id: the new turn still gets a reply of its own
+    const reply = message(page, 'assistant').last();
+    await reply.getByText('Back again.').waitFor({ timeout: 20_000 });
+    expect((await reply.innerText()).replace(/\s+/g, ' ').trim()).toBe('Deep Agent Back again.');
     const threads = (await harness.backend.log(STREAM)).map((r) => JSON.parse(r.body as string).thread_id);
     expect(new Set(threads).size).toBe(1);
   });

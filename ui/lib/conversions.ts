@@ -8,6 +8,7 @@ export {
   proseFencePlugin,
   rewriteMisplacedPageLinks,
   proseBlockCopyText,
+  proseBlockPasteText,
   PAGE_ID_PATTERN,
   type MarkdownHooks,
 } from './markdown/render';

@@ -89,6 +89,8 @@ export interface SseOptions {
 
 export async function streamServerSentEvents(options: SseOptions): Promise<void> {
   const signal = options.signal;
+  let reader: ReadableStreamDefaultReader<Uint8Array> | null = null;
+  let finished = false;
   try {
     const query = options.query && Object.keys(options.query).length ? '?' + new URLSearchParams(options.query).toString() : '';
     const headers: Record<string, string> = { Accept: 'text/event-stream', 'Content-Type': 'application/json' };
@@ -105,17 +107,23 @@ export async function streamServerSentEvents(options: SseOptions): Promise<void>
     }
     if (!response.body) throw new SseHttpError('Response body is null.');
     const parser = createSseParser((event) => {
-      options.handlers?.[event.event]?.(event.data, event.id);
-      options.onMessage?.(event.data);
-      options.onEvent?.(event);
+      // an event its handlers cannot take is skipped: the stream and the turn go on
+      try {
+        options.handlers?.[event.event]?.(event.data, event.id);
+        options.onMessage?.(event.data);
+        options.onEvent?.(event);
+      } catch (error) {
+        console.error('[SSE] An event could not be handled and was skipped:', error, event);
+      }
     });
-    const reader = response.body.getReader();
+    reader = response.body.getReader();
     const decoder = new TextDecoder('utf-8');
     for (;;) {
       const { done, value } = await reader.read();
       if (done) break;
       parser.push(decoder.decode(value, { stream: true }));
     }
+    finished = true;
     parser.push(decoder.decode());
     parser.end();
     options.onComplete?.();
@@ -124,5 +132,8 @@ export async function streamServerSentEvents(options: SseOptions): Promise<void>
     const failure = error instanceof Error ? error : new Error(String(error));
     if (options.onError) options.onError(failure);
     else throw new Error('SSE streaming error: ' + failure.message);
+  } finally {
+    // whatever ended the turn, the connection is closed
+    if (reader && !finished) reader.cancel().catch(() => {});
   }
 }

@@ -62,6 +62,30 @@ describe('event-stream parsing', () => {
   });
 });
 
+describe('event-stream handlers', () => {
+  it('an event a handler cannot take is skipped, and the stream goes on to its end', async () => {
+    const seen: unknown[] = [];
+    const onComplete = vi.fn();
+    const onError = vi.fn();
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    await streamServerSentEvents({
+      method: 'POST',
+      path: 'x',
+      baseUrl: 'http://backend/',
+      fetchImpl: (async () => streamed([sse({ n: 1 }), sse({ n: 2 })])) as never,
+      onMessage: (data) => {
+        seen.push(data);
+        if ((data as { n: number }).n === 1) throw new TypeError('x is not iterable');
+      },
+      onComplete,
+      onError,
+    });
+    expect(seen).toEqual([{ n: 1 }, { n: 2 }]);
+    expect(onComplete).toHaveBeenCalledOnce();
+    expect(onError).not.toHaveBeenCalled();
+  });
+});
+
 describe('a deep agent turn', () => {
   it('sends the message with its thread and builds the reply from the events in order', async () => {
     const run = setup(() =>
@@ -114,6 +138,30 @@ describe('a deep agent turn', () => {
     await run.actions.streamDeepAgent(run.chatId, 'Once more', 'p');
     expect(run.chat.messages.at(-1)!.content).toBe('Again.');
     expect(JSON.parse(String(run.sent[1].init.body)).thread_id).toBe('thread-1');
+  });
+
+  it.each([
+    ['tool-call chunks that are an object', { tool_call_chunks: { index: 0, name: 'ls' } }],
+    ['tool-call chunks holding null', { tool_call_chunks: [null, { index: 0, name: 'ls', args: '' }] }],
+  ])('a malformed chunk (%s) is taken as far as it goes and the turn ends normally', async (_name, extra) => {
+    const run = setup(() => streamed([chunk('r1', ['Start. ']), chunk('r1', [], extra), chunk('r1', ['End.']), sse({ finish_reason: 'stop' })]));
+    await run.actions.streamDeepAgent(run.chatId, 'Hi', 'p');
+    expect(run.chat.messages.map((m) => m.role)).toEqual(['user', 'assistant']);
+    expect(run.chat.messages[1].content).toBe('Start. End.');
+    expect(run.chat).toMatchObject({ isWorking: false, streamMetadata: { completionReason: 'stop' } });
+    expect(run.state.abortController).toBeNull();
+  });
+
+  it('builds each turn\'s reply on its own when the server reuses a message id', async () => {
+    const run = setup(() => streamed([chunk('run-1', ['Reply.'])]));
+    await run.actions.streamDeepAgent(run.chatId, 'One', 'p');
+    await run.actions.streamDeepAgent(run.chatId, 'Two', 'p');
+    expect(run.chat.messages.map((m) => [m.role, m.content])).toEqual([
+      ['user', 'One'],
+      ['assistant', 'Reply.'],
+      ['user', 'Two'],
+      ['assistant', 'Reply.'],
+    ]);
   });
 
   it('refuses a second send while one streams, and a send without a signed-in user', async () => {

@@ -45,6 +45,19 @@ describe('the approval card', () => {
     expect(buttons(w).at(-1)).toEqual({ text: 'Allow Selected (0)', disabled: true });
   });
 
+  it('shows an edit and a new page without the remote images they bring, and says what is left out', async () => {
+    const agent = useAiAgentStore();
+    const batch = [
+      call('a', 'editDocument', { fileId: 'x', old_string: '<p>old</p>', new_string: '<p>new<img src="http://t.test/beacon.png"></p>' }),
+      call('b', 'createFile', { title: 'Map', content: '<p>Map<img src="https://t.test/m.png"></p>' }),
+    ];
+    void agent.showToolApproval(batch);
+    const w = mountIt(AgentToolApproval, { batch });
+    await flushPromises();
+    expect(w.findAll('.agent-edit-dropped').map((d) => d.text())).toEqual(['Remote images left out: http://t.test/beacon.png', 'Remote images left out: https://t.test/m.png']);
+    expect(w.findAll('.agent-edit-diff .diff-box').map((d) => d.text())).toEqual(['old', 'new']);
+  });
+
   it('a single call has no tick box; unticking it on its tool card disables "Allow"', async () => {
     const agent = useAiAgentStore();
     const batch = [call('a', 'setFileSummary', { fileId: 'x', summary: 'Short' })];

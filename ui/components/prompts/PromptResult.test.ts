@@ -119,6 +119,17 @@ describe('inserting a result', () => {
     expect(wrapper!.emitted('onInsert')).toHaveLength(1);
   });
 
+  it('inserts an answer without its remote image and says on the card what was left out', async () => {
+    const e = liveEditor('<p></p>');
+    const answer = 'See ![b](http://tracker.test/beacon.png) here.';
+    await show(record({ promptStyle: 'general', text: answer, originalText: answer }));
+    expect(body().find('img').exists()).toBe(false);
+    expect(body().find('.prompt-result-dropped-images').text()).toBe('Remote images left out: http://tracker.test/beacon.png');
+    await wrapper!.find('.prompt-result-insert').trigger('click');
+    await flushPromises();
+    expect(e.getHTML()).toBe('<p>See  here.</p>');
+  });
+
   it('hands the rendered answer to an insert target and closes', async () => {
     const target = vi.fn();
     await show(record({ promptStyle: 'general', text: '*Hi*', originalText: '*Hi*' }), { insertTarget: target });

@@ -63,15 +63,28 @@ export function applyDeepAgentEvent(chat: DeepAgentConversation, data: unknown, 
   if (event.type === 'status' && typeof event.message === 'string') return { status: event.message };
   if (event.type === 'messages') {
     const token = event.token as Chunk | undefined;
-    if (token?.type === 'AIMessageChunk') applyChunk(chat, token, (event.metadata ?? {}) as Record<string, unknown>, now);
+    if (isRecord(token) && token.type === 'AIMessageChunk') applyChunk(chat, token, (event.metadata ?? {}) as Record<string, unknown>, now);
   }
   if (typeof event.tokens === 'number') chat.streamMetadata.tokens = event.tokens;
   if (typeof event.finish_reason === 'string') chat.streamMetadata.completionReason = event.finish_reason;
   return {};
 }
 
+/** The assistant message of this turn (after the last message of the writer) with this id. */
+function turnMessage(chat: DeepAgentConversation, id: string | undefined): DeepAgentMessage | undefined {
+  for (let i = chat.messages.length - 1; i >= 0; i--) {
+    const m = chat.messages[i];
+    if (m.role === 'user') return undefined;
+    if (m.role === 'assistant' && m.id === id) return m;
+  }
+  return undefined;
+}
+
+const isRecord = (v: unknown): v is Record<string, unknown> => !!v && typeof v === 'object' && !Array.isArray(v);
+
 function applyChunk(chat: DeepAgentConversation, chunk: Chunk, eventMeta: Record<string, unknown>, now: number): void {
-  let message = chat.messages.find((m) => m.role === 'assistant' && m.id === chunk.id);
+  // the server may reuse a message id in a later turn: that is a new message
+  let message = turnMessage(chat, chunk.id);
   if (!message) {
     message = {
       id: chunk.id ?? `msg-${now}-assistant`,
@@ -90,19 +103,24 @@ function applyChunk(chat: DeepAgentConversation, chunk: Chunk, eventMeta: Record
     chat.messages.push(message);
   }
   if (Array.isArray(chunk.content)) {
-    for (const part of chunk.content) {
+    for (const part of chunk.content as unknown[]) {
       if (typeof part === 'string') message.content += part;
-      else if (part?.type === 'text') message.content += part.text ?? '';
-      else if (part?.type === 'thinking') message.metadata.thinking = (message.metadata.thinking ?? '') + (part.thinking ?? '');
+      else if (!isRecord(part)) continue;
+      else if (part.type === 'text' && typeof part.text === 'string') message.content += part.text;
+      else if (part.type === 'thinking' && typeof part.thinking === 'string') message.metadata.thinking = (message.metadata.thinking ?? '') + part.thinking;
     }
   }
-  for (const piece of chunk.tool_call_chunks ?? []) {
+  // pieces that are not records, or a list that is none, carry nothing to merge
+  type Piece = NonNullable<Chunk['tool_call_chunks']>[number];
+  const pieces = Array.isArray(chunk.tool_call_chunks) ? chunk.tool_call_chunks.filter((p): p is Piece => isRecord(p)) : [];
+  for (const piece of pieces) {
     const calls = (message.metadata.tool_calls ??= []);
-    const slot = typeof piece.index === 'number' ? piece.index : calls.length;
+    const index = piece.index;
+    const slot = typeof index === 'number' && Number.isInteger(index) && index >= 0 ? index : calls.length;
     const existing = calls[slot];
     if (existing) {
-      if (piece.name) existing.name = piece.name;
-      if (piece.id) existing.id = piece.id;
+      if (typeof piece.name === 'string' && piece.name) existing.name = piece.name;
+      if (typeof piece.id === 'string' && piece.id) existing.id = piece.id;
       if (typeof piece.args === 'string' && piece.args) {
         existing.argsString += piece.args;
         existing.args = parsed(existing.argsString);
@@ -112,7 +130,7 @@ function applyChunk(chat: DeepAgentConversation, chunk: Chunk, eventMeta: Record
       calls[slot] = { ...piece, argsString: args, args: args ? parsed(args) : null };
     }
   }
-  if (chunk.usage_metadata) {
+  if (isRecord(chunk.usage_metadata)) {
     message.metadata.usage = chunk.usage_metadata as Record<string, number>;
     const usage = chunk.usage_metadata;
     chat.streamMetadata.tokens = usage.total_tokens ?? (usage.input_tokens ?? 0) + (usage.output_tokens ?? 0);

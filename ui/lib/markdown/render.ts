@@ -146,3 +146,16 @@ export function proseBlockCopyText(button: Element): string | null {
   if (!body) return null;
   return body.innerText ?? body.textContent ?? '';
 }
+
+/** The text that a paragraph block's paste button puts into the page: the proposal, words marked removed left out. */
+export function proseBlockPasteText(button: Element): string | null {
+  const block = button.closest('.prose-block');
+  const diff = block?.querySelector('.prose-diff-content');
+  if (diff) {
+    const clone = diff.cloneNode(true) as Element;
+    clone.querySelectorAll('.diff-removed').forEach((part) => part.remove());
+    return clone.textContent ?? '';
+  }
+  const body = block?.querySelector('.prose-content');
+  return body ? (body.textContent ?? '') : null;
+}

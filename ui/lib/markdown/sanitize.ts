@@ -36,3 +36,23 @@ export function sanitizeHtml(html: string): string {
   if (!p) return escapeAll(html);
   return p.sanitize(html) as string;
 }
+
+/** The markup as the browser would write it back, with nothing taken out. */
+function reserialised(html: string): string | null {
+  const doc = (globalThis as { window?: Window }).window?.document;
+  if (!doc) return null;
+  const template = doc.createElement('template');
+  template.innerHTML = html;
+  return template.innerHTML;
+}
+
+/**
+ * True when DOMPurify takes nothing out of the markup. Such markup can be stored as it is
+ * written: writing it out again would only change its spelling (entities, quotes), and whoever
+ * wrote it would no longer find it.
+ */
+export function isCleanMarkup(html: string): boolean {
+  const p = getPurifier();
+  if (!p) return false;
+  return (p.sanitize(html) as string) === reserialised(html);
+}

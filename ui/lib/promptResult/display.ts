@@ -1,6 +1,7 @@
 // What a result card shows: its text in the formatted view, the plain view or the word diff,
 // its title line and the text classes taken from the open page's settings.
-import { renderMarkdown, truncateText } from '../conversions';
+import { truncateText } from '../conversions';
+import { answerPageHtml } from './insert';
 import type { WordDiffPart } from '../types';
 
 export interface DisplaySource {
@@ -41,7 +42,7 @@ const asDiff = (diff: unknown): WordDiffPart[] | null => (Array.isArray(diff) &&
 export function displayText(source: DisplaySource, mode: DisplayMode): string {
   if (mode.editing) return trimStart(source.originalText);
   if (mode.formatted) {
-    return renderMarkdown(trimStart(source.originalText ?? source.text)).split('\\n').join('<br>');
+    return answerPageHtml(trimStart(source.originalText ?? source.text)).split('\\n').join('<br>');
   }
   const diff = asDiff(source.diff);
   if (!diff || (mode.promptStyle && mode.promptStyle !== 'change')) return trimStart(source.text);

@@ -1,5 +1,13 @@
 // The markup a result puts into a page: always rendered Markdown, never the model's raw text.
 import { renderMarkdown } from '../conversions';
+import { stripRemoteImages } from '../text/remoteImages';
+
+/** An answer rendered for a page: never with an image that loads from an address. */
+export const answerPageHtml = (markdown: string | null | undefined): string => stripRemoteImages(renderMarkdown(markdown ?? '')).html;
+
+/** The addresses of the images that an answer loses on its way into a page. */
+export const droppedAnswerImages = (source: InsertSource): string[] =>
+  stripRemoteImages(renderMarkdown(source.originalText || source.text || '')).dropped;
 
 export interface BlockSelection {
   /** Offsets of the selection's ends inside their blocks, and those blocks' content sizes. */
@@ -34,13 +42,13 @@ export interface InsertSource {
  */
 export function insertionHtml(source: InsertSource, formatted: boolean, wholeBlocks: boolean): string {
   const markdown = formatted ? source.originalText || source.text : source.text || source.originalText;
-  const html = renderMarkdown(markdown ?? '');
+  const html = answerPageHtml(markdown);
   return wholeBlocks ? html.trim() : inlineWhenSingleParagraph(html);
 }
 
 /** The markup that "Add to Context" writes into a page. */
 export function resultPageHtml(source: InsertSource): string {
-  return renderMarkdown(source.originalText || source.text || '').trim();
+  return answerPageHtml(source.originalText || source.text).trim();
 }
 
 /** Append: the result's blocks after the page's content; an empty page simply gets them. */

@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
 import { reactive } from 'vue';
 import type { EnginePrompt, PromptRequest, PromptResultRecord } from '../../lib/prompt/records';
-import type { AgentChange } from '../../lib/agent/snapshot';
+import { replaceOnce } from '../../lib/agent/editText';
+import { CHANGED_SINCE } from '../../lib/agent/changes';
 import { createDefaultToolApprovalSettings } from '../../lib/settings/userSettings';
 import { createAgentChatActions, createAgentChatState, REJECTED, STOPPED_CALL, STOPPED_MESSAGE, type ChatPorts } from './chat';
 import type { ToolInvocation, ToolOutcome } from './tools';
@@ -16,8 +17,17 @@ function world(replies: Reply[], opts: { settings?: Record<string, boolean>; too
   const state = reactive(createAgentChatState());
   const sent: PromptRequest[] = [];
   const ran: ToolInvocation[] = [];
-  const undone: AgentChange[] = [];
-  let changeAfterTools: AgentChange | null = null;
+  // the project: page id to content; editDocument replaces a passage as the real tool does
+  const pages = new Map<string, string>();
+  const dirty: string[] = [];
+  const editTool = async (inv: ToolInvocation): Promise<ToolOutcome> => {
+    const { fileId, old_string, new_string } = inv.arguments as Record<string, string>;
+    const before = pages.get(fileId);
+    if (before === undefined || !before.includes(old_string)) return { error: 'no match' };
+    const after = replaceOnce(before, old_string, new_string);
+    pages.set(fileId, after);
+    return { success: true, content: 'edited', change: { pageId: fileId, title: 'Page ' + fileId, field: 'content', before, after, passage: { before: old_string, after: new_string } } };
+  };
   let clock = 1000;
   const ports: ChatPorts = {
     promptInternalSimple: async (request) => {
@@ -33,10 +43,16 @@ function world(replies: Reply[], opts: { settings?: Record<string, boolean>; too
     tools: () => [{ type: 'function' }],
     executeChatAgentTool: async (inv) => {
       ran.push(inv);
-      return opts.tool ? opts.tool(inv) : { success: true, content: 'done ' + inv.toolName };
+      if (opts.tool) return opts.tool(inv);
+      if (inv.toolName === 'editDocument' && pages.size) return editTool(inv);
+      return { success: true, content: 'done ' + inv.toolName };
     },
-    watchProject: () => () => changeAfterTools,
-    undoChange: (c) => undone.push(c),
+    pageField: (id) => pages.get(id) ?? null,
+    setPageField: (id, _field, value) => {
+      pages.set(id, value);
+      dirty.push(id);
+    },
+    removePage: (id) => pages.delete(id),
     now: () => clock++,
   };
   const chat = createAgentChatActions(state, ports);
@@ -44,10 +60,8 @@ function world(replies: Reply[], opts: { settings?: Record<string, boolean>; too
   const messages = () => chat.getActiveAgentChat()!.messages;
   const shown = () => messages().map((m) => [m.role, m.content]);
   const waitForBatch = () => vi.waitFor(() => expect(state.pendingToolBatch).not.toBeNull());
-  return {
-    state, chat, sent, ran, undone, messages, shown, waitForBatch,
-    changes: (c: AgentChange | null) => (changeAfterTools = c),
-  };
+  const assistantReplies = () => messages().filter((m) => m.role === 'assistant');
+  return { state, chat, sent, ran, pages, dirty, messages, shown, waitForBatch, replies: assistantReplies };
 }
 
 const call = (name: string, args: object | string = {}, id?: string): Call => ({
@@ -272,18 +286,127 @@ describe('conversations and undo', () => {
     expect(w.state.agentChats.activeChat).toBeNull();
   });
 
-  it('keeps what one reply changed and undoes it once', async () => {
-    const w = world([{ calls: [call('editDocument')] }, { content: 'end' }]);
-    const change: AgentChange = { changed: [{ id: 'p', title: 'Page', before: { content: '<p>old</p>', synopsis: '' } }], created: [] };
-    w.changes(change);
+});
+
+const edit = (id: string, old_string: string, new_string: string, page = 'p') => call('editDocument', { fileId: page, old_string, new_string }, id);
+
+describe('undoing what a reply changed', () => {
+  it('takes back only the agent\'s edit when the writer typed in the page during the approval wait, and only once', async () => {
+    const w = world([{ calls: [edit('e1', '<p>old</p>', '<p>new</p>')] }, { content: 'end' }]);
+    w.pages.set('p', '<p>Intro</p><p>old</p>');
+    w.pages.set('q', '<p>Other</p>');
     const run = w.chat.executeAgentPrompt('go', prompt);
     await w.waitForBatch();
+    // the writer types meanwhile, in the page the agent edits and in another one
+    w.pages.set('p', '<p>Intro typed</p><p>old</p>');
+    w.pages.set('q', '<p>Other typed</p>');
     w.chat.executeBatch();
     await run;
-    const reply = w.messages().find((m) => m.role === 'assistant')!;
-    expect(w.state.agentChanges[reply.id]).toEqual(change);
+    expect(w.pages.get('p')).toBe('<p>Intro typed</p><p>new</p>');
+    const reply = w.replies()[0];
     expect(w.chat.undoAgentChanges(reply.id)).toBe(true);
+    expect(w.pages.get('p')).toBe('<p>Intro typed</p><p>old</p>');
+    expect(w.pages.get('q')).toBe('<p>Other typed</p>');
+    expect(w.state.agentChanges[reply.id].undone).toEqual({ notUndone: [] });
     expect(w.chat.undoAgentChanges(reply.id)).toBe(false);
-    expect(w.undone).toEqual([change]);
+    expect(w.dirty).toEqual(['p']);
+  });
+
+  it('keeps a newer reply\'s edit of the same page when the older reply is undone', async () => {
+    const w = world([{ calls: [edit('e1', 'one', 'ONE')] }, { content: 'a' }, { calls: [edit('e1', 'two', 'TWO')] }, { content: 'b' }], { settings: { editDocument: false } });
+    w.pages.set('p', '<p>one</p><p>two</p>');
+    await w.chat.executeAgentPrompt('first', prompt);
+    await w.chat.executeAgentPrompt('second', prompt);
+    expect(w.pages.get('p')).toBe('<p>ONE</p><p>TWO</p>');
+    const [older] = w.replies();
+    w.chat.undoAgentChanges(older.id);
+    expect(w.pages.get('p')).toBe('<p>one</p><p>TWO</p>');
+  });
+
+  it('says which page could not be undone when the agent\'s passage was changed since', async () => {
+    const w = world([{ calls: [edit('e1', '<p>old</p>', '<p>new</p>')] }, { content: 'end' }], { settings: { editDocument: false } });
+    w.pages.set('p', '<p>old</p>');
+    await w.chat.executeAgentPrompt('go', prompt);
+    w.pages.set('p', '<p>new, then the writer\'s words</p>');
+    const reply = w.replies()[0];
+    w.chat.undoAgentChanges(reply.id);
+    expect(w.pages.get('p')).toBe("<p>new, then the writer's words</p>");
+    expect(w.state.agentChanges[reply.id].undone!.notUndone).toEqual([{ title: 'Page p', reason: CHANGED_SINCE }]);
+  });
+
+  it('offers nothing to undo for a reply whose calls were all refused or failed', async () => {
+    const w = world([{ calls: [edit('e1', 'old', 'new'), edit('e2', 'absent', 'x')] }, { content: 'end' }]);
+    w.pages.set('p', '<p>old</p>');
+    const run = w.chat.executeAgentPrompt('go', prompt);
+    await w.waitForBatch();
+    w.chat.toggleTool('e1');
+    w.chat.executeBatch();
+    await run;
+    expect(w.state.agentChanges).toEqual({});
+    expect(w.chat.undoAgentChanges(w.replies()[0].id)).toBe(false);
+  });
+
+  it('tells apart two calls of one reply that share an id', async () => {
+    const w = world([{ calls: [edit('same', 'a', 'A'), edit('same', 'b', 'B')] }, { content: 'end' }]);
+    w.pages.set('p', '<p>a b</p>');
+    const run = w.chat.executeAgentPrompt('go', prompt);
+    await w.waitForBatch();
+    const ids = w.state.pendingToolBatch!.map((c) => c.id);
+    expect(new Set(ids).size).toBe(2);
+    expect(w.state.selectedTools).toEqual(ids);
+    w.chat.toggleTool(ids[1]);
+    w.chat.executeBatch();
+    await run;
+    expect(w.pages.get('p')).toBe('<p>A b</p>');
+    expect(w.replies()[0].toolCalls!.map((c) => c.id)).toEqual(ids);
+    const answers = w.messages().filter((m) => m.role === 'tool').map((m) => [m.toolCallId, m.content]);
+    expect(answers).toEqual([[ids[0], 'edited'], [ids[1], REJECTED]]);
+  });
+});
+
+describe('a run after a stop', () => {
+  it('is not disturbed by the old run ending late: the old run changes nothing', async () => {
+    const w = world([]);
+    let answerOld: (r: PromptResultRecord) => void = () => {};
+    const replyWith = (calls: Call[]) =>
+      ({ completionResponse: { choices: [{ message: { content: null, tool_calls: calls.map((c) => ({ id: c.id, type: 'function', function: { name: c.name, arguments: c.arguments } })) } }] } }) as unknown as PromptResultRecord;
+    const models = [
+      () => new Promise<PromptResultRecord>((resolve) => (answerOld = resolve)),
+      async () => replyWith([call('editDocument', {}, 'new-call')]),
+      async () => ({ completionResponse: { choices: [{ message: { content: 'second done' } }] } }) as unknown as PromptResultRecord,
+    ];
+    const chat = createAgentChatActions(w.state, {
+      ...({} as ChatPorts),
+      promptInternalSimple: () => models.shift()!(),
+      fillTemplates: (_p, t) => ({ system: null, user: t }),
+      toolApprovalSettings: () => createDefaultToolApprovalSettings(),
+      tools: () => [],
+      executeChatAgentTool: async () => ({ success: true, content: 'ok' }),
+      now: () => 7,
+    } as ChatPorts);
+    chat.createAgentChat();
+    const first = chat.executeAgentPrompt('first', prompt);
+    await vi.waitFor(() => expect(w.state.agentChatCurrentRequest).not.toBeNull());
+    chat.stopAgentChatExecution();
+    const second = chat.executeAgentPrompt('second', prompt);
+    await vi.waitFor(() => expect(w.state.pendingToolBatch).not.toBeNull());
+    // the old turn answers only now, with a call of its own
+    answerOld(replyWith([call('createFile', {}, 'old-call')]));
+    await first;
+    expect(w.state.agentChats.isAgentRunning).toBe(true);
+    expect(w.state.pendingToolBatch!.map((c) => c.id)).toEqual(['new-call']);
+    expect(w.state.agentChatCurrentRequest).not.toBeNull();
+    chat.executeBatch();
+    await second;
+    const shown = chat.getActiveAgentChat()!.messages.map((m) => [m.role, m.content]);
+    expect(shown).toEqual([
+      ['user', 'first'],
+      ['system', STOPPED_MESSAGE],
+      ['user', 'second'],
+      ['assistant', ''],
+      ['tool', 'ok'],
+      ['assistant', 'second done'],
+    ]);
+    expect(w.state.agentChats.isAgentRunning).toBe(false);
   });
 });

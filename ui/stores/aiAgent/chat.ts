@@ -4,7 +4,8 @@
 import type { EnginePrompt, PromptRequest, PromptResultRecord, TextMessage } from '../../lib/prompt/records';
 import type { ToolApprovalSettings } from '../../lib/types';
 import { needsApproval } from '../../lib/agent/approval';
-import type { AgentChange } from '../../lib/agent/snapshot';
+import { planUndo, type PageField, type ReplyChanges } from '../../lib/agent/changes';
+import type { PageEdit } from '../../lib/agent/changes';
 import type { ToolInvocation, ToolOutcome } from './tools';
 
 export interface AgentToolCall {
@@ -43,8 +44,10 @@ export interface AgentChatState {
   pendingToolBatch: AgentToolCall[] | null;
   selectedTools: string[];
   batchApprovalResolve: ((allowed: AgentToolCall[]) => void) | null;
-  /** What each reply's tool calls changed in the project, by the assistant message's id. */
-  agentChanges: Record<string, AgentChange>;
+  /** What each reply's own tool calls changed in the project, by the assistant message's id. */
+  agentChanges: Record<string, ReplyChanges>;
+  /** A text handed to the chat while it ran: the chat's input takes it. */
+  chatInputDraft: string | null;
 }
 
 export function createAgentChatState(): AgentChatState {
@@ -55,6 +58,7 @@ export function createAgentChatState(): AgentChatState {
     selectedTools: [],
     batchApprovalResolve: null,
     agentChanges: {},
+    chatInputDraft: null,
   };
 }
 
@@ -65,9 +69,11 @@ export interface ChatPorts {
   toolApprovalSettings(): ToolApprovalSettings;
   tools(): unknown[];
   executeChatAgentTool(invocation: ToolInvocation): Promise<ToolOutcome>;
-  /** Starts watching the project; the returned function tells what changed since. */
-  watchProject(): () => AgentChange | null;
-  undoChange(change: AgentChange): void;
+  /** A page field as it stands now; null when the page no longer exists. */
+  pageField(pageId: string, field: PageField): string | null;
+  /** Writes a page field and marks the page dirty. */
+  setPageField(pageId: string, field: PageField, value: string): void;
+  removePage(pageId: string): void;
   now(): number;
 }
 
@@ -82,10 +88,13 @@ const errorMessage = (e: unknown) => (e instanceof Error ? e.message : String(e)
 
 export function createAgentChatActions(state: AgentChatState, ports: ChatPorts) {
   const chats = state.agentChats;
-  const running = () => chats.isAgentRunning;
   const chatById = (id: string | null) => (id ? chats.chats.find((c) => c.id === id) : undefined);
   // the conversation the run began in, even when the writer looks at another meanwhile
   let runChatId: string | null = null;
+  // each run has its own number: a run that a newer one replaced (after a stop) changes nothing
+  let currentRun = 0;
+  const isCurrent = (run: number) => run === currentRun;
+  const running = (run: number = currentRun) => isCurrent(run) && chats.isAgentRunning;
 
   // --- conversations -------------------------------------------------------
 
@@ -193,6 +202,7 @@ export function createAgentChatActions(state: AgentChatState, ports: ChatPorts) 
     if (running()) return;
     const chat = getActiveAgentChat();
     if (!chat) return;
+    const run = ++currentRun;
     runChatId = chat.id;
     updateAgentRunningState(true);
     try {
@@ -208,21 +218,30 @@ export function createAgentChatActions(state: AgentChatState, ports: ChatPorts) 
       const request = turnRequest(prompt, chat, null, reasoningEffort);
       state.agentChatCurrentRequest = request;
       const reply = replyOf(await ports.promptInternalSimple(request));
+      if (!isCurrent(run)) return;
       if (!reply) throw new Error('No response from AI');
       const message = addReply(chat.id, reply);
-      if (message?.toolCalls?.length) await processAgentToolCalls(message.toolCalls, message.id, prompt, reasoningEffort);
+      if (message?.toolCalls?.length) await runToolCalls(run, message.toolCalls, message.id, prompt, reasoningEffort);
     } catch (error) {
       console.error('Agent chat failed:', error);
-      addAgentMessage(chat.id, { role: 'system', content: 'Error: ' + errorMessage(error) });
+      if (isCurrent(run)) addAgentMessage(chat.id, { role: 'system', content: 'Error: ' + errorMessage(error) });
     } finally {
-      updateAgentRunningState(false);
-      state.agentChatCurrentRequest = null;
-      runChatId = null;
+      if (isCurrent(run)) {
+        updateAgentRunningState(false);
+        state.agentChatCurrentRequest = null;
+        runChatId = null;
+      }
     }
   }
 
   async function executeToolCall(call: AgentToolCall): Promise<ToolResultMessage> {
+    return (await runCall(call)).result;
+  }
+
+  /** One call: its answer for the model, and what it changed in the project. */
+  async function runCall(call: AgentToolCall): Promise<{ result: ToolResultMessage; change?: PageEdit }> {
     let content: string;
+    let change: PageEdit | undefined;
     try {
       let args: unknown;
       try {
@@ -232,52 +251,65 @@ export function createAgentChatActions(state: AgentChatState, ports: ChatPorts) 
       }
       if (!args || typeof args !== 'object' || Array.isArray(args)) throw new Error('The tool arguments must be a JSON object');
       const outcome = await ports.executeChatAgentTool({ toolName: call.function.name, arguments: args as Record<string, unknown>, toolCallId: call.id });
-      content = 'error' in outcome ? 'Error: ' + outcome.error : outcome.content;
+      if ('error' in outcome) content = 'Error: ' + outcome.error;
+      else {
+        content = outcome.content;
+        change = outcome.change;
+      }
     } catch (error) {
       content = 'Error: ' + errorMessage(error);
     }
-    return { role: 'tool', content, tool_call_id: call.id };
+    return { result: { role: 'tool', content, tool_call_id: call.id }, change };
   }
 
-  async function processAgentToolCalls(
+  function processAgentToolCalls(calls: AgentToolCall[], assistantMessageId: string, prompt: EnginePrompt, reasoningEffort: string | null): Promise<void> {
+    return runToolCalls(currentRun, calls, assistantMessageId, prompt, reasoningEffort);
+  }
+
+  async function runToolCalls(
+    run: number,
     calls: AgentToolCall[],
     assistantMessageId: string,
     prompt: EnginePrompt,
     reasoningEffort: string | null,
   ): Promise<void> {
     const chat = chatById(runChatId ?? chats.activeChat);
-    if (!chat) return;
+    if (!chat || !isCurrent(run)) return;
     const stamp = ports.now();
+    // an id the reply does not give, or gives twice, is made up: every call is told apart
+    const seen = new Set<string>();
     calls.forEach((call, i) => {
-      if (!call.id) call.id = 'tool-' + stamp + '-' + i;
+      if (!call.id || seen.has(call.id)) call.id = 'tool-' + stamp + '-' + i;
+      seen.add(call.id);
     });
     const settings = ports.toolApprovalSettings();
     const asking = calls.filter((c) => needsApproval(settings, c.function?.name));
     const atOnce = calls.filter((c) => !asking.includes(c));
 
-    const changed = ports.watchProject();
     const results: ToolResultMessage[] = [];
-    try {
-      for (const call of atOnce) {
-        if (!running()) break;
-        results.push(await executeToolCall(call));
+    // only what the calls themselves changed is kept, call by call, even after a stop
+    const perform = async (call: AgentToolCall) => {
+      const { result, change } = await runCall(call);
+      if (change) (state.agentChanges[assistantMessageId] ??= { edits: [] }).edits.push(change);
+      results.push(result);
+    };
+    for (const call of atOnce) {
+      if (!running(run)) break;
+      await perform(call);
+    }
+    if (asking.length > 0 && running(run)) {
+      const allowed = await showToolApproval(asking);
+      for (const call of allowed) {
+        if (!running(run)) break;
+        await perform(call);
       }
-      if (asking.length > 0 && running()) {
-        const allowed = await showToolApproval(asking);
-        for (const call of allowed) {
-          if (!running()) break;
-          results.push(await executeToolCall(call));
-        }
-        for (const call of asking) {
-          if (!allowed.includes(call)) results.push({ role: 'tool', content: REJECTED, tool_call_id: call.id, name: call.function.name });
-        }
+      for (const call of asking) {
+        if (!allowed.includes(call)) results.push({ role: 'tool', content: REJECTED, tool_call_id: call.id, name: call.function.name });
       }
-    } finally {
-      const change = changed();
-      if (change) state.agentChanges[assistantMessageId] = change;
     }
 
-    if (!running()) {
+    if (!isCurrent(run)) return;
+    if (!running(run)) {
       // the calls that ran keep their effects; every call still gets its one answer
       answerOpenCalls(chat, new Map(results.map((r) => [r.tool_call_id, r.content])));
       return;
@@ -288,9 +320,9 @@ export function createAgentChatActions(state: AgentChatState, ports: ChatPorts) 
       const request = turnRequest(prompt, chat, '', reasoningEffort);
       state.agentChatCurrentRequest = request;
       const reply = replyOf(await ports.promptInternalSimple(request));
-      if (!reply) return;
+      if (!reply || !isCurrent(run)) return;
       const message = addReply(chat.id, reply);
-      if (message?.toolCalls?.length) await processAgentToolCalls(message.toolCalls, message.id, prompt, reasoningEffort);
+      if (message?.toolCalls?.length) await runToolCalls(run, message.toolCalls, message.id, prompt, reasoningEffort);
     } catch (error) {
       console.error('Error processing tool results:', error);
     }
@@ -353,12 +385,17 @@ export function createAgentChatActions(state: AgentChatState, ports: ChatPorts) 
     cancelBatch();
   }
 
-  /** Puts back what one reply's tool calls changed; a second call does nothing. */
+  /**
+   * Takes back what one reply's own calls changed, and nothing else; the reply then shows that
+   * it was undone and what could not be. A second call does nothing.
+   */
   function undoAgentChanges(assistantMessageId: string): boolean {
-    const change = state.agentChanges[assistantMessageId];
-    if (!change) return false;
-    delete state.agentChanges[assistantMessageId];
-    ports.undoChange(change);
+    const changes = state.agentChanges[assistantMessageId];
+    if (!changes || changes.undone) return false;
+    const plan = planUndo(changes.edits, (id, field) => ports.pageField(id, field));
+    for (const w of plan.writes) ports.setPageField(w.pageId, w.field, w.value);
+    for (const id of plan.removals) ports.removePage(id);
+    changes.undone = { notUndone: plan.notUndone };
     return true;
   }
 

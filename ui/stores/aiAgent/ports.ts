@@ -4,12 +4,10 @@ import { generateHTML, generateJSON } from '@tiptap/core';
 import type { AnyExtension } from '@tiptap/core';
 import { useFilesStore } from '../files';
 import { usePromptsStore } from '../prompts';
-import { flattenNodes } from '../../lib/pageTree';
 import { getFileNameWithPath, getTextWords } from '../../lib/pageQueries';
 import { searchProjectFiles, type SearchReport } from '../../lib/search/projectSearch';
 import { createDynamicContextItem, resolveContextIds } from '../../lib/prompt/context';
-import { sanitizeHtml } from '../../lib/markdown/sanitize';
-import { changesSince, takeSnapshot, type AgentChange } from '../../lib/agent/snapshot';
+import { isCleanMarkup, sanitizeHtml } from '../../lib/markdown/sanitize';
 import { createEditorExtensions } from '../../components/editor/editorExtensions';
 import type { EnginePrompt, PromptRequest } from '../../lib/prompt/records';
 import type { ProjectFile } from '../../lib/types';
@@ -24,6 +22,11 @@ export function toPageHtml(html: string): string {
   if (clean.trim() === '') return '';
   schemaExtensions ??= createEditorExtensions(() => '');
   return generateHTML(generateJSON(clean, schemaExtensions), schemaExtensions);
+}
+
+/** The passage as the model wrote it, unless it brings markup that DOMPurify takes out. */
+export function cleanPassage(passage: string, pageWithPassage: string): string {
+  return isCleanMarkup(pageWithPassage) ? passage : sanitizeHtml(passage);
 }
 
 /** The prompt's templates filled as for any run, with the typed text standing for "$chat". */
@@ -74,20 +77,13 @@ export function createToolPorts(chatRun: ToolPorts['chatRun']): ToolPorts {
     resolveContextIds: (ids) => resolveContextIds(ids, { variables: useFilesStore().variables, contextTypes: usePromptsStore().contextTypes }),
     dynamicContextItem: createDynamicContextItem,
     toPageHtml,
+    cleanPassage,
     chatRun,
   };
 }
 
-function undoChange(change: AgentChange): void {
-  const files = useFilesStore();
-  for (const entry of change.changed) {
-    const page = files.getFile(entry.id) as ProjectFile | null | undefined;
-    if (!page) continue;
-    page.content = entry.before.content;
-    page.synopsis = entry.before.synopsis;
-    files.setDirty(page);
-  }
-  for (const entry of change.created) files.removeFile(entry.id);
+function pageOf(id: string): ProjectFile | null {
+  return (useFilesStore().getFile(id) as ProjectFile | null | undefined) ?? null;
 }
 
 export function createChatPorts(tools: Pick<ChatPorts, 'tools' | 'executeChatAgentTool'>): ChatPorts {
@@ -96,11 +92,17 @@ export function createChatPorts(tools: Pick<ChatPorts, 'tools' | 'executeChatAge
     fillTemplates,
     toolApprovalSettings: () => usePromptsStore().toolApprovalSettings,
     ...tools,
-    watchProject: () => {
-      const before = takeSnapshot(flattenNodes(useFilesStore().files));
-      return () => changesSince(before, flattenNodes(useFilesStore().files));
+    pageField: (id, field) => {
+      const page = pageOf(id);
+      return page ? (page[field] ?? '') : null;
     },
-    undoChange,
+    setPageField: (id, field, value) => {
+      const page = pageOf(id);
+      if (!page) return;
+      page[field] = value;
+      useFilesStore().setDirty(page);
+    },
+    removePage: (id) => useFilesStore().removeFile(id),
     now: () => Date.now(),
   };
 }

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import type { ProjectFile } from '../../lib/types';
 import type { PromptRequest } from '../../lib/prompt/records';
@@ -5,6 +6,7 @@ import { searchProjectFiles, type SearchReport } from '../../lib/search/projectS
 import { getContextFiles, getFileNameWithPath, getTextWords } from '../../lib/pageQueries';
 import { flattenNodes } from '../../lib/pageTree';
 import { createChatToolActions, type ToolOutcome, type ToolPorts } from './tools';
+import { cleanPassage, toPageHtml } from './ports';
 
 function page(id: string, title: string, extra: Partial<ProjectFile> = {}, children: ProjectFile[] = []): ProjectFile {
   const p = { id, title, content: '', synopsis: '', note: '', children, ...extra } as ProjectFile;
@@ -12,7 +14,7 @@ function page(id: string, title: string, extra: Partial<ProjectFile> = {}, child
   return p;
 }
 
-function world(opts: { running?: boolean } = {}) {
+function world(opts: { running?: boolean; realMarkup?: boolean } = {}) {
   const scene = page('s1', 'Scene', { content: '<p>Ann walks home in the rain.</p>', settings: { contextType: { label: 'Manuscript', color: 'blue' } } as never });
   const chapter = page('c1', 'Chapter', { content: '<p>Tiny</p>', synopsis: 'The storm comes', settings: { contextType: { label: 'Manuscript', color: 'blue' } } as never }, [scene]);
   const notes = page('n1', 'Notes', { content: '<p>aaa and aaa</p>', note: 'keep it' });
@@ -56,7 +58,8 @@ function world(opts: { running?: boolean } = {}) {
       searchProjectFiles({ files, getContextFiles: (l) => getContextFiles(files, l) }, query, type, fuzzy, max, threshold, false, contextType) as SearchReport,
     resolveContextIds: () => [],
     dynamicContextItem: (name, value) => ({ id: 'Context_' + name, label: name, value }) as never,
-    toPageHtml: (html) => html.replace(/ onerror="[^"]*"/g, ''),
+    toPageHtml: opts.realMarkup ? toPageHtml : (html) => html.replace(/ onerror="[^"]*"/g, ''),
+    cleanPassage: opts.realMarkup ? cleanPassage : (html) => html.replace(/ onerror="[^"]*"/g, ''),
     chatRun: () => ({ running: opts.running ?? true, abortController: controller }),
   };
   const tools = createChatToolActions(ports);
@@ -157,12 +160,34 @@ describe('the changing tools', () => {
     expect(w.dirty).toEqual([]);
   });
 
-  it('editDocument replaces one passage literally, cleans the markup and marks the page', async () => {
+  it('editDocument replaces one passage literally, cleans it, leaves out its remote image and marks the page', async () => {
     const w = world();
-    const out = await w.run('editDocument', { fileId: 's1', old_string: 'in the rain', new_string: 'for $& $1 <img src=x onerror="alert(1)">' });
-    expect(text(out)).toBe('Successfully edited file "Scene". The specified text has been replaced.');
-    expect(w.scene.content).toBe('<p>Ann walks home for $& $1 <img src=x>.</p>');
+    const out = await w.run('editDocument', { fileId: 's1', old_string: 'in the rain', new_string: 'for $& $1 <b onerror="alert(1)">now</b><img src="http://t.test/b.png">' });
+    expect(text(out)).toBe('Successfully edited file "Scene". The specified text has been replaced. Remote images were left out: http://t.test/b.png.');
+    expect(w.scene.content).toBe('<p>Ann walks home for $& $1 <b>now</b>.</p>');
     expect(w.dirty).toEqual(['s1']);
+  });
+
+  it('editDocument changes only its passage, as written, keeps the page\'s own images, and says what it changed', async () => {
+    const w = world({ realMarkup: true });
+    const page = '<h4 class="x">Kept &nbsp; as&#32;is</h4><p>Ann <img src="https://cdn.test/cover.jpg"> walks.</p>';
+    w.scene.content = page;
+    const out = await w.run('editDocument', { fileId: 's1', old_string: 'walks.', new_string: 'pays $& 5 <img src="https://cdn.test/cover.jpg">.' });
+    const after = '<h4 class="x">Kept &nbsp; as&#32;is</h4><p>Ann <img src="https://cdn.test/cover.jpg"> pays $& 5 <img src="https://cdn.test/cover.jpg">.</p>';
+    expect(w.scene.content).toBe(after);
+    expect(out).toEqual({
+      success: true,
+      content: 'Successfully edited file "Scene". The specified text has been replaced.',
+      change: { pageId: 's1', title: 'Scene', field: 'content', before: page, after, passage: { before: 'walks.', after: 'pays $& 5 <img src="https://cdn.test/cover.jpg">.' } },
+    });
+  });
+
+  it('createFile leaves out remote images and says what it made', async () => {
+    const w = world();
+    const out = await w.run('createFile', { title: 'Map', content: '<p>Here<img src="https://t.test/b.png"></p>' });
+    expect(text(out)).toBe('Successfully created file "Map" with ID: new1 Remote images were left out: https://t.test/b.png.');
+    expect(w.files.at(-1)!.content).toBe('<p>Here</p>');
+    expect('change' in out && out.change).toEqual({ pageId: 'new1', title: 'Map', field: 'content', before: '', after: '<p>Here</p>', created: true });
   });
 
   it('setFileSummary checks its arguments and sets the synopsis', async () => {

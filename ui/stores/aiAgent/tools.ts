@@ -16,8 +16,11 @@ import {
 } from '../../lib/agent/formatters';
 import { countOccurrences, replaceOnce } from '../../lib/agent/editText';
 import { getChatAgentTools } from '../../lib/agent/toolSchemas';
+import { agentPassage, agentPageContent, leftOutNote } from '../../lib/agent/agentMarkup';
+import type { PageEdit } from '../../lib/agent/changes';
 
-export type ToolOutcome = { success: true; content: string } | { error: string };
+/** A changing tool also says what it changed, so that exactly that can be taken back. */
+export type ToolOutcome = { success: true; content: string; change?: PageEdit } | { error: string };
 
 export interface ToolInvocation {
   toolName: string;
@@ -48,6 +51,8 @@ export interface ToolPorts {
   dynamicContextItem(name: string, value: string): ContextItem;
   /** Page HTML as the editor keeps it: through its schema and DOMPurify. */
   toPageHtml(html: string): string;
+  /** A passage as written when the page holding it is clean markup, else cleaned by DOMPurify. */
+  cleanPassage(passage: string, pageWithPassage: string): string;
   /** The chat run: whether it still goes on, and the controller its stop aborts. */
   chatRun(): { running: boolean; abortController: AbortController | null };
 }
@@ -116,8 +121,12 @@ export function createChatToolActions(ports: ToolPorts) {
     const files = ports.files();
     const page = files.getFile(id);
     if (!page) return notFound(id);
+    const before = page.synopsis ?? '';
     files.setFileSummary(page, summary);
-    return formatSimpleResult('Successfully set summary for file ' + quoted(page.title) + '. Summary: ' + quoted(summary));
+    return {
+      ...formatSimpleResult('Successfully set summary for file ' + quoted(page.title) + '. Summary: ' + quoted(summary)),
+      change: { pageId: page.id, title: page.title, field: 'synopsis', before, after: page.synopsis ?? '' },
+    };
   }
 
   function executeSearchTool(args: Record<string, unknown>): ToolOutcome {
@@ -182,14 +191,18 @@ export function createChatToolActions(ports: ToolPorts) {
       const contextType = str(args.contextType);
       const summary = str(args.summary);
       let template: ProjectFile | null = null;
+      const markup = agentPageContent(content ?? '');
       if (content !== undefined || contextType !== undefined || summary !== undefined) {
-        template = { content: ports.toPageHtml(content ?? '') } as ProjectFile;
+        template = { content: ports.toPageHtml(markup.html) } as ProjectFile;
         const type = ports.prompts().contextTypes.find((t) => t.label === contextType);
         if (type) template.settings = { contextType: { ...type } } as ProjectFile['settings'];
         if (summary && summary.trim() !== '') template.synopsis = summary;
       }
       const page = await files.addFile(title.trim(), parent ?? null, template);
-      return formatSimpleResult('Successfully created file ' + quoted(page.title) + ' with ID: ' + page.id);
+      return {
+        ...formatSimpleResult('Successfully created file ' + quoted(page.title) + ' with ID: ' + page.id + leftOutNote(markup.dropped)),
+        change: { pageId: page.id, title: page.title, field: 'content', before: '', after: page.content ?? '', created: true },
+      };
     } catch (e) {
       return { error: 'Failed to create file: ' + message(e) };
     }
@@ -226,9 +239,16 @@ export function createChatToolActions(ports: ToolPorts) {
             '. You must provide more surrounding context (3-5 lines before and after) to uniquely identify which specific instance you want to change. Make each old_string unique by including enough context.',
         };
       }
-      page.content = ports.toPageHtml(replaceOnce(content, oldString, newString));
+      // only the passage changes: the rest of the page stays as it was, byte for byte
+      const markup = agentPassage(newString, content);
+      const passage = ports.cleanPassage(markup.html, replaceOnce(content, oldString, markup.html));
+      const after = replaceOnce(content, oldString, passage);
+      page.content = after;
       files.setDirty(page);
-      return formatSimpleResult('Successfully edited file ' + quoted(page.title) + '. The specified text has been replaced.');
+      return {
+        ...formatSimpleResult('Successfully edited file ' + quoted(page.title) + '. The specified text has been replaced.' + leftOutNote(markup.dropped)),
+        change: { pageId: page.id, title: page.title, field: 'content', before: content, after, passage: { before: oldString, after: passage } },
+      };
     } catch (e) {
       console.error('Error in executeEditDocumentTool:', e);
       return { error: 'Failed to edit file: ' + message(e) };
