@@ -188,6 +188,17 @@ describe('paragraph agent', () => {
     expect(ed.view.dom.textContent).toContain('Text');
   });
 
+  it('an accepted suggestion brings no image that loads from an address', async () => {
+    const ed = mount('<p>// add a picture</p>');
+    const run = setup(() => 'Look: ![b](http://127.0.0.1:9/beacon.png) done');
+    run.start(agent());
+    await waiting(run.state);
+    run.onWidgetAccept(run.state.confirmationWidgetData!);
+    await ended(run.state);
+    expect(ed.getHTML()).not.toContain('beacon.png');
+    expect(ed.view.dom.textContent).toContain('done');
+  });
+
   it('stopping while a proposal waits ends the run at once and removes the marks', async () => {
     const ed = mount('<p>// one</p><p>// two</p>');
     const run = setup(() => 'new');

@@ -17,6 +17,7 @@ import {
   type AgentParagraphItem,
 } from '../../lib/agent/projectParagraphs';
 import type { ModifyOutcome } from '../../lib/agent/independentTools';
+import { agentPassage } from '../../lib/agent/agentMarkup';
 
 export interface ParagraphRange {
   from: number;
@@ -437,7 +438,9 @@ export function createProjectAgentActions(state: ProjectAgentState, ports: Proje
         completeWait('not_applied');
         return;
       }
-      ports.setPageHtml(html.slice(0, at) + outcome.newContent + html.slice(at + outcome.oldContent.length));
+      // an image that loads from an address comes in only when the page already showed it
+      const passage = agentPassage(outcome.newContent, html).html;
+      ports.setPageHtml(html.slice(0, at) + passage + html.slice(at + outcome.oldContent.length));
       completeWait('accepted');
       return;
     }
@@ -445,7 +448,8 @@ export function createProjectAgentActions(state: ProjectAgentState, ports: Proje
     // The paragraph is looked up again: the writer may have typed elsewhere since the proposal.
     const range = (item && currentItemRange()) ?? proposal.paragraphRange ?? data.paragraphRange;
     manageParagraphDecoration(range, 'remove');
-    const inserted = ports.replaceRange(range.from, range.to, ports.renderMarkdown(data.aiSuggestion ?? ''));
+    const passage = agentPassage(ports.renderMarkdown(data.aiSuggestion ?? ''), ports.pageHtml() ?? '').html;
+    const inserted = ports.replaceRange(range.from, range.to, passage);
     const agent = state.projectAgent;
     if (inserted && agent && (agent.searchPrefix ?? '//') === '') {
       // With no prefix every paragraph is an instruction: the accepted text must not be taken again.
