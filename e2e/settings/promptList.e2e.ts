@@ -136,6 +136,7 @@ it('pages, searches, clones above, warns of a shared shortcut and imports an exp
   await settings(page).getByPlaceholder('Search in 16 prompts...').fill('');
   await expect.poll(async () => (await titles(page)).slice(0, 3)).toEqual(['Tide 01', 'Tide 02', 'Tide 03']);
   await card(page, 'Tide 02').getByRole('button', { name: 'Settings' }).click();
+  await card(page, 'Tide 02').getByRole('tab', { name: 'AI Settings & Parameters' }).click();
   await card(page, 'Tide 02').getByText('Rewrite Tide 02').first().waitFor();
   // the project agent that runs it still names it
   await settings(page).getByRole('tab', { name: 'Agents' }).click();
