@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { defineComponent, h, nextTick } from 'vue';
+import { h, nextTick } from 'vue';
 import { createAppInstance } from './appInstance';
 import { UNCAUGHT_TAG } from './errorHandlers';
 
@@ -18,10 +18,12 @@ beforeEach(() => {
 });
 afterEach(() => log.mockRestore());
 
+const Plain = { render: () => h('div') };
+
 describe('errors nobody caught', () => {
   it('a click handler that throws is logged with its tag and shown to the writer', async () => {
     const failure = new Error('the page could not be moved');
-    const Root = defineComponent({
+    const Root = {
       render: () =>
         h('button', {
           id: 'move',
@@ -29,7 +31,7 @@ describe('errors nobody caught', () => {
             throw failure;
           },
         }),
-    });
+    };
     const { app } = createAppInstance(Root);
     app.mount('#q-app');
     (document.querySelector('#move') as HTMLButtonElement).click();
@@ -45,7 +47,7 @@ describe('errors nobody caught', () => {
     ['a cancelled request', Object.assign(new Error('aborted'), { name: 'AbortError' }), 0],
   ])('%s', async (_name, reason, shown) => {
     const before = notices().length;
-    createAppInstance(defineComponent({ render: () => h('div') }));
+    createAppInstance(Plain);
     const event = Object.assign(new Event('unhandledrejection', { cancelable: true }), { reason });
     window.dispatchEvent(event);
     await settle();

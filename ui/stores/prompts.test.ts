@@ -192,7 +192,7 @@ describe('project load merge', () => {
     ['info that is text', { info: 'x' }],
   ])('a pack prompt with %s replaces its namesake without throwing', (_name, extra) => {
     store.applySettings({ models: [model('m')], prompts: [prompt('p1', 'm'), prompt('p2', 'm')] as PromptDefinition[] });
-    const pack = { prompts: [prompt('other', 'm', { title: 'p1', userPrompt: 'Use $context', ...(extra as Partial<PromptDefinition>) })] };
+    const pack = { prompts: [prompt('other', 'm', { title: 'p1', userPrompt: 'Use $context', ...(extra as unknown as Partial<PromptDefinition>) })] };
     expect(() => store.applySettings(pack as never, false, false, false, true)).not.toThrow();
     expect(store.prompts.map((p) => [p.id, p.title])).toEqual([['p2', 'p2'], ['other', 'p1']]);
     expect(store.prompts[1].info?.tags).toEqual(['context']);

@@ -117,7 +117,9 @@ describe('ModelSettingsItem', () => {
     await vi.waitFor(() => expect(document.body.textContent).toContain('The API key of Model client-openai could not be stored on this computer.'));
     // the field, emptied again, does not claim a stored key
     const clearWrite = backend.write;
-    backend.write = async (text) => (backend.text = text);
+    backend.write = async (text) => {
+      backend.text = text;
+    };
     await input.setValue('');
     await flushPromises();
     expect(input.attributes('placeholder')).toBeUndefined();
