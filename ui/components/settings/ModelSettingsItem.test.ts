@@ -95,6 +95,16 @@ describe('ModelSettingsItem', () => {
     expect(stored[key]).toBe(expected);
   });
 
+  it.each([
+    ['a raw LM Studio model', 'lmstudio', 'raw', true],
+    ['a raw Ollama model', 'client-ollama', 'raw', true],
+    ['a chat LM Studio model', 'lmstudio', 'chat', false],
+    ['a raw cloud model', 'cloud', 'raw', false],
+  ])('"Default Stop Strings" for %s: %s', async (_name, type, apiCallType, shown) => {
+    const { wrapper: w } = await mountModel(model(type, { args: { apiCallType } }));
+    expect(labels(w).includes('Default Stop Strings')).toBe(shown);
+  });
+
   it('keeps an own key masked and in the protected store only', async () => {
     const { wrapper: w, stored } = await mountModel(model('client-openai', { auth: {} }));
     const input = field(w, 'API Key');

@@ -15,6 +15,8 @@ vi.mock('../../services/shell', async (original) => ({
 import { usePromptsStore } from '../../stores/prompts';
 import type { PromptDefinition } from '../../lib/types';
 import PromptSettingsItem from './PromptSettingsItem.vue';
+import messages from '../../i18n';
+import { createI18n } from 'vue-i18n';
 
 let pinia: Pinia;
 let wrapper: VueWrapper | null = null;
@@ -38,7 +40,7 @@ afterEach(() => {
 });
 
 async function mountItem(prompt: PromptDefinition, startExpanded = true) {
-  wrapper = mount(PromptSettingsItem, { props: { prompt, startExpanded }, attachTo: document.body, global: { plugins: [[Quasar, { plugins: { Dialog, Notify } }], pinia] } });
+  wrapper = mount(PromptSettingsItem, { props: { prompt, startExpanded }, attachTo: document.body, global: { plugins: [[Quasar, { plugins: { Dialog, Notify } }], pinia, createI18n({ legacy: false, locale: 'en-US', messages })] } });
   await flushPromises();
 }
 
@@ -160,5 +162,39 @@ describe('Advanced tab', () => {
     await openTab('Advanced');
     await click([...document.querySelectorAll('.prompt-advanced-settings .q-item')].find((i) => i.textContent?.includes('Advanced Prompt Parameters')));
     expect(document.querySelector('.prompt-max-tokens [aria-valuemax], .prompt-max-tokens[aria-valuemax]')?.getAttribute('aria-valuemax')).toBe(String(max));
+  });
+});
+
+describe('help badges', () => {
+  const t = (key: string) => (messages['en-US'].tooltips.parameters as Record<string, string>)[key];
+  const badges = (root: string) => [...document.querySelectorAll(`${root} .help-icon`)].map((b) => b.getAttribute('aria-label'));
+
+  it('the AI tab gives each field its help text', async () => {
+    const prompt = store.addNewPrompt('m1', { promptName: 'P', systemPrompt: 'Use $context' });
+    store.updatePrompt(prompt, { promptType: 'selection', hasExtendedChatMessages: true, overrideContexts: true });
+    await mountItem(store.prompts[0]);
+    await openTab('AI Settings');
+    expect(badges('.prompt-ai-settings')).toEqual([
+      t('promptTypes'),
+      t('systemPrompt'),
+      t('userPrompt'),
+      t('hasExtendedChatMessages'),
+      t('userPrompt'),
+      t('userPrompt'),
+      t('defaultContextTypes'),
+      t('excludedContextTypes'),
+      t('extraParameters'),
+    ]);
+  });
+
+  it('each Advanced Prompt Parameters checkbox has its help text', async () => {
+    store.addNewPrompt('m1', { promptName: 'P', promptType: 'selection' });
+    await mountItem(store.prompts[0]);
+    await openTab('Advanced');
+    await click([...document.querySelectorAll('.prompt-advanced-settings .q-item')].find((i) => i.textContent?.includes('Advanced Prompt Parameters')));
+    const shown = badges('.prompt-advanced-settings .q-expansion-item--expanded');
+    expect(shown).toEqual(
+      ['temperature', 'topP', 'maxTokens', 'presencePenalty', 'frequencyPenalty', 'hasResultsSeparator', 'pinnedGlobally', 'hiddenInPromptSelector'].map(t),
+    );
   });
 });
