@@ -198,3 +198,16 @@ describe('help badges', () => {
     );
   });
 });
+
+describe('a saved prompt with a broken parameter list', () => {
+  it('renders its card and the parameters that are records', async () => {
+    const prompt = store.addNewPrompt('m1', { promptName: 'P' });
+    store.updatePrompt(prompt, { hasParameters: true });
+    store.prompts[0].parameters = [null, { name: 'tone', type: 'Text', values: [], hint: '', default: '', required: false, prefixWith: '', suffixWith: '' }] as never;
+    const errors = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    await mountItem(store.prompts[0]);
+    await openTab('AI Settings');
+    expect([...document.querySelectorAll('.prompt-parameter .q-item__label')].map((l) => l.textContent?.trim())).toEqual(['tone']);
+    expect(errors.mock.calls.filter((c) => String(c[0]).includes('Unhandled error'))).toEqual([]);
+  });
+});
