@@ -5,6 +5,8 @@ import { createPinia, setActivePinia, type Pinia } from 'pinia';
 import { Dialog, Notify, Quasar } from 'quasar';
 import { usePromptsStore } from '../../stores/prompts';
 import PromptSettingsList from './PromptSettingsList.vue';
+import { createI18n } from 'vue-i18n';
+import messages from '../../i18n';
 
 let pinia: Pinia;
 let wrapper: VueWrapper | null = null;
@@ -32,7 +34,7 @@ afterEach(() => {
 });
 
 async function mountList() {
-  wrapper = mount(PromptSettingsList, { attachTo: document.body, global: { plugins: [[Quasar, { plugins: { Dialog, Notify } }], pinia] } });
+  wrapper = mount(PromptSettingsList, { attachTo: document.body, global: { plugins: [[Quasar, { plugins: { Dialog, Notify } }], pinia, createI18n({ legacy: false, locale: 'en-US', messages })] } });
   await flushPromises();
   return wrapper;
 }
