@@ -36,6 +36,7 @@ describe('stand-ins start command', () => {
       `${settings.ollamaUrl}/api/tags`,
       `http://127.0.0.1:${settings.lmStudioPort}/v1/models`,
       settings.googleOAuth.authorizationEndpoint,
+      settings.communityChatUrl,
     ];
     for (const url of addresses) expect(await reachable(url), url).toBe(true);
 

@@ -8,8 +8,9 @@ import { IDENTITY_PROJECT_ID, startIdentity, type IdentityStandIn } from './iden
 import { startContentServer, type ContentServer } from './content/index.ts';
 import { startProviders, type Providers } from './providers/index.ts';
 import { startOAuth, type OAuthStandIn } from './oauth/index.ts';
+import { startOutsidePages, type OutsidePages } from './pages/index.ts';
 
-export const DEFAULT_PORTS = { backend: 5050, identity: 9099, content: 8055, providers: 5070, oauth: 5080, ollama: 11434, lmStudio: 1234 };
+export const DEFAULT_PORTS = { backend: 5050, identity: 9099, content: 8055, providers: 5070, oauth: 5080, pages: 5090, ollama: 11434, lmStudio: 1234 };
 export const IDENTITY_API_KEY = 'demo-api-key';
 
 /** The addresses the web build needs to reach these stand-ins (its defaults name the default ports). */
@@ -28,6 +29,11 @@ export interface StandInSettings {
   lmStudioPort: number;
   /** What the desktop shell's Google sign-in is built with (its defaults name the default port). */
   googleOAuth: { clientId: string; authorizationEndpoint: string; tokenEndpoint: string };
+  /** The outside pages: feedback board and roadmap, chat invitation, the four tutorial demos. */
+  featureBoardBaseUrl: string;
+  featureBoardKey: string;
+  communityChatUrl: string;
+  demoEmbedUrls: string[];
 }
 
 export interface StandIns {
@@ -36,6 +42,7 @@ export interface StandIns {
   providers: Providers;
   content: ContentServer;
   oauth: OAuthStandIn;
+  pages: OutsidePages;
   settings: StandInSettings;
   stop(): Promise<void>;
 }
@@ -91,6 +98,8 @@ export async function startStandIns(options: StartOptions = {}): Promise<StandIn
     stops.push(() => content.close());
     const oauth = await startOAuth({ port: port('oauth') });
     stops.push(() => oauth.close());
+    const pages = await startOutsidePages({ port: port('pages') });
+    stops.push(() => pages.close());
     const settings: StandInSettings = {
       backendBaseUrl: backend.url,
       authEmulatorHost: identity.host,
@@ -105,8 +114,12 @@ export async function startStandIns(options: StartOptions = {}): Promise<StandIn
       ollamaUrl: providers.ollamaUrl,
       lmStudioPort: providers.lmStudioPort,
       googleOAuth: { clientId: oauth.clientId, authorizationEndpoint: oauth.authorizationEndpoint, tokenEndpoint: oauth.tokenEndpoint },
+      featureBoardBaseUrl: pages.boardBaseUrl,
+      featureBoardKey: pages.boardKey,
+      communityChatUrl: pages.chatInviteUrl,
+      demoEmbedUrls: pages.demoUrls,
     };
-    return { backend, identity, providers, content, oauth, settings, stop: stopAll };
+    return { backend, identity, providers, content, oauth, pages, settings, stop: stopAll };
   } catch (error) {
     await stopAll();
     throw error;

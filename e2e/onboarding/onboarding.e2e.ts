@@ -117,7 +117,8 @@ describe('onboarding', () => {
       if (last) break;
       await popover(page).locator('.driver-popover-title').filter({ hasNotText: title }).waitFor();
     }
-    expect(titles).toEqual(['Your Files', 'Open AI Prompts', 'AI Prompts', 'AI Prompt Result', 'Use Prompt Result', 'AI Agents', "That's it!"]);
+    // the project has no project agents: the step that would point at their button is left out
+    expect(titles).toEqual(['Your Files', 'Open AI Prompts', 'AI Prompts', 'AI Prompt Result', 'Use Prompt Result', "That's it!"]);
     // the placeholder result shows from the step that points at it until "Use Prompt Result" is passed
     expect(placeholderWhile).toEqual({
       'Your Files': false,
@@ -125,7 +126,6 @@ describe('onboarding', () => {
       'AI Prompts': false,
       'AI Prompt Result': true,
       'Use Prompt Result': true,
-      'AI Agents': false,
       "That's it!": false,
     });
 

@@ -52,6 +52,7 @@ it('pages, searches, clones above, warns of a shared shortcut and imports an exp
   await changeCloudSettings(harness, writer, 'Estuary', (s) => {
     s.models = [{ id: 'gpt_direct', name: 'GPT direct', modelName: 'gpt-4o-mini', type: 'cloud', enabled: true, downloaded: true, args: { apiCallType: 'chat', inferenceEngine: 'openai' } }];
     s.prompts = Array.from({ length: 14 }, (_, i) => prompt(i + 1, i === 0 || i === 1 ? { settings: { keyboardShortcut: 3 } } : {}));
+    s.projectAgents = [{ id: 'pa1', title: 'Harbour Agent', promptId: 'tide-2', ignoreResultText: 'OK', isIndependent: false }];
   });
   await page.reload();
   await openCloudProject(page, 'Estuary');
@@ -116,4 +117,31 @@ it('pages, searches, clones above, warns of a shared shortcut and imports an exp
   await page.getByText('Prompt 2 "Tide 41": "enabled" is not true or false').waitFor();
   await settings(page).getByPlaceholder('Search in 15 prompts...').fill('tide 4');
   await expect.poll(() => titles(page)).toEqual([]);
+
+  // a same-title record with a bad nested run imports nothing and the prompt stays
+  const importText = async (records: unknown[]) => {
+    await settings(page).getByRole('button', { name: 'Import' }).click();
+    await page.locator('.prompt-import-dialog textarea').fill(JSON.stringify(records));
+    await page.locator('.prompt-import-dialog').getByRole('button', { name: 'Import' }).click();
+  };
+  await importText([{ ...prompt(2), id: 'elsewhere', userPrompt: 'Broken', runs: [null] }]);
+  await page.getByText('Prompt 1 "Tide 02": "runs[0]" is not an object').waitFor();
+  await settings(page).getByPlaceholder('Search in 15 prompts...').fill('tide 02');
+  await expect.poll(() => titles(page)).toEqual(['Tide 02']);
+
+  // a good same-title record updates the prompt in place: same id, same place, new text
+  await importText([{ ...prompt(2), id: 'elsewhere', userPrompt: 'Rewrite Tide 02' }, prompt(50)]);
+  await notification(page, 'Imported 2 prompts').waitFor();
+  await page.getByText('1 added, 1 updated').waitFor();
+  await settings(page).getByPlaceholder('Search in 16 prompts...').fill('');
+  // Tide 01 went to the end when it was imported back above; Tide 02 keeps its place at the top
+  await expect.poll(async () => (await titles(page)).slice(0, 2)).toEqual(['Tide 02', 'Tide 03']);
+  await card(page, 'Tide 02').getByRole('button', { name: 'Settings' }).click();
+  await card(page, 'Tide 02').getByRole('tab', { name: 'AI Settings & Parameters' }).click();
+  await card(page, 'Tide 02').getByText('Rewrite Tide 02').first().waitFor();
+  // the project agent that runs it still names it
+  await settings(page).getByRole('tab', { name: 'Agents' }).click();
+  await settings(page).getByText('Project Agents', { exact: true }).click();
+  const agentCard = settings(page).locator('.project-agent-card').filter({ hasText: 'Harbour Agent' });
+  await expect.poll(() => agentCard.locator('.q-field').filter({ hasText: 'Prompt to Execute' }).innerText()).toContain('Tide 02');
 });

@@ -7,7 +7,7 @@ let content: ContentServer;
 const password = 'test-sync-password';
 
 beforeAll(async () => {
-  content = await startContentServer({ syncEmail: 'sync@example.test', syncPassword: password });
+  content = await startContentServer({ syncEmail: 'sync@example.com', syncPassword: password });
 });
 afterAll(async () => {
   await content?.close();
@@ -70,6 +70,30 @@ describe('reading the hub collections', () => {
     { name: 'an unknown collection', read: () => client().request(readItems('Secrets')) },
   ])('refuses $name as the server does', async ({ read }) => {
     await expect(read()).rejects.toMatchObject({ errors: [{ extensions: { code: 'FORBIDDEN' } }] });
+  });
+
+  it.each([
+    { name: 'a draft read by id', read: () => client().request(readItem('Prompt_Packages', 4)) },
+    { name: 'a draft pack of packs read by id', read: () => client().request(readItem('Packs', 11)) },
+  ])('refuses $name for the public role, as the real server does', async ({ read }) => {
+    await expect(read()).rejects.toMatchObject({ errors: [{ extensions: { code: 'FORBIDDEN' } }], response: { status: 403 } });
+  });
+
+  it('leaves drafts out of a list for the public role, whatever the filter', async () => {
+    const items = await client().request(readItems('Prompt_Packages', { sort: hubSort }));
+    expect(items.map((item) => item.id)).toEqual([1, 2, 3]);
+  });
+
+  it.each([
+    { name: 'a filter on a field the collection lacks', query: 'filter=%7B%22colour%22%3A%7B%22_eq%22%3A%22red%22%7D%7D', status: 400, code: 'INVALID_QUERY' },
+    { name: 'the same inside "_and"', query: 'filter=%7B%22_and%22%3A%5B%7B%22status%22%3A%7B%22_eq%22%3A%22published%22%7D%7D%2C%7B%22colour%22%3A%7B%22_eq%22%3A%221%22%7D%7D%5D%7D', status: 400, code: 'INVALID_QUERY' },
+    { name: 'a sort on a field the collection lacks', query: 'sort=-colour', status: 500, code: 'INTERNAL_SERVER_ERROR' },
+    { name: 'a filter and a sort on its own fields', query: 'filter=%7B%22category%22%3A%7B%22_eq%22%3A%22Cloud%22%7D%7D&sort=-sort,id', status: 200, code: undefined },
+  ])('answers $name with $status', async ({ query, status, code }) => {
+    const response = await fetch(`${content.baseUrl}/items/Models?${query}`);
+    expect(response.status).toBe(status);
+    const body = (await response.json()) as { errors?: { extensions: { code: string } }[] };
+    expect(body.errors?.[0].extensions.code).toBe(code);
   });
 
   it('refuses a malformed query with the query error', async () => {
@@ -142,7 +166,7 @@ describe('the pack that new projects import', () => {
 describe('sharing prompts with the sync account', () => {
   it('logs in, creates a shared prompt from JSON text and updates it', async () => {
     const sync = syncClient();
-    const login = await sync.login('sync@example.test', password);
+    const login = await sync.login('sync@example.com', password);
     expect(login).toMatchObject({ access_token: expect.any(String), refresh_token: expect.any(String), expires: 900000 });
 
     const prompt = { id: 'p-1', title: 'Villain Voice', modelId: 'gpt-4o-mini' };
@@ -162,22 +186,24 @@ describe('sharing prompts with the sync account', () => {
       name: 'to another collection',
       write: async () => {
         const sync = syncClient();
-        await sync.login('sync@example.test', password);
+        await sync.login('sync@example.com', password);
         return sync.request(createItem('Packs', { name: 'x' }));
       },
       code: 'FORBIDDEN',
     },
-    { name: 'with a wrong password', write: () => syncClient().login('sync@example.test', 'nope'), code: 'INVALID_CREDENTIALS' },
+    { name: 'with a wrong password', write: () => syncClient().login('sync@example.com', 'nope'), code: 'INVALID_CREDENTIALS' },
+    // the server's e-mail check knows no ".test" domain, so such an account cannot even sign in
+    { name: 'with a ".test" address', write: () => syncClient().login('sync@hub.test', password), code: 'INVALID_PAYLOAD' },
   ])('refuses a write $name', async ({ write, code }) => {
     await expect(write()).rejects.toMatchObject({ errors: [{ extensions: { code } }] });
     expect(content.items('Prompts')).toHaveLength(4);
   });
 
   it('refreshes tokens once and refuses an expired or reused one', async () => {
-    const short = await startContentServer({ syncEmail: 'sync@example.test', syncPassword: password, accessTokenTtlMs: 300 });
+    const short = await startContentServer({ syncEmail: 'sync@example.com', syncPassword: password, accessTokenTtlMs: 300 });
     try {
       const sync = createDirectus(short.baseUrl).with(authentication('json', { autoRefresh: false })).with(rest());
-      const first = await sync.login('sync@example.test', password);
+      const first = await sync.login('sync@example.com', password);
       await new Promise((resolve) => setTimeout(resolve, 350));
       const expired = await fetch(`${short.baseUrl}/items/Prompts`, { headers: { Authorization: `Bearer ${first.access_token}` } });
       expect(await expired.json()).toMatchObject({ errors: [{ extensions: { code: 'TOKEN_EXPIRED' } }] });

@@ -6,7 +6,7 @@ import type http from 'node:http';
 import { createStandInServer, onlyDelays, writeScripted, type ControlState } from '../lib/control.ts';
 import { closeServer, delay, HttpError, listenLoopback, parseJson, sendJson } from '../lib/http.ts';
 import { gradientPng } from './png.ts';
-import { parseQuery, project, QueryError, runQuery, type Item } from './query.ts';
+import { checkFields, parseQuery, project, QueryError, runQuery, type Item } from './query.ts';
 
 export const collections = {
   News: 'news.json',
@@ -76,8 +76,23 @@ function sameSecret(given: unknown, expected: string): boolean {
 
 const newToken = () => randomBytes(24).toString('base64url');
 
+/** An item the public role may read: one without a status, or a published one. */
+const isPublic = (item: Item) => item.status === undefined || item.status === 'published';
+
+// Top-level domains reserved for tests and local use, which the server's e-mail check does not
+// take as domains at all ("example.com" is a real, reserved domain and passes).
+const RESERVED_TLDS = new Set(['test', 'example', 'invalid', 'localhost', 'local']);
+
+/** The e-mail check of the server's payload validation: a name, "@", a domain with a known top level. */
+export function isValidEmail(address: string): boolean {
+  const match = /^[^\s@]+@([a-z0-9-]+(?:\.[a-z0-9-]+)+)$/i.exec(address);
+  if (!match) return false;
+  const tld = match[1].split('.').pop()!.toLowerCase();
+  return tld.length >= 2 && !/^\d+$/.test(tld) && !RESERVED_TLDS.has(tld);
+}
+
 export async function startContentServer(opts: ContentServerOptions = {}): Promise<ContentServer> {
-  const syncEmail = opts.syncEmail ?? process.env.TOLVANE_CONTENT_SYNC_EMAIL ?? 'hub-sync@tolvane.test';
+  const syncEmail = opts.syncEmail ?? process.env.TOLVANE_CONTENT_SYNC_EMAIL ?? 'hub-sync@example.com';
   const syncPassword = opts.syncPassword ?? process.env.TOLVANE_CONTENT_SYNC_PASSWORD ?? 'tolvane-dev-sync';
   const accessTtl = opts.accessTokenTtlMs ?? 900_000;
   const refreshTtl = 7 * 24 * 3600 * 1000;
@@ -130,6 +145,13 @@ export async function startContentServer(opts: ContentServerOptions = {}): Promi
     }
   }
 
+  /** The collection's fields: those its items carry, and the ones every item has. */
+  function fieldsOf(collection: Collection): Set<string> {
+    const fields = new Set(['id', 'date_created', 'date_updated']);
+    for (const item of data.get(collection) ?? []) for (const key of Object.keys(item)) fields.add(key);
+    return fields;
+  }
+
   function writeItem(collection: Collection, values: Item, existing?: Item): Item {
     const items = data.get(collection) as Item[];
     const { id: _ignored, ...fields } = normalise(collection, values);
@@ -156,8 +178,16 @@ export async function startContentServer(opts: ContentServerOptions = {}): Promi
     if (!items) return forbidden(res);
     const query = parseQuery(url.searchParams);
     if (method === 'GET' || method === 'SEARCH') {
-      if (!id) return sendJson(res, 200, { data: runQuery(items, query) });
-      const item = items.find((entry) => String(entry.id) === id);
+      // the public role reads published items only: a draft is not there for it, not even by id
+      const readable = who === 'user' ? items : items.filter(isPublic);
+      if (!id) {
+        const known = fieldsOf(collection);
+        const unknownSort = checkFields(query, known, name);
+        // the database, not the query check, meets a sort on a column it lacks
+        if (unknownSort) return directusError(res, 500, 'INTERNAL_SERVER_ERROR', 'An unexpected error occurred.');
+        return sendJson(res, 200, { data: runQuery(readable, query) });
+      }
+      const item = readable.find((entry) => String(entry.id) === id);
       return item ? sendJson(res, 200, { data: project(item, query.fields) }) : forbidden(res);
     }
     if (who !== 'user' || !writableCollections.includes(collection)) return forbidden(res);
@@ -187,6 +217,7 @@ export async function startContentServer(opts: ContentServerOptions = {}): Promi
     };
     if (action === 'login') {
       if (typeof payload.email !== 'string' || !payload.email) return directusError(res, 400, 'INVALID_PAYLOAD', 'Invalid payload. "email" is required.');
+      if (!isValidEmail(payload.email)) return directusError(res, 400, 'INVALID_PAYLOAD', 'Invalid payload. "email" must be a valid email.');
       if (typeof payload.password !== 'string' || !payload.password) return directusError(res, 400, 'INVALID_PAYLOAD', 'Invalid payload. "password" is required.');
       if (!sameSecret(payload.email.toLowerCase(), syncEmail.toLowerCase()) || !sameSecret(payload.password, syncPassword)) return invalidCredentials(res);
       return answer(issueTokens());

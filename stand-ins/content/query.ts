@@ -190,3 +190,27 @@ export function runQuery(items: Item[], query: ItemQuery): Item[] {
   if (query.limit !== -1) found = found.slice(0, query.limit);
   return found.map((item) => project(item, query.fields));
 }
+
+/** The top-level fields a filter names, `_and`/`_or` gone through. */
+function filterFields(filter: unknown, into: Set<string>): Set<string> {
+  if (filter === null || typeof filter !== 'object') return into;
+  for (const [key, condition] of Object.entries(filter as Record<string, unknown>)) {
+    if (key === '_and' || key === '_or') for (const part of listOf(condition)) filterFields(part, into);
+    else into.add(key);
+  }
+  return into;
+}
+
+/**
+ * Checks the fields a query names against the collection's own, as the server does before it
+ * runs a query: a filter on a field the collection lacks is refused (QueryError); a sort on one
+ * gets past the check, so the unknown sort field is answered for the caller to fail on.
+ */
+export function checkFields(query: ItemQuery, known: Set<string>, collection: string): string | null {
+  for (const field of filterFields(query.filter, new Set())) {
+    if (!known.has(field)) {
+      throw new QueryError(`Invalid query. You don't have permission to access field "${field}" in collection "${collection}" or it does not exist. Queried in filter.`);
+    }
+  }
+  return query.sort.map((key) => key.replace(/^-/, '')).find((field) => !known.has(field)) ?? null;
+}

@@ -5,6 +5,7 @@ import { createPinia, type Pinia } from 'pinia';
 import { installNotifier } from '../services/notifier';
 import type { RouteLocationRaw, Router } from 'vue-router';
 import { createAppRouter } from '../router';
+import { installErrorHandlers } from './errorHandlers';
 
 declare module 'pinia' {
   export interface PiniaCustomProperties {
@@ -45,6 +46,7 @@ export function createAppInstance(
   app.use(Quasar, packOptions);
   // stores and services raise notifications and dialogs through these same plug-ins
   installNotifier({ Notify, Dialog });
+  installErrorHandlers(app);
   const store = createPinia();
   app.use(store);
   const router = createAppRouter();

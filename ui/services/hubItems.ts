@@ -17,6 +17,12 @@ export async function readHubItem(
   return toHubItem(raw);
 }
 
+/** Whether the server refused to show the item (403): for the public role a draft or withdrawn item. */
+export function isRefusedRead(error: unknown): boolean {
+  const answer = error as { response?: { status?: unknown }; errors?: { extensions?: { code?: unknown } }[] } | null;
+  return answer?.response?.status === 403 || answer?.errors?.[0]?.extensions?.code === 'FORBIDDEN';
+}
+
 /** The `data` of the shared prompts with these ids, in the server's order. */
 export async function readSharedPrompts(promptIds: string[], client: ContentClient = defaultClient()): Promise<unknown[]> {
   if (promptIds.length === 0) return [];

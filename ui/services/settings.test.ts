@@ -13,6 +13,11 @@ describe('deployment settings', () => {
       anthropicBaseUrl: 'http://127.0.0.1:5070/anthropic',
       ollamaUrl: 'http://127.0.0.1:11434',
       lmStudioPort: 1234,
+      featureBoardBaseUrl: 'http://127.0.0.1:5090',
+      featureBoardKey: '6f1c2a7e-0b4d-4c8e-9a51-3d2f7b9e4c10',
+      communityChatUrl: 'http://127.0.0.1:5090/chat/invite',
+      supportEmail: 'support@example.com',
+      demoEmbedUrls: [2, 3, 4, 5].map((n) => `http://127.0.0.1:5090/demos/${n}`),
     });
     expect(s.firebase).toMatchObject({ apiKey: 'demo-api-key', projectId: 'demo-tolvane' });
   });
@@ -31,6 +36,6 @@ describe('deployment settings', () => {
   it('read the demo addresses as a list, with commas or white space between them', () => {
     const env = { TOLVANE_DEMO_EMBED_URLS: ' https://demo.test/a, https://demo.test/b\nhttps://demo.test/c ,,https://demo.test/d ' };
     expect(resolveSettings(env).demoEmbedUrls).toEqual(['https://demo.test/a', 'https://demo.test/b', 'https://demo.test/c', 'https://demo.test/d']);
-    expect(resolveSettings({}).demoEmbedUrls).toEqual([]);
+    expect(resolveSettings({ TOLVANE_DEMO_EMBED_URLS: '' }).demoEmbedUrls).toEqual([]);
   });
 });

@@ -158,6 +158,26 @@ describe('importing the starter pack of packs for a new project', () => {
     expect(notes.flatMap((n) => n.updates.map((u) => u?.caption))).toEqual(captions);
   });
 
+  it('a package the server does not show (a draft) is reported unavailable and the rest installs', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const packs = content.items('Packs');
+    const starter = packs.find((p) => p.id === 9)!;
+    const data = JSON.parse(JSON.stringify(starter.data)) as HubPack;
+    // the draft "Unfinished pack" between the two published prompt packs
+    data.promptPackages = [data.promptPackages![0], { id: 'unfinished', packId: 4, modelIdToUse: 'gpt-4o-mini' }, data.promptPackages![1]];
+    packs.push({ ...starter, id: 12, name: 'Mixed Pack', data });
+    const hub = createHubImport(ports());
+    const tracker: (number | string)[] = [];
+    await hub.importFromMarketplace(12, 'Packs', { skipDialog: true, importedTracker: tracker });
+
+    expect(reads).toEqual(['Packs/12', 'Models/1', 'Prompt_Packages/1', 'Prompt_Packages/4', 'Prompt_Packages/2']);
+    expect(tracker).toEqual([12, 'gpt-4o-mini-pack', 'writing-essentials', 'brainstorming']);
+    expect(store.prompts.map((p) => p.id)).toEqual(expect.arrayContaining(starterPromptIds));
+    expect(store.currentPromptForChatId).toBe('gpt-4o-mini_Chat');
+    expect(notes.map((n) => n.shown.message)).toEqual(['Importing from Tolvane Hub...', 'Not available on Tolvane Hub: unfinished']);
+    expect(notes[0].updates.at(-1)?.message).toBe('Import finished!');
+  });
+
   it('declining the pack of packs installs none of its packages', async () => {
     const hub = createHubImport(ports({ confirm: async () => false }));
     const before = snapshot();

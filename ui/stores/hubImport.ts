@@ -17,7 +17,7 @@ import {
 } from '../lib/hubImport';
 import type { ModelDefinition, ProjectAgent, PromptAgent, PromptDefinition } from '../lib/types';
 import { withoutForbiddenKeys } from '../lib/settings/userSettings';
-import { readHubItem, readSharedPrompts } from '../services/hubItems';
+import { isRefusedRead, readHubItem, readSharedPrompts } from '../services/hubItems';
 import { pullOllamaModel } from '../services/localModels';
 import { usePromptsStore } from './prompts';
 import { usePromptSharing } from './promptSharing';
@@ -246,8 +246,19 @@ export function createHubImport(ports: HubImportPorts) {
             position: 'top',
           })
         : null;
+    const readPackage = async (entry: { id: string; packId: number | string }, collection: HubCollection) => {
+      try {
+        return await ports.readItem(collection, entry.packId);
+      } catch (error) {
+        if (!isRefusedRead(error)) throw error;
+        // a package the server no longer shows (a draft, withdrawn) is left out; the others still install
+        console.error(`[HubImport] Package ${entry.id} is not available:`, error);
+        ports.notify({ message: 'Not available on Tolvane Hub: ' + entry.id, icon: 'mdi-alert', color: 'negative', position: 'top', timeout: 5000 });
+        return null;
+      }
+    };
     const step = async (entry: { id: string; packId: number | string }, collection: HubCollection, modelId: string | null) => {
-      const item = await ports.readItem(collection, entry.packId);
+      const item = await readPackage(entry, collection);
       if (item?.data) {
         const child = collection === 'Prompt_Packages' ? await withSharedPrompts(item.data) : item.data;
         if ((await install(child, true, modelId, silent)) === true) installed.push(entry.id);

@@ -8,7 +8,7 @@ import { createPromptSharing, type SharingPorts } from './promptSharing';
 
 let content: ContentServer;
 beforeAll(async () => {
-  content = await startContentServer({ port: 0, syncEmail: 'sync@hub.test', syncPassword: 'right-pass' });
+  content = await startContentServer({ port: 0, syncEmail: 'sync@example.com', syncPassword: 'right-pass' });
 });
 afterAll(async () => {
   await content?.close();
@@ -20,7 +20,7 @@ beforeEach(() => {
 
 function world(options: { uid?: string | null; answers?: (string | null)[]; offered?: boolean } = {}) {
   const notes: string[] = [];
-  const answers = [...(options.answers ?? ['sync@hub.test', 'right-pass'])];
+  const answers = [...(options.answers ?? ['sync@example.com', 'right-pass'])];
   const store = usePromptsStore();
   const ports: SharingPorts = {
     offered: options.offered ?? true,
@@ -79,7 +79,7 @@ describe('sharing a prompt', () => {
 
   it('reports refused credentials and signs in anew once they are changed', async () => {
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
-    const { sharing } = world({ answers: ['sync@hub.test', 'wrong-pass', 'sync@hub.test', 'right-pass'] });
+    const { sharing } = world({ answers: ['sync@example.com', 'wrong-pass', 'sync@example.com', 'right-pass'] });
     await sharing.configureSyncCredentials();
     await expect(sharing.sharePromptToMarketplace(prompt())).rejects.toThrow('Invalid user credentials.');
     expect(errors).toHaveBeenCalledWith('Failed to authenticate sync account:', expect.anything());
@@ -91,7 +91,7 @@ describe('sharing a prompt', () => {
   });
 
   it('keeps the earlier credentials when either question is cancelled', async () => {
-    const { sharing } = world({ answers: ['sync@hub.test', 'right-pass', 'other@hub.test', null, null] });
+    const { sharing } = world({ answers: ['sync@example.com', 'right-pass', 'other@example.com', null, null] });
     await sharing.configureSyncCredentials();
     await expect(sharing.configureSyncCredentials()).resolves.toBe(false);
     await expect(sharing.configureSyncCredentials()).resolves.toBe(false);

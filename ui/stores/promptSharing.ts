@@ -37,6 +37,9 @@ export interface SharingPorts {
   askText: (message: string, value: string, type: 'text' | 'password') => Promise<string | null>;
 }
 
+/** A failure the writer has been told of already; callers show nothing more. */
+export class ToldSharingError extends Error {}
+
 const failure = (message: string): QNotifyCreateOptions => ({ message, color: 'negative', position: 'top' });
 const success = (message: string, icon: string): QNotifyCreateOptions => ({ message, color: 'positive', position: 'top', icon });
 
@@ -50,7 +53,7 @@ export function createPromptSharing(ports: SharingPorts) {
   function syncClient(): Promise<SharedPromptsApi> {
     if (!isSyncConfigured.value) {
       ports.notify(failure('Sync credentials not configured'));
-      return Promise.reject(new Error('Sync credentials not configured'));
+      return Promise.reject(new ToldSharingError('Sync credentials not configured'));
     }
     if (!signedIn) {
       const { email, password } = credentials.value;
@@ -67,7 +70,7 @@ export function createPromptSharing(ports: SharingPorts) {
     const uid = ports.uid();
     if (!uid) {
       ports.notify(failure('You must be logged in to share prompts'));
-      throw new Error('You must be logged in to share prompts');
+      throw new ToldSharingError('You must be logged in to share prompts');
     }
     const exported = JSON.parse(ports.exportPrompts([prompt])) as Record<string, unknown>[];
     const record = exported.length === 1 ? exported[0] : exported;

@@ -186,6 +186,35 @@ describe('project load merge', () => {
     expect(store.promptFolders).toEqual([{ label: 'Style', color: '' }]);
   });
 
+  it.each([
+    ['a run that is empty', { runs: [null] }],
+    ['tags that are a number', { info: { tags: 5 } }],
+    ['info that is text', { info: 'x' }],
+  ])('a pack prompt with %s replaces its namesake without throwing', (_name, extra) => {
+    store.applySettings({ models: [model('m')], prompts: [prompt('p1', 'm'), prompt('p2', 'm')] as PromptDefinition[] });
+    const pack = { prompts: [prompt('other', 'm', { title: 'p1', userPrompt: 'Use $context', ...(extra as unknown as Partial<PromptDefinition>) })] };
+    expect(() => store.applySettings(pack as never, false, false, false, true)).not.toThrow();
+    expect(store.prompts.map((p) => [p.id, p.title])).toEqual([['p2', 'p2'], ['other', 'p1']]);
+    expect(store.prompts[1].info?.tags).toEqual(['context']);
+  });
+
+  describe('prompt import', () => {
+    it('updates a prompt of the same model and title in place, keeping its id, and appends the others', () => {
+      store.applySettings({ models: [model('m'), model('n')], prompts: [prompt('p1', 'm', { description: 'old', guide: 'g' }), prompt('p2', 'm')] as PromptDefinition[] });
+      const before = store.prompts[0];
+      const counts = store.importPrompts([
+        prompt('m_imported', 'm', { title: 'p1', description: 'new', folder: 'Style' }),
+        prompt('p3', 'n', { title: 'p1' }),
+      ] as PromptDefinition[]);
+      expect(counts).toEqual({ added: 1, updated: 1 });
+      expect(store.prompts.map((p) => [p.id, p.title, p.modelId])).toEqual([['p1', 'p1', 'm'], ['p2', 'p2', 'm'], ['p3', 'p1', 'n']]);
+      expect(store.prompts[0]).toBe(before);
+      // the import's fields replace the old ones, fields it lacks go
+      expect([before.description, before.guide, before.folder]).toEqual(['new', undefined, 'Style']);
+      expect(store.promptFolders.map((f) => f.label)).toContain('Style');
+    });
+  });
+
   it('ignores list values that are not lists of records', () => {
     store.applyJsonSettings(
       '{"models": [null, 3, {"id": "m", "name": "m", "type": "cloud"}], "prompts": "nope", "labels": {"label": "x"},' +

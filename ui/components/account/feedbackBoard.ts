@@ -9,16 +9,21 @@ export interface BoardUser {
 /** Null while nobody is signed in or the board is not configured. Every value is percent-encoded. */
 export function feedbackBoardUrl(baseUrl: string, apiKey: string, user: BoardUser | null | undefined): string | null {
   if (!baseUrl || !user) return null;
-  let url: URL;
+  let board: URL;
   try {
-    url = new URL(`${baseUrl.replace(/\/+$/, '')}/board`);
+    board = new URL(`${baseUrl.replace(/\/+$/, '')}/board`);
   } catch {
     return null;
   }
-  url.searchParams.set('api_key', apiKey);
-  url.searchParams.set('is_embed', 'true');
-  url.searchParams.set('user_id', user.uid);
-  url.searchParams.set('user_email', user.email ?? '');
-  url.searchParams.set('user_name', user.displayName ?? '');
-  return url.toString();
+  // encodeURIComponent, not URLSearchParams: a form encoding turns a blank into "+"
+  const query = [
+    ['api_key', apiKey],
+    ['is_embed', 'true'],
+    ['user_id', user.uid],
+    ['user_email', user.email ?? ''],
+    ['user_name', user.displayName ?? ''],
+  ]
+    .map(([key, value]) => `${key}=${encodeURIComponent(value)}`)
+    .join('&');
+  return `${board.origin}${board.pathname}?${query}`;
 }

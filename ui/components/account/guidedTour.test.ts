@@ -18,9 +18,13 @@ const { startTour } = await import('./guidedTour');
 const { useLayoutStore } = await import('../../stores/layout');
 const { usePromptsStore } = await import('../../stores/prompts');
 
+const ELEMENTS = ['files', 'togglePrompts', 'aiSwitch', 'agentSelector'];
+
 beforeEach(() => {
   setActivePinia(createPinia());
   tours.made.length = 0;
+  // the page the tour walks over; the placeholder card is made by the tour itself
+  document.body.innerHTML = ELEMENTS.map((id) => `<div id="${id}"></div>`).join('');
 });
 
 /** Presses "Next" on step n (1-based) as driver.js would, with the tour as the hook's driver. */
@@ -68,6 +72,23 @@ describe('guided tour', () => {
     expect(layout.fakePromptResult).toBe(false);
     expect(prompts.analysisEnabled).toBe(true);
     expect(moved).toHaveBeenCalledTimes(2);
+  });
+
+  it('switches the right panel to the prompts view for the placeholder result', async () => {
+    const layout = useLayoutStore();
+    layout.currentRightMenuView = 'agentChat';
+    startTour('project_created');
+    await next(3);
+    expect(layout.currentRightMenuView).toBe('prompts');
+  });
+
+  it.each([
+    ['no project agents', ['agentSelector'], ['Your Files', 'Open AI Prompts', 'AI Prompts', 'AI Prompt Result', 'Use Prompt Result', "That's it!"]],
+    ['no open page and a closed right panel', ['togglePrompts', 'aiSwitch'], ['Your Files', 'AI Agents', "That's it!"]],
+  ])('leaves out the steps whose element the page lacks: %s', (_name, absent, titles) => {
+    for (const id of absent) document.getElementById(id)?.remove();
+    startTour('project_created');
+    expect(tours.made[0].config.steps!.map((s) => s.popover?.title)).toEqual(titles);
   });
 
   it('ends through one hook however it ends, and then calls back once', () => {

@@ -9,7 +9,7 @@ import { usePromptsStore } from '../../stores/prompts';
 
 /** What the tour changes in the page on its way. */
 export interface TourEffects {
-  /** the placeholder result card appears in the prompts view */
+  /** the right panel shows its prompts view, and the placeholder result card in it */
   showPlaceholderResult(): void;
   /** the card goes again and the selection analysis is on */
   leavePlaceholderResult(): void;
@@ -30,8 +30,22 @@ function thenNext(effect: () => void): DriverHook {
   };
 }
 
-/** The steps of the first-steps tour, in order. */
-export function firstStepsSteps(effects: TourEffects): DriveStep[] {
+// shown by the tour itself (step 3's "Next"), so they are not in the page when it starts
+const MADE_BY_THE_TOUR = new Set(['#fakePromptResult', '#fakePromptResultAdd']);
+
+const inPage = (selector: string) => document.querySelector(selector) !== null;
+
+/**
+ * The steps of the first-steps tour, in order. A step whose element the page lacks (no project
+ * agents, no open page) is left out instead of pointing at nothing; the placeholder card's steps
+ * stay while the panel's view switch that makes it is there.
+ */
+export function firstStepsSteps(effects: TourEffects, isPresent: (selector: string) => boolean = inPage): DriveStep[] {
+  const shown = (selector: string) => (MADE_BY_THE_TOUR.has(selector) ? isPresent('#aiSwitch') : isPresent(selector));
+  return allSteps(effects).filter((step) => typeof step.element !== 'string' || shown(step.element));
+}
+
+function allSteps(effects: TourEffects): DriveStep[] {
   return [
     {
       element: '#files',
@@ -83,6 +97,8 @@ function pageEffects(): TourEffects {
   const prompts = usePromptsStore();
   return {
     showPlaceholderResult() {
+      // the card lives in the prompts view of the right panel
+      layout.currentRightMenuView = 'prompts';
       layout.fakePromptResult = true;
     },
     leavePlaceholderResult() {

@@ -91,14 +91,21 @@ export function startTimers(): void {
 
 const usable = (user: User | null): user is User => !!user && (user.isAnonymous || user.emailVerified);
 
-let userLoad: Promise<void> | null = null;
+let userLoad: Promise<boolean> | null = null;
 
-/** Loads once per page life, whichever of the start-up and a later sign-in comes first. */
-function ensureLoadedFor(user: User): Promise<void> {
-  userLoad ??= loadForUser(user).catch((error) => {
-    userLoad = null;
-    console.error('[Layout] Start-up failed:', error);
-  });
+/**
+ * Loads once per page life, whichever of the start-up and a later sign-in comes first; false
+ * when a step failed (it has told the writer), which ends the start-up there.
+ */
+function ensureLoadedFor(user: User): Promise<boolean> {
+  userLoad ??= loadForUser(user).then(
+    () => true,
+    (error) => {
+      userLoad = null;
+      console.error('[Layout] Start-up failed:', error);
+      return false;
+    },
+  );
   return userLoad;
 }
 
@@ -310,10 +317,12 @@ export function startLayout(options: { mobile: boolean }): LayoutStartup {
       );
     }
     if (usable(user)) {
-      await ensureLoadedFor(user);
-      if (!files.projectName) layout.projectSelectionDialogOpen = true;
-      markWriterSignedIn();
-      markFirstUsableScreen();
+      // a failed login report (or any failed step) ends the start-up: no project selection
+      if (await ensureLoadedFor(user)) {
+        if (!files.projectName) layout.projectSelectionDialogOpen = true;
+        markWriterSignedIn();
+        markFirstUsableScreen();
+      }
     } else {
       layout.loginDialogOpen = true;
     }

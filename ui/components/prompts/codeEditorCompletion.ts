@@ -9,7 +9,9 @@ export interface CompletionInputs {
 }
 
 export function completionEntries(inputs: CompletionInputs): PlaceholderCompletion[] {
-  const parameters = (inputs.parameters ?? []).map((p) => ({
+  // a saved list may hold an entry that is no parameter; it offers nothing
+  const named = (inputs.parameters ?? []).filter((p) => p !== null && typeof p === 'object' && typeof p.name === 'string');
+  const parameters = named.map((p) => ({
     label: p.name,
     apply: '$' + p.name,
     type: 'variable',

@@ -50,6 +50,14 @@ describe('AgentSettings', () => {
     expect(store.promptAgents[0].maxRuns).toBe(20);
   });
 
+  it('explains a Refiner\'s "Max runs"', async () => {
+    const store = usePromptsStore();
+    store.updatePromptAgent(store.addPromptAgent(), { type: 'Refiner', allowMultipleRuns: true });
+    const w = await mountAgents('.prompt-agents-section');
+    const maxRuns = w.findAll('.q-field').find((f) => f.find('.q-field__label').text() === 'Max runs')!;
+    expect(maxRuns.find('.q-field__messages').text()).toBe('Maximum number of refinement iterations');
+  });
+
   it.each([
     [0, [true, false]],
     [1, [false, false]],

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils';
-import { Quasar } from 'quasar';
+import { Notify, Quasar } from 'quasar';
 import { createPinia, setActivePinia } from 'pinia';
 import { createI18n } from 'vue-i18n';
 import messages from '../../i18n';
@@ -30,7 +30,8 @@ beforeEach(() => {
 afterEach(() => {
   wrapper?.unmount();
   wrapper = null;
-  document.body.innerHTML = '';
+  // the notification area is made once per file: keep it, drop the rest
+  for (const el of [...document.body.children]) if (!el.querySelector('.q-notifications__list')) el.remove();
   useProtectedKeyStore(null);
 });
 
@@ -55,7 +56,7 @@ async function mountModel(definition: ModelDefinition) {
   const i18n = createI18n({ legacy: false, locale: 'en-US', messages });
   wrapper = mount(ModelSettingsItem, {
     props: { model: store.models[store.models.length - 1] },
-    global: { plugins: [Quasar, i18n] },
+    global: { plugins: [[Quasar, { plugins: { Notify } }], i18n] },
     attachTo: document.body,
   });
   await wrapper.find('[aria-label="Model settings"]').trigger('click');
@@ -94,6 +95,16 @@ describe('ModelSettingsItem', () => {
     expect(stored[key]).toBe(expected);
   });
 
+  it.each([
+    ['a raw LM Studio model', 'lmstudio', 'raw', true],
+    ['a raw Ollama model', 'client-ollama', 'raw', true],
+    ['a chat LM Studio model', 'lmstudio', 'chat', false],
+    ['a raw cloud model', 'cloud', 'raw', false],
+  ])('"Default Stop Strings" for %s: %s', async (_name, type, apiCallType, shown) => {
+    const { wrapper: w } = await mountModel(model(type, { args: { apiCallType } }));
+    expect(labels(w).includes('Default Stop Strings')).toBe(shown);
+  });
+
   it('keeps an own key masked and in the protected store only', async () => {
     const { wrapper: w, stored } = await mountModel(model('client-openai', { auth: {} }));
     const input = field(w, 'API Key');
@@ -102,6 +113,27 @@ describe('ModelSettingsItem', () => {
     await flushPromises();
     expect(parseKeyRecord(backend.text).modelKeys).toEqual({ 'm_client-openai': 'sk-model-own-777' });
     expect(JSON.stringify(stored)).not.toContain('sk-model-own-777');
+    expect(document.body.textContent).not.toContain('sk-model-own-777');
+  });
+
+  it('tells the writer when the own key cannot be stored, and never says it is stored', async () => {
+    backend.write = async () => {
+      throw new Error('the key store is locked');
+    };
+    const { wrapper: w } = await mountModel(model('client-openai', { auth: {} }));
+    const input = field(w, 'API Key');
+    await input.setValue('sk-model-own-777');
+    await flushPromises();
+    await vi.waitFor(() => expect(document.body.textContent).toContain('The API key of Model client-openai could not be stored on this computer.'));
+    // the field, emptied again, does not claim a stored key
+    const clearWrite = backend.write;
+    backend.write = async (text) => {
+      backend.text = text;
+    };
+    await input.setValue('');
+    await flushPromises();
+    expect(input.attributes('placeholder')).toBeUndefined();
+    backend.write = clearWrite;
     expect(document.body.textContent).not.toContain('sk-model-own-777');
   });
 

@@ -96,6 +96,17 @@ describe('the coloured lists', () => {
     expect(prompts.labels.map((l) => l.label)).toEqual(expected);
   });
 
+  it('keeps a name being typed when the dialog closes before the field is left', async () => {
+    prompts.labels = [{ label: 'Blue', color: 'blue' }, { label: 'Red', color: 'red' }];
+    files.files = [page('Tagged', { labels: [{ label: 'Red', color: 'red' }] })];
+    await mountTab();
+    await typeName(rowOf('Labels', 'Red'), 'Crimson');
+    wrapper!.unmount();
+    wrapper = null;
+    expect(prompts.labels.map((l) => l.label)).toEqual(['Blue', 'Crimson']);
+    expect(files.files[0].labels?.map((l) => l.label)).toEqual(['Crimson']);
+  });
+
   it('carries a renamed label, status and context type into the pages that hold it', async () => {
     prompts.contextTypes = [{ label: 'Lore', color: 'teal' }];
     prompts.brainstormPromptContext = ['Context Type Lore', 'Current File'];

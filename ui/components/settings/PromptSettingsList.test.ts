@@ -5,6 +5,8 @@ import { createPinia, setActivePinia, type Pinia } from 'pinia';
 import { Dialog, Notify, Quasar } from 'quasar';
 import { usePromptsStore } from '../../stores/prompts';
 import PromptSettingsList from './PromptSettingsList.vue';
+import { createI18n } from 'vue-i18n';
+import messages from '../../i18n';
 
 let pinia: Pinia;
 let wrapper: VueWrapper | null = null;
@@ -32,7 +34,7 @@ afterEach(() => {
 });
 
 async function mountList() {
-  wrapper = mount(PromptSettingsList, { attachTo: document.body, global: { plugins: [[Quasar, { plugins: { Dialog, Notify } }], pinia] } });
+  wrapper = mount(PromptSettingsList, { attachTo: document.body, global: { plugins: [[Quasar, { plugins: { Dialog, Notify } }], pinia, createI18n({ legacy: false, locale: 'en-US', messages })] } });
   await flushPromises();
   return wrapper;
 }
@@ -176,6 +178,47 @@ describe('export and import', () => {
     await pasteImport(file);
     await vi.waitFor(() => expect(notice()).toContain('No prompts were imported Prompt 2 "B": "enabled" is not true or false'));
     expect(shownTitles()).toEqual(['Shorten']);
+  });
+
+  it('updates a prompt of the same title in place, so what points at it still finds it, and counts added and updated', async () => {
+    seed(['Shorten', 'Expand']);
+    const shorten = store.prompts[0];
+    const agent = store.addProjectAgent();
+    agent.promptId = shorten.id;
+    await mountList();
+    await pasteImport(JSON.stringify([
+      { id: '[model]_from_elsewhere', title: 'Shorten', modelId: '[model]', userPrompt: 'Cut $text in half' },
+      { id: '[model]_Tighten', title: 'Tighten', modelId: '[model]', userPrompt: 'Tighten $text' },
+    ]));
+    await vi.waitFor(() => expect(notice()).toContain('Imported 2 prompts 1 added, 1 updated'));
+    expect(store.prompts.map((p) => p.title)).toEqual(['Shorten', 'Expand', 'Tighten']);
+    expect(store.prompts[0].id).toBe(agent.promptId);
+    expect(store.prompts[0].userPrompt).toBe('Cut $text in half');
+  });
+
+  it.each([
+    ['an empty run', { runs: [null] }, 'Prompt 1 "Shorten": "runs[0]" is not an object'],
+    ['tags that are a number', { info: { tags: 5 } }, 'Prompt 1 "Shorten": "info.tags" is not a list'],
+    ['an empty parameter', { hasParameters: true, parameters: [null] }, 'Prompt 1 "Shorten": "parameters[0]" is not an object'],
+  ])('a same-title prompt with %s imports nothing and keeps the old prompt', async (_name, extra, refusal) => {
+    seed(['Shorten', 'Expand']);
+    const before = JSON.parse(JSON.stringify(store.prompts));
+    await mountList();
+    await pasteImport(JSON.stringify([{ id: '[model]_x', title: 'Shorten', modelId: '[model]', userPrompt: 'New', ...extra }]));
+    await vi.waitFor(() => expect(notice()).toContain(`No prompts were imported ${refusal}`));
+    expect(JSON.parse(JSON.stringify(store.prompts))).toEqual(before);
+    expect(shownTitles()).toEqual(['Shorten', 'Expand']);
+  });
+
+  it('refuses a file that holds one title twice, by name', async () => {
+    seed(['Shorten']);
+    await mountList();
+    await pasteImport(JSON.stringify([
+      { id: '[model]_a', title: 'Twice', modelId: '[model]', userPrompt: 'a' },
+      { id: '[model]_b', title: 'Twice', modelId: '[model]', userPrompt: 'b' },
+    ]));
+    await vi.waitFor(() => expect(notice()).toContain('No prompts were imported Prompt 2 "Twice": prompt 1 has the same title'));
+    expect(store.prompts.map((p) => p.title)).toEqual(['Shorten']);
   });
 
   it('refuses prompts of a model the project does not have', async () => {

@@ -127,8 +127,8 @@ export function getCustomAdhocPrompt(promptType: string, systemPrompt: string, u
 
 /** Adds the tag once when `on`, removes it otherwise; `info.tags` is made when missing. */
 export function toggleTag(prompt: PromptDefinition, tag: string, on: boolean): void {
-  prompt.info ??= { tags: [] };
-  prompt.info.tags ??= [];
+  if (prompt.info === null || typeof prompt.info !== 'object') prompt.info = { tags: [] };
+  if (!Array.isArray(prompt.info.tags)) prompt.info.tags = [];
   const at = prompt.info.tags.indexOf(tag);
   if (on && at < 0) prompt.info.tags.push(tag);
   if (!on && at >= 0) prompt.info.tags.splice(at, 1);
@@ -136,7 +136,7 @@ export function toggleTag(prompt: PromptDefinition, tag: string, on: boolean): v
 
 function templatesOf(prompt: PromptDefinition): string[] {
   const texts = [prompt.userPrompt, prompt.systemPrompt, prompt.userPrompt2, prompt.assistantPrompt];
-  for (const run of prompt.runs ?? []) texts.push(run.systemPrompt, run.userPrompt);
+  for (const run of Array.isArray(prompt.runs) ? prompt.runs : []) if (run) texts.push(run.systemPrompt, run.userPrompt);
   return texts.filter((t): t is string => typeof t === 'string');
 }
 

@@ -26,6 +26,30 @@ describe('checkPromptImport, one record', () => {
     ['text as tab id', good({ tabId: '1' }), '"tabId" is not a number'],
     ['a title too long', good({ title: 'x'.repeat(MAX_PROMPT_TITLE_LENGTH + 1) }), `"title" is longer than ${MAX_PROMPT_TITLE_LENGTH} characters`],
     ['a template too long', good({ systemPrompt: 'x'.repeat(MAX_PROMPT_TEXT_LENGTH + 1) }), `"systemPrompt" is longer than ${MAX_PROMPT_TEXT_LENGTH} characters`],
+    ['well-formed nested records', good({
+      runs: [{ name: 'Run 1', changeModel: false, changeTemperatureValue: 0.8, userPrompt: '$output.Run 1' }],
+      agents: [{ id: 'l1', agentId: null }],
+      actions: [{ title: 'Again', type: 'Run Prompt', typeParameter: 'p2' }],
+      parameters: [{ name: 'tone', type: 'Select (advanced)', values: ['calm', { label: 'Loud', value: 'loud' }], required: true }],
+      info: { tags: ['context'] },
+      settings: { keyboardShortcut: 0, temperature: 0.5, overrideTemperature: true, pinnedGlobally: false },
+      defaultContextTypes: ['Current File', { value: 'Selected Text' }],
+      sourceLanguage: { label: 'English', code: 'en' },
+    }), null],
+    ['an empty run', good({ runs: [null] }), '"runs[0]" is not an object'],
+    ['a run whose template is a number', good({ runs: [{ name: 'Run 1' }, { name: 'Run 2', systemPrompt: 5 }] }), '"runs[1].systemPrompt" is not text'],
+    ['an empty parameter', good({ parameters: [null] }), '"parameters[0]" is not an object'],
+    ['a parameter named by a list', good({ parameters: [{ name: ['x'] }] }), '"parameters[0].name" is not text'],
+    ['a parameter choice that is a number', good({ parameters: [{ name: 'p', values: ['a', 2] }] }), '"parameters[0].values[1]" is not a choice'],
+    ['an action that is text', good({ actions: ['Run'] }), '"actions[0]" is not an object'],
+    ['an agent link whose agent is a number', good({ agents: [{ id: 'a', agentId: 4 }] }), '"agents[0].agentId" is not text'],
+    ['tags that are a number', good({ info: { tags: 5 } }), '"info.tags" is not a list'],
+    ['a tag that is an object', good({ info: { tags: [{}] } }), '"info.tags[0]" is not text'],
+    ['a temperature as text', good({ settings: { temperature: 'hot' } }), '"settings.temperature" is not a number'],
+    ['a shortcut out of range', good({ settings: { keyboardShortcut: 12 } }), '"settings.keyboardShortcut" is not a digit from 0 to 9'],
+    ['a pin as text', good({ settings: { pinnedGlobally: 'yes' } }), '"settings.pinnedGlobally" is not true or false'],
+    ['a context that is a number', good({ excludedContextTypes: [3] }), '"excludedContextTypes[0]" is not a context'],
+    ['a language without a code text', good({ targetLanguage: { label: 'German', code: 49 } }), '"targetLanguage.code" is not text'],
   ])('%s', (_name, record, reason) => {
     const data = Array.isArray(record) ? record : [record];
     const result = checkPromptImport(data);
@@ -63,6 +87,14 @@ describe('checkPromptImport, whole files', () => {
       { position: 4, title: 'No id', reason: 'missing id' },
     ]);
     expect(describeRefused(result.refused)).toBe('Prompt 2 "Bad": "enabled" is not true or false\nPrompt 4 "No id": missing id');
+  });
+
+  it('refuses a title or an id that the file holds twice, by name', () => {
+    const result = checkPromptImport([good(), good({ id: 'other' }), good({ id: 'x', title: 'Expand' }), good({ id: 'x', title: 'Tighten' })]);
+    expect(result.prompts).toEqual([]);
+    expect(describeRefused(result.refused)).toBe(
+      'Prompt 2 "Shorten": prompt 1 has the same title\nPrompt 4 "Tighten": prompt 3 has the same id "x"',
+    );
   });
 
   it.each([

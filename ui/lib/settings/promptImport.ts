@@ -56,6 +56,72 @@ function forbiddenKeyPath(value: unknown, path: string, depth = 0): string | nul
   return null;
 }
 
+// What a field of a nested record may hold; absent and null are always allowed.
+type FieldKind = 'text' | 'flag' | 'number' | 'textList' | 'choiceList' | 'shortcut';
+type Fields = Record<string, FieldKind>;
+
+const RUN_FIELDS: Fields = {
+  name: 'text', changeModel: 'flag', changeModelValue: 'text', changeTemperature: 'flag',
+  changeTemperatureValue: 'number', changePrompts: 'flag', systemPrompt: 'text', userPrompt: 'text',
+};
+// "Select (advanced)" values are {label, value} entries, plain selects hold texts
+const PARAMETER_FIELDS: Fields = {
+  name: 'text', type: 'text', values: 'choiceList', hint: 'text', default: 'text', required: 'flag',
+  prefixWith: 'text', suffixWith: 'text',
+};
+const ACTION_FIELDS: Fields = { title: 'text', type: 'text', typeParameter: 'text' };
+const AGENT_FIELDS: Fields = { id: 'text', agentId: 'text' };
+const INFO_FIELDS: Fields = { tags: 'textList' };
+const LANGUAGE_FIELDS: Fields = { label: 'text', code: 'text' };
+const SETTINGS_FIELDS: Fields = {
+  overrideTemperature: 'flag', temperature: 'number', overrideTopP: 'flag', topP: 'number',
+  overrideMaxTokens: 'flag', maxTokens: 'number', overridePresencePenalty: 'flag', presencePenalty: 'number',
+  overrideFrequencyPenalty: 'flag', frequencyPenalty: 'number', expandPrompts: 'flag', hiddenInPromptSelector: 'flag',
+  pinnedGlobally: 'flag', keyboardShortcut: 'shortcut', brainstorm_expandPromptMessage: 'text',
+  brainstorm_similarIdeasMessage: 'text', brainstorm_subIdeasMessage: 'text', brainstorm_replyMessage: 'text',
+};
+// lists of records, each record with its own fields
+const RECORD_LISTS: Record<string, Fields> = { runs: RUN_FIELDS, parameters: PARAMETER_FIELDS, actions: ACTION_FIELDS, agents: AGENT_FIELDS };
+const RECORDS: Record<string, Fields> = { settings: SETTINGS_FIELDS, info: INFO_FIELDS, sourceLanguage: LANGUAGE_FIELDS, targetLanguage: LANGUAGE_FIELDS };
+// context ids: a built-in name, or an entry whose `value` is one
+const CONTEXT_LISTS = ['defaultContextTypes', 'excludedContextTypes', 'agentDefaultContextTypes'];
+
+const isText = (v: unknown) => typeof v === 'string';
+const isChoice = (v: unknown) => isText(v) || (isRecord(v) && isText(v.value) && (v.label === undefined || isText(v.label)));
+
+function fieldProblem(kind: FieldKind, value: unknown, at: string): string | null {
+  switch (kind) {
+    case 'text':
+      if (!isText(value)) return `"${at}" is not text`;
+      if ((value as string).length > MAX_PROMPT_TEXT_LENGTH) return `"${at}" is longer than ${MAX_PROMPT_TEXT_LENGTH} characters`;
+      return null;
+    case 'flag':
+      return typeof value === 'boolean' ? null : `"${at}" is not true or false`;
+    case 'number':
+      return typeof value === 'number' && Number.isFinite(value) ? null : `"${at}" is not a number`;
+    case 'shortcut':
+      return Number.isInteger(value) && (value as number) >= 0 && (value as number) <= 9 ? null : `"${at}" is not a digit from 0 to 9`;
+    case 'textList':
+    case 'choiceList': {
+      if (!Array.isArray(value)) return `"${at}" is not a list`;
+      const fits = kind === 'textList' ? isText : isChoice;
+      const bad = value.findIndex((v) => !fits(v));
+      return bad < 0 ? null : `"${at}[${bad}]" is not ${kind === 'textList' ? 'text' : 'a choice'}`;
+    }
+  }
+}
+
+function nestedRecordProblem(value: unknown, fields: Fields, at: string): string | null {
+  if (!isRecord(value)) return `"${at}" is not an object`;
+  for (const [key, kind] of Object.entries(fields)) {
+    const v = value[key];
+    if (v === undefined || v === null) continue;
+    const problem = fieldProblem(kind, v, `${at}.${key}`);
+    if (problem) return problem;
+  }
+  return null;
+}
+
 /** Why the record cannot be imported, or null when it can. */
 export function promptRecordProblem(record: unknown): string | null {
   if (!isRecord(record)) return 'not a prompt record';
@@ -80,7 +146,42 @@ export function promptRecordProblem(record: unknown): string | null {
     if (record[key] !== undefined && record[key] !== null && !isRecord(record[key])) return `"${key}" is not an object`;
   }
   if (record.tabId !== undefined && record.tabId !== null && typeof record.tabId !== 'number') return '"tabId" is not a number';
+  for (const [key, fields] of Object.entries(RECORD_LISTS)) {
+    const list = (record[key] ?? []) as unknown[];
+    for (let i = 0; i < list.length; i++) {
+      const problem = nestedRecordProblem(list[i], fields, `${key}[${i}]`);
+      if (problem) return problem;
+    }
+  }
+  for (const [key, fields] of Object.entries(RECORDS)) {
+    if (record[key] === undefined || record[key] === null) continue;
+    const problem = nestedRecordProblem(record[key], fields, key);
+    if (problem) return problem;
+  }
+  for (const key of CONTEXT_LISTS) {
+    const list = (record[key] ?? []) as unknown[];
+    const bad = list.findIndex((v) => !isChoice(v));
+    if (bad >= 0) return `"${key}[${bad}]" is not a context`;
+  }
   return null;
+}
+
+/** The titles and ids that a file holds more than once: the merge would keep only one of each. */
+function duplicateProblems(records: Record<string, unknown>[]): RefusedPrompt[] {
+  const refused: RefusedPrompt[] = [];
+  const seenTitles = new Map<string, number>();
+  const seenIds = new Map<string, number>();
+  records.forEach((record, i) => {
+    const title = String(record.title);
+    const id = String(record.id);
+    const sameTitle = seenTitles.get(title);
+    const sameId = seenIds.get(id);
+    if (sameTitle !== undefined) refused.push({ position: i + 1, title, reason: `prompt ${sameTitle} has the same title` });
+    else if (sameId !== undefined) refused.push({ position: i + 1, title, reason: `prompt ${sameId} has the same id "${id}"` });
+    if (sameTitle === undefined) seenTitles.set(title, i + 1);
+    if (sameId === undefined) seenIds.set(id, i + 1);
+  });
+  return refused;
 }
 
 /**
@@ -101,6 +202,7 @@ export function checkPromptImport(data: unknown): PromptImportCheck {
       refused.push({ position: i + 1, title, reason });
     }
   });
+  if (refused.length === 0) refused.push(...duplicateProblems(records as Record<string, unknown>[]));
   if (refused.length > 0) return { prompts: [], refused };
   return { prompts: records.map((r) => JSON.parse(JSON.stringify(r)) as PromptDefinition), refused };
 }

@@ -305,11 +305,10 @@ export function mergeUserProjectSettings(
       const at = target.prompts.findIndex(
         (p) => p.modelId === prompt.modelId && (p.id === prompt.id || p.title === prompt.title),
       );
-      if (at >= 0) {
-        if (!replaceSame) continue;
-        target.prompts.splice(at, 1);
-      }
+      if (at >= 0 && !replaceSame) continue;
+      // before anything is removed, so a record that cannot be read never costs the old prompt
       updatePromptTags(prompt);
+      if (at >= 0) target.prompts.splice(at, 1);
       // the same follow-up as an edit: a prompt's folder and category are always in the lists
       addMissingLabel(target.promptFolders, prompt.folder);
       addMissingLabel(target.promptCategories, prompt.category);
@@ -390,6 +389,36 @@ export function mergeUserProjectSettings(
     if (clearLists) target.promptContext.splice(0);
     target.promptContext.push(...promptContext);
   }
+}
+
+export interface PromptImportCounts {
+  added: number;
+  updated: number;
+}
+
+/**
+ * Merges checked prompts of an import. A prompt of the same model with the same id or title
+ * is updated in place and keeps its id, so agents, roles, actions, analysis entries and pins
+ * that name it still find it; the others are appended.
+ */
+export function mergeImportedPrompts(target: SettingsTarget, incoming: PromptDefinition[]): PromptImportCounts {
+  const counts: PromptImportCounts = { added: 0, updated: 0 };
+  for (const prompt of incoming) {
+    updatePromptTags(prompt);
+    addMissingLabel(target.promptFolders, prompt.folder);
+    addMissingLabel(target.promptCategories, prompt.category);
+    const existing = target.prompts.find((p) => p.modelId === prompt.modelId && (p.id === prompt.id || p.title === prompt.title));
+    if (!existing) {
+      target.prompts.push(prompt);
+      counts.added++;
+      continue;
+    }
+    const keep = existing.id;
+    for (const key of Object.keys(existing)) if (!(key in prompt)) delete (existing as unknown as Record<string, unknown>)[key];
+    Object.assign(existing, prompt, { id: keep });
+    counts.updated++;
+  }
+  return counts;
 }
 
 /** A new page template: the page's content, icon, view and a copy of its settings. */

@@ -5,11 +5,12 @@ import { createModelRemovalActions } from './localModels';
 import type { EngineModel, EnginePrompt } from '../../lib/prompt/records';
 import type { Notice } from '../../services/engines/notices';
 
-function setup(answers: boolean[], deleteStatus = 'success') {
+function setup(answers: boolean[], deleteStatus = 'success', keyRemoval: () => Promise<void> = async () => {}) {
   const state = reactive(createPromptsState()) as PromptsState;
   const asked: string[] = [];
   const notices: Notice[] = [];
   const deleted: string[] = [];
+  const keysRemoved: string[] = [];
   const models: EngineModel[] = [
     { id: 'o', modelName: 'llama3', type: 'client-ollama', canBeDeleted: true, downloaded: true, args: { url: 'http://o/' } },
     { id: 'c', modelName: 'cloud', type: 'cloud', canBeDeleted: false, downloaded: true },
@@ -30,10 +31,14 @@ function setup(answers: boolean[], deleteStatus = 'success') {
         deleted.push(name);
         return { status: deleteStatus };
       },
+      removeModelKey: (id) => {
+        keysRemoved.push(id);
+        return keyRemoval();
+      },
     }),
   );
   const model = (id: string) => (state.models as unknown as EngineModel[]).find((m) => m.id === id)!;
-  return { state, actions, asked, notices, deleted, model };
+  return { state, actions, asked, notices, deleted, keysRemoved, model };
 }
 
 const settle = () => new Promise((r) => setTimeout(r, 0));
@@ -57,6 +62,21 @@ describe('removing models', () => {
     expect(t.deleted).toEqual(['llama3']);
     expect(ollama.downloaded).toBe(false);
     expect(ollama.downloading).toBe(false);
+  });
+
+  it('removes the model\'s own key with the model, and says so when the key store fails', async () => {
+    const ok = setup([true]);
+    await ok.actions.askRemoveModel(ok.model('l'));
+    await settle();
+    expect([ok.keysRemoved, ok.notices]).toEqual([['l'], []]);
+
+    const failing = setup([true], 'success', async () => {
+      throw new Error('locked');
+    });
+    await failing.actions.askRemoveModel(failing.model('l'));
+    await settle();
+    expect(failing.keysRemoved).toEqual(['l']);
+    expect(failing.notices.map((n) => n.message)).toEqual(['The API key of l could not be removed from this computer.']);
   });
 
   it('keeps the model marked downloaded when Ollama does not answer success', async () => {

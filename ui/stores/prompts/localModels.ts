@@ -8,6 +8,8 @@ export interface ModelRemovalPorts {
   confirm(title: string, message: string): Promise<boolean>;
   notify(notice: Notice): void;
   deleteOllamaModel(modelName: string, host?: string | null): Promise<{ status?: string }>;
+  /** Drops the model's own key from the protected key store. */
+  removeModelKey(modelId: string): Promise<void>;
 }
 
 export interface ModelRemovalRecords {
@@ -50,6 +52,12 @@ export function createModelRemovalActions(state: PromptsState, records: ModelRem
     }
     const at = models().indexOf(model);
     if (at >= 0) state.models.splice(at, 1);
+    // a removed model leaves no key behind on this computer
+    const ports = portsOf();
+    ports.removeModelKey(model.id).catch((error: unknown) => {
+      console.error('[PromptsStore] Could not remove the model key:', (error as Error)?.message);
+      ports.notify({ message: `The API key of ${model.name ?? model.id} could not be removed from this computer.`, type: 'negative', position: 'top', closeBtn: true });
+    });
     for (const prompt of [...(state.prompts as unknown as EnginePrompt[])]) {
       if (prompt.modelId === model.id) records.removePrompt(prompt);
     }

@@ -96,7 +96,7 @@ describe('runs, parameters and lists', () => {
     actions.addPromptRun(prompt);
     expect(prompt.runs).toEqual([
       { name: 'Default Run', changeModel: false, changeTemperature: false, changeModelValue: 'm', changeTemperatureValue: 0.8, changePrompts: false },
-      { name: 'Run 2', changeModel: false, changeTemperature: false, changeModelValue: 'm', changeTemperatureValue: 0.8, changePrompts: false, systemPrompt: 'Sys', userPrompt: '$output.Default Run' },
+      { name: 'Run 2', changeModel: false, changeTemperature: false, changeModelValue: 'm', changeTemperatureValue: 0.8, changePrompts: false, systemPrompt: 'Sys', userPrompt: '$output.Run 1' },
     ]);
   });
 

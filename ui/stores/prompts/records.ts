@@ -248,8 +248,7 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
       ...createDefaultRun(prompt),
       name: `Run ${runs.length + 1}`,
       systemPrompt: prompt.systemPrompt,
-      // refers to the first run by its actual name, so the chain feeds its answer forward
-      userPrompt: '$output.' + (runs[0]?.name ?? 'Run 1'),
+      userPrompt: '$output.Run 1',
     } as PromptRun);
     onUpdatePrompt(prompt);
     return run;

@@ -8,7 +8,7 @@ import { settings } from '../../services/settings';
 import { cloudApiBaseUrl, getIdToken } from '../../services/cloudApi';
 import { identityAuth } from '../../services/identity';
 import { apiGenerateImage, apiGenerateImageAtUrl, showNotification } from '../../services/backend';
-import { getModelKey } from '../../services/keyStore';
+import { getModelKey, removeModelKey } from '../../services/keyStore';
 import { computeWordDiff, encodeTokens, expandFileMentions, htmlToPlainText, htmlToPromptText, renderMarkdown, takeTextHead, takeTextTail } from '../../lib/conversions';
 import type { EngineDeps } from '../../services/engines/context';
 import type { EditorTexts, PageInfo, ProjectTexts } from '../../lib/prompt/sources';
@@ -172,5 +172,6 @@ export function createModelRemovalPorts(): ModelRemovalPorts {
       }),
     notify: (notice) => showNotification(notice as never),
     deleteOllamaModel: (name, host) => deleteOllamaModel(name, host),
+    removeModelKey,
   };
 }

@@ -9,10 +9,11 @@ import {
   createDefaultTabs,
   createDefaultToolApprovalSettings,
   createFileTemplate,
+  mergeImportedPrompts,
   mergeUserProjectSettings,
   replaceModelToken,
 } from '../../lib/settings/userSettings';
-import type { PartialUserProjectSettings, ProjectFile } from '../../lib/types';
+import type { PartialUserProjectSettings, ProjectFile, PromptDefinition } from '../../lib/types';
 import type { PromptsState } from './state';
 
 export interface SettingsHooks {
@@ -130,6 +131,8 @@ export function createPromptSettingsActions(state: PromptsState, hooks: Settings
     initialise,
     applySettings,
     applyJsonSettings,
+    /** Checked prompts of an import: same prompts are updated in place, the others appended. */
+    importPrompts: (incoming: PromptDefinition[]) => mergeImportedPrompts(state, incoming),
     setFileTemplate,
     removeFileTemplate,
   };

@@ -1,12 +1,11 @@
 // Imports prompts pasted as JSON: every record is checked first, so a bad file adds nothing.
 import { checkPromptImportText, describeRefused } from '../../../lib/settings/promptImport';
-import { replaceModelToken } from '../../../lib/settings/userSettings';
-import type { PartialUserProjectSettings, PromptDefinition } from '../../../lib/types';
+import { replaceModelToken, type PromptImportCounts } from '../../../lib/settings/userSettings';
+import type { PromptDefinition } from '../../../lib/types';
 
 export interface ImportTarget {
-  prompts: PromptDefinition[];
   models: { id: string }[];
-  applySettings: (blob: PartialUserProjectSettings, clearModels?: boolean, clearLists?: boolean, clearTabs?: boolean, replaceSame?: boolean) => void;
+  importPrompts: (incoming: PromptDefinition[]) => PromptImportCounts;
 }
 
 export interface ImportOutcome {
@@ -31,7 +30,11 @@ export function importPromptsText(target: ImportTarget, text: string, modelId: s
       caption: unknown.map((p) => `"${p.title}": its AI model is not in this project`).join('\n'),
     };
   }
-  // matching prompts (same model, same id or title) are replaced by the imported ones
-  target.applySettings({ prompts: incoming } as PartialUserProjectSettings, false, false, false, true);
-  return { ok: true, message: incoming.length === 1 ? 'Imported 1 prompt' : `Imported ${incoming.length} prompts` };
+  // matching prompts (same model, same id or title) are updated in place by the imported ones
+  const { added, updated } = target.importPrompts(incoming);
+  return {
+    ok: true,
+    message: incoming.length === 1 ? 'Imported 1 prompt' : `Imported ${incoming.length} prompts`,
+    caption: `${added} added, ${updated} updated`,
+  };
 }

@@ -273,6 +273,23 @@ describe('refining the instructions', () => {
     expect(layout.addPromptDialogSystemPrompt).toBe('Perform the task to the best of your ability');
   });
 
+  it('runs one refinement at a time', async () => {
+    addRefiner();
+    await openWizard();
+    await click($('.wizard-continue'));
+    const run = fakeRun(['Better'], { text: 'Better words.', originalText: 'Better words.' });
+    await chooseRefiner('Sharpen (Model One)');
+    // the menu cannot be opened again while it runs, and a refiner chosen from it anyway is not run
+    expect(button('.wizard-refine')!.disabled).toBe(true);
+    wizard.refineMenuOpen = true;
+    await flushPromises();
+    await click([...document.querySelectorAll('.wizard-refine-menu .q-item')][0]);
+    expect(run.seen).toHaveLength(1);
+    run.release();
+    await flushPromises();
+    expect(button('.wizard-refine')!.disabled).toBe(false);
+  });
+
   it('closing the card drops the result', async () => {
     addRefiner();
     await openWizard();
