@@ -7,7 +7,9 @@ import { serializeNodes } from '../../lib/pageTree';
 import { toSafeFileName } from '../../lib/projectFile';
 import type { FileEtag, FileSaveRequest, SignedInUser } from '../../services/backend';
 import type { FilesState } from './state';
-import { clearUnchanged, noteChange, noteSaveRunning, noteSaveStart, pageVersion, sameVersion, snapshotDirty } from './changes';
+import { clearUnchanged, noteChange, noteSaveRunning, noteSaveStart, pageVersion, sameVersion, saveSettled, snapshotDirty } from './changes';
+import { parseUnsentDeletions, withDeletions, withoutDeletions, type UnsentDeletions } from '../../lib/unsentDeletions';
+import { flattenNodes, TRASH_BIN_ID } from '../../lib/pageTree';
 import {
   keptVersionOf,
   keptVersionsOf,
@@ -21,6 +23,8 @@ import {
 } from '../../lib/saveConflicts';
 
 export const SETTINGS_DEBOUNCE_MS = 5000;
+
+type SavedPart = 'settings' | 'data' | 'pages' | 'deletions';
 
 export interface CloudApi {
   saveUserProjectSettings(user: SignedInUser, projectId: string, settings: UserProjectSettings): Promise<{ etag: string }>;
@@ -62,6 +66,10 @@ export interface CloudPorts {
   keptVersions: { read(): string | null; write(text: string): void };
   /** Puts a new page with the text after the anchor (or at the end of the root list). */
   addPageAfter(anchor: ProjectFile | null, text: KeptVersion): ProjectFile;
+  /** Takes a page (with its descendants) out of the tree, leaving its siblings' order as it is. */
+  takeOutOfTree(page: ProjectFile): void;
+  /** Where deletions for good wait until the backend has confirmed them, across reloads. */
+  unsentDeletions: { read(): string | null; write(text: string): void };
 }
 
 /** A debounced save: a trailing timer that also fires at the latest `wait` ms after the first call of a burst. */
@@ -202,15 +210,15 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
   }
 
   /** What failed at its last try and has not been saved since: the writer is told while any is. */
-  const failing = new Set<'settings' | 'data' | 'pages'>();
+  const failing = new Set<SavedPart>();
   let failingProject: string | null = null;
-  function markFailing(part: 'settings' | 'data' | 'pages'): void {
+  function markFailing(part: SavedPart): void {
     if (failingProject !== state.projectId) failing.clear();
     failingProject = state.projectId;
     failing.add(part);
   }
 
-  function tracked(part: 'settings' | 'data' | 'pages', save: Promise<void>): Promise<void> {
+  function tracked(part: SavedPart, save: Promise<void>): Promise<void> {
     return save.then(
       () => void failing.delete(part),
       (error: unknown) => {
@@ -250,26 +258,191 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     await Promise.all([settingsDebounce?.flush(), dataDebounce?.flush()]);
   }
 
-  function applyFileEtags(etags: FileEtag[]): void {
+  /** The pages of the tree, or else the pages that were sent, take their new tags. */
+  function applyFileEtags(etags: FileEtag[], sent: ProjectFile[] = []): void {
     for (const { id, etag } of etags) {
-      const page = ports.getFile(id);
+      const page = ports.getFile(id) ?? sent.find((p) => p.id === id);
       if (page) page.etag = etag;
     }
+  }
+
+  /** The page a request is about: a page deleted for good has left the tree, its request holds it. */
+  function pageOf(request: FileSaveRequest): ProjectFile | null {
+    return ports.getFile(request.id) ?? (request.requestType === 'Delete' ? (request.file as ProjectFile) : null);
+  }
+
+  /** The request as sent: with the tag its page holds when it goes, after that page's earlier save. */
+  function withCurrentTag(request: FileSaveRequest, page: ProjectFile | null): FileSaveRequest {
+    if (!page || request.file === page) return request;
+    return { ...request, file: { ...request.file, etag: page.etag } };
   }
 
   async function saveProjectFiles(requests: FileSaveRequest[]): Promise<FileEtag[] | undefined> {
     const user = signedIn();
     if (!user || !state.projectId || !state.projectSettings.syncToCloud) return undefined;
     const projectId = state.projectId;
-    const pages = requests.map((request) => ports.getFile(request.id)).filter((page): page is ProjectFile => !!page);
-    for (const page of pages) noteSaveStart(page);
+    const pages = requests.map(pageOf);
+    const deleted = requests.filter((r) => r.requestType === 'Delete').map((r) => r.file as ProjectFile);
+    noteDeletions(projectId, deleted);
+    // a page's requests reach the backend in the order they were made: each waits for the one before
+    const earlier = pages.map((page) => (page ? saveSettled(page) : undefined));
+    for (const page of pages) if (page) noteSaveStart(page);
     const save = withIndicator(async () => {
-      const etags = await ports.api.saveProjectFiles(user, projectId, requests);
-      applyFileEtags(etags);
-      return etags;
+      await Promise.all(earlier);
+      try {
+        const etags = await ports.api.saveProjectFiles(user, projectId, requests.map((r, i) => withCurrentTag(r, pages[i])));
+        applyFileEtags(etags, pages.filter((page): page is ProjectFile => !!page));
+        confirmDeletions(projectId, deleted);
+        return etags;
+      } finally {
+        for (const page of deleted) sendingDeletions.delete(page.id);
+      }
     });
-    for (const page of pages) noteSaveRunning(page, save);
+    for (const page of pages) if (page) noteSaveRunning(page, save);
     return save;
+  }
+
+  // ---------------------------------------------------------------------------
+  // Deletions for good wait in local storage until the backend confirms them: a refused one is sent
+  // again at the next tick, also after a reload, and its page stays out of the tree meanwhile.
+
+  /** Page id → the deleted page, for the open project. */
+  const unsent = new Map<string, ProjectFile>();
+  let unsentProject: string | null = null;
+  const sendingDeletions = new Set<string>();
+
+  function readUnsent(): UnsentDeletions {
+    return parseUnsentDeletions(ports.unsentDeletions.read());
+  }
+
+  function writeUnsent(all: UnsentDeletions): void {
+    try {
+      ports.unsentDeletions.write(JSON.stringify(all));
+    } catch (error) {
+      console.error('[FileStore] Keeping the deletion failed:', error);
+    }
+  }
+
+  function unsentOf(projectId: string): Map<string, ProjectFile> {
+    if (unsentProject !== projectId) unsent.clear();
+    unsentProject = projectId;
+    return unsent;
+  }
+
+  function noteDeletions(projectId: string, pages: ProjectFile[]): void {
+    if (!pages.length) return;
+    const waiting = unsentOf(projectId);
+    for (const page of pages) {
+      waiting.set(page.id, page);
+      sendingDeletions.add(page.id);
+    }
+    writeUnsent(withDeletions(readUnsent(), projectId, pages.map((p) => p.id)));
+  }
+
+  function confirmDeletions(projectId: string, pages: ProjectFile[]): void {
+    if (!pages.length) return;
+    const ids = pages.map((p) => p.id);
+    if (unsentProject === projectId) for (const id of ids) unsent.delete(id);
+    writeUnsent(withoutDeletions(readUnsent(), projectId, ids));
+    if (unsentProject === projectId && unsent.size === 0) failing.delete('deletions');
+  }
+
+  /** Sends the deletions that the backend refused before. */
+  async function retryDeletions(): Promise<void> {
+    const projectId = state.projectId;
+    if (!projectId || unsentProject !== projectId) return;
+    const pages = [...unsent.values()].filter((page) => !sendingDeletions.has(page.id));
+    if (!pages.length) return;
+    try {
+      await saveProjectFiles(pages.map((page) => ({ id: page.id, requestType: 'Delete', file: page })));
+    } catch (error) {
+      console.error('Failed to delete pages', error);
+      markFailing('deletions');
+      if ((error as { status?: unknown }).status === 412) await retagDeletions(pages);
+    }
+  }
+
+  /**
+   * A deletion refused for an old tag: the page was saved elsewhere after this copy last read it.
+   * The writer deleted it for good, so the deletion goes again with the backend's tag; a page the
+   * backend no longer holds is deleted already.
+   */
+  async function retagDeletions(pages: ProjectFile[]): Promise<void> {
+    const user = signedIn();
+    const projectId = state.projectId;
+    if (!user || !projectId) return;
+    for (const page of pages) {
+      try {
+        page.etag = (await ports.api.getProjectFile(user, projectId, page.id)).etag;
+      } catch (error) {
+        if ((error as { status?: unknown }).status === 404) confirmDeletions(projectId, [page]);
+      }
+    }
+  }
+
+  /** After a cloud project is loaded: the pages whose deletion waits leave the tree again. */
+  function restoreUnsentDeletions(): void {
+    const projectId = state.projectId;
+    if (!projectId || !state.projectSettings.syncToCloud) return;
+    const waiting = unsentOf(projectId);
+    const ids = readUnsent()[projectId] ?? [];
+    const loaded = ids.map((id) => ports.getFile(id));
+    const gone: string[] = [];
+    ids.forEach((id, index) => {
+      const page = loaded[index];
+      if (page) waiting.set(id, page);
+      else if (!waiting.has(id)) gone.push(id); // the backend holds it no more
+    });
+    for (const page of loaded) {
+      if (!page) continue;
+      closeIfOpenOrBelow(page);
+      if (!page.parent || !loaded.includes(page.parent)) ports.takeOutOfTree(page);
+    }
+    if (gone.length) writeUnsent(withoutDeletions(readUnsent(), projectId, gone));
+  }
+
+  function closeIfOpenOrBelow(page: ProjectFile): void {
+    for (let open = state.selectedFile; open; open = open.parent ?? null) {
+      if (open === page) {
+        state.selectedFile = null;
+        return;
+      }
+    }
+  }
+
+  // ---------------------------------------------------------------------------
+  // Pages another device deleted for good leave this tree; unsaved text stays here as a new page.
+
+  /** Ids of pages the backend said it deleted: a refused save of one is no conflict to ask about. */
+  const deletedElsewhere = new Set<string>();
+
+  function takeServerDeletions(ids: string[]): void {
+    // a page's descendants leave the tree with it
+    const doomed = [...new Set(flattenNodes(ids.map((id) => ports.getFile(id)).filter((page): page is ProjectFile => !!page)))];
+    for (const id of ids) deletedElsewhere.add(id);
+    const top = (page: ProjectFile) => {
+      let at = page;
+      while (at.parent && doomed.includes(at.parent)) at = at.parent;
+      return at;
+    };
+    for (const page of doomed) {
+      conflicts.delete(page.id);
+      closeIfOpenOrBelow(page);
+      if (page.dirty) {
+        const anchor = top(page);
+        keepAsNewPage(page, anchor.parentId === TRASH_BIN_ID ? null : anchor);
+      }
+    }
+    for (const page of doomed) if (top(page) === page) ports.takeOutOfTree(page);
+  }
+
+  /** The writer's text of a page as a new page after the anchor, kept until it is saved. */
+  function keepAsNewPage(page: ProjectFile, anchor: ProjectFile | null): void {
+    const projectId = state.projectId;
+    if (!projectId) return;
+    const mine = keptVersionOf(page);
+    const copy = ports.addPageAfter(anchor, { ...mine, id: '', title: `${mine.title}${MY_VERSION_SUFFIX}`, etag: null });
+    writeKept(withKeptVersion(withoutKeptVersion(readKept(), projectId, page.id), projectId, keptVersionOf(copy)));
   }
 
   async function saveDirtyFilesToCloud(pages: ProjectFile[]): Promise<void> {
@@ -328,22 +501,33 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     if (next !== all) writeKept(next);
   }
 
-  /** Which pages of a refused batch another device saved first; the others go at the next tick. */
+  /**
+   * Which pages of a refused batch another device saved first; the others go at the next tick.
+   * When none was, the backend refused the batch for a reason of its own: each page is the
+   * writer's to decide, so that it is not sent again and again.
+   */
   async function findConflicts(pages: ProjectFile[]): Promise<void> {
     const user = signedIn();
     const projectId = state.projectId;
     if (!user || !projectId) return;
+    const refused: [ProjectFile, ProjectFile][] = [];
     for (const page of pages) {
-      if (conflicts.has(page.id)) continue;
+      if (conflicts.has(page.id) || deletedElsewhere.has(page.id)) continue;
       let server: ProjectFile;
       try {
         server = await ports.api.getProjectFile(user, projectId, page.id);
-      } catch {
-        continue; // the next tick tries again
+      } catch (error) {
+        // a page saved before that the backend no longer holds was deleted elsewhere (a new page is
+        // simply not there yet); other failures: the next tick tries again
+        const gone = (error as { status?: unknown }).status === 404 && !!page.etag && !page.isStatic;
+        if (gone && state.projectId === projectId) takeServerDeletions([page.id]);
+        continue;
       }
-      if ((server.etag ?? null) === (page.etag ?? null) || state.projectId !== projectId) continue;
-      enterConflict(page, server);
+      if (state.projectId !== projectId) return;
+      refused.push([page, server]);
     }
+    const changed = refused.filter(([page, server]) => (server.etag ?? null) !== (page.etag ?? null));
+    for (const [page, server] of changed.length ? changed : refused) enterConflict(page, server);
   }
 
   function enterConflict(page: ProjectFile, server: ProjectFile): void {
@@ -369,10 +553,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
       noteChange(page);
       return;
     }
-    const mine = keptVersionOf(page);
-    const copy = ports.addPageAfter(page, { ...mine, id: '', title: `${mine.title}${MY_VERSION_SUFFIX}`, etag: null });
-    const projectId = state.projectId!;
-    writeKept(withKeptVersion(withoutKeptVersion(readKept(), projectId, pageId), projectId, keptVersionOf(copy)));
+    keepAsNewPage(page, page);
     takeCloudCopy(page, server);
     page.dirty = false;
     noteChange(page);
@@ -476,6 +657,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     const waiting = pagesInConflict();
     const dirty = ports.getDirtyFiles().filter((page) => !waiting.has(page.id));
     if (dirty.length) await guarded(() => saveDirtyFilesToCloud(dirty));
+    await retryDeletions();
   }
 
   async function saveProjectToCloud(): Promise<void> {
@@ -556,6 +738,8 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     saveProjectToCloud,
     loadFileFromCloud,
     restoreKeptVersions,
+    restoreUnsentDeletions,
+    takeServerDeletions,
     pingProject,
     downloadCloudProject,
     downloadCloudProjectAsZip,

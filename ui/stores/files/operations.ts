@@ -334,6 +334,11 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
     ports.notify('positive', `${page.title} has been restored.`);
   }
 
+  /** Takes a page out of its sibling list without renumbering it: a deletion made on another device. */
+  function takeOutOfTree(page: ProjectFile): void {
+    takeOut(page);
+  }
+
   const deleteRequest = (page: ProjectFile): FileSaveRequest => ({ id: page.id, requestType: 'Delete', file: page });
 
   /**
@@ -468,6 +473,7 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
     emptyTrash,
     ensureTrashBinExists,
     addPageAfter,
+    takeOutOfTree,
     toggleFileLabel,
     hasFileLabel,
     clearFileLabels,
