@@ -1,6 +1,6 @@
 // Projects, pages and user settings with their version tags. A save made against an old tag is
-// refused with 412, as is a page save carrying the tag of a page deleted since; a page batch is
-// checked whole before anything of it is written.
+// refused with 412, as is a page save of a page deleted before; a page batch is checked whole
+// before anything of it is written.
 import { HttpError } from '../lib/http.ts';
 import { type BackendStore, type Json, type StoredProject, checkId, newEtag } from './store.ts';
 
@@ -29,11 +29,6 @@ function text(value: unknown): string | null {
 /** A stored tag of null accepts any save (nothing was tagged yet); otherwise the tags must match. */
 function isStale(stored: unknown, sent: unknown): boolean {
   return typeof stored === 'string' && stored !== sent;
-}
-
-/** A save made from a version the backend holds no more: the page was deleted since it was read. */
-function isGone(stored: Json | undefined, sent: Json | undefined): boolean {
-  return !stored && typeof sent?.etag === 'string' && sent.etag !== '';
 }
 
 /** Pages as one flat list in pre-order: a page before its children, siblings by `order`. */
@@ -136,8 +131,9 @@ export class Projects {
       if (stored && request.file && isStale(stored.etag, request.file.etag)) {
         throw new HttpError(412, `Page ${request.id} was changed elsewhere`);
       }
-      if (request.requestType === 'Upsert' && isGone(stored, request.file)) {
-        throw new HttpError(412, `Page ${request.id} was deleted elsewhere`);
+      // a copy read before the page was deleted must not bring it back
+      if (request.requestType === 'Upsert' && !stored && project.deletedFiles?.includes(request.id)) {
+        throw new HttpError(412, `Page ${request.id} was deleted`);
       }
     }
     const etags: Json[] = [];
@@ -145,6 +141,7 @@ export class Projects {
     for (const request of requests) {
       if (request.requestType === 'Delete') {
         delete project.files[request.id];
+        project.deletedFiles = [...new Set([...(project.deletedFiles ?? []), request.id])];
         change.deletedFiles.push(request.id);
         continue;
       }

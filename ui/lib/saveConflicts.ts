@@ -23,7 +23,7 @@ export const MY_VERSION_SUFFIX = ' (my version)';
 /** The writer's way out: save over the other version, take it and keep mine as a new page, or wait. */
 export type ConflictChoice = 'mine' | 'theirs' | 'later';
 
-export function keptVersionOf(page: ProjectFile): KeptVersion {
+export function keptVersionOf(page: Pick<ProjectFile, 'id' | 'title' | 'content' | 'synopsis' | 'note' | 'etag'> | KeptVersion): KeptVersion {
   return {
     id: page.id,
     title: page.title ?? '',

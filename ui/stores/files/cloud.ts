@@ -294,6 +294,10 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
         applyFileEtags(etags, pages.filter((page): page is ProjectFile => !!page));
         confirmDeletions(projectId, deleted);
         return etags;
+      } catch (error) {
+        // a refused deletion is sent again at the next tick, and the writer is told until it goes
+        if (deleted.length) markFailing('deletions');
+        throw error;
       } finally {
         for (const page of deleted) sendingDeletions.delete(page.id);
       }
@@ -347,17 +351,17 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     if (unsentProject === projectId && unsent.size === 0) failing.delete('deletions');
   }
 
-  /** Sends the deletions that the backend refused before. */
-  async function retryDeletions(): Promise<void> {
-    const projectId = state.projectId;
-    if (!projectId || unsentProject !== projectId) return;
-    const pages = [...unsent.values()].filter((page) => !sendingDeletions.has(page.id));
-    if (!pages.length) return;
+  /** The deleted pages of the open project that wait to be sent again. */
+  function deletionsToRetry(): ProjectFile[] {
+    if (!state.projectId || unsentProject !== state.projectId) return [];
+    return [...unsent.values()].filter((page) => !sendingDeletions.has(page.id));
+  }
+
+  async function retryDeletions(pages: ProjectFile[]): Promise<void> {
     try {
       await saveProjectFiles(pages.map((page) => ({ id: page.id, requestType: 'Delete', file: page })));
     } catch (error) {
       console.error('Failed to delete pages', error);
-      markFailing('deletions');
       if ((error as { status?: unknown }).status === 412) await retagDeletions(pages);
     }
   }
@@ -384,6 +388,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
   function restoreUnsentDeletions(): void {
     const projectId = state.projectId;
     if (!projectId || !state.projectSettings.syncToCloud) return;
+    loadedFromBackend = new Set(flattenNodes(state.files).map((page) => page.id));
     const waiting = unsentOf(projectId);
     const ids = readUnsent()[projectId] ?? [];
     const loaded = ids.map((id) => ports.getFile(id));
@@ -415,6 +420,13 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
 
   /** Ids of pages the backend said it deleted: a refused save of one is no conflict to ask about. */
   const deletedElsewhere = new Set<string>();
+  /** Ids of the pages the open project had when it was loaded. */
+  let loadedFromBackend = new Set<string>();
+
+  /** Whether the backend held the page once: it came with the project or a save of it went through. */
+  function heldByBackend(page: ProjectFile): boolean {
+    return !!page.etag || loadedFromBackend.has(page.id);
+  }
 
   function takeServerDeletions(ids: string[]): void {
     // a page's descendants leave the tree with it
@@ -437,11 +449,11 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
   }
 
   /** The writer's text of a page as a new page after the anchor, kept until it is saved. */
-  function keepAsNewPage(page: ProjectFile, anchor: ProjectFile | null): void {
+  function keepAsNewPage(page: ProjectFile | KeptVersion, anchor: ProjectFile | null, suffix = MY_VERSION_SUFFIX): void {
     const projectId = state.projectId;
     if (!projectId) return;
     const mine = keptVersionOf(page);
-    const copy = ports.addPageAfter(anchor, { ...mine, id: '', title: `${mine.title}${MY_VERSION_SUFFIX}`, etag: null });
+    const copy = ports.addPageAfter(anchor, { ...mine, id: '', title: `${mine.title}${suffix}`, etag: null });
     writeKept(withKeptVersion(withoutKeptVersion(readKept(), projectId, page.id), projectId, keptVersionOf(copy)));
   }
 
@@ -519,7 +531,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
       } catch (error) {
         // a page saved before that the backend no longer holds was deleted elsewhere (a new page is
         // simply not there yet); other failures: the next tick tries again
-        const gone = (error as { status?: unknown }).status === 404 && !!page.etag && !page.isStatic;
+        const gone = (error as { status?: unknown }).status === 404 && heldByBackend(page) && !page.isStatic;
         if (gone && state.projectId === projectId) takeServerDeletions([page.id]);
         continue;
       }
@@ -588,7 +600,8 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     for (const version of keptVersionsOf(readKept(), projectId)) {
       const page = ports.getFile(version.id);
       if (!page) {
-        ports.addPageAfter(null, version);
+        // deleted since: a page of its own, which the backend takes as new
+        keepAsNewPage(version, null, '');
         continue;
       }
       const same = page.content === version.content && page.title === version.title && page.synopsis === version.synopsis && page.note === version.note;
@@ -657,7 +670,8 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     const waiting = pagesInConflict();
     const dirty = ports.getDirtyFiles().filter((page) => !waiting.has(page.id));
     if (dirty.length) await guarded(() => saveDirtyFilesToCloud(dirty));
-    await retryDeletions();
+    const deleted = deletionsToRetry();
+    if (deleted.length) await guarded(() => retryDeletions(deleted));
   }
 
   async function saveProjectToCloud(): Promise<void> {
