@@ -172,10 +172,11 @@ describe('a page deleted for good', () => {
     const other = await openChapters('Mudflats', { writer });
     for (const app of [here, other]) await app.waitForConsole('[FileStore] Connected to SignalR for project:', 20_000);
 
-    // this device writes in the trashed page; its save is on its way when ...
+    // this device writes in the trashed page; its save is on its way (the backend holds it a while) when ...
+    await openTrash(other.page);
     await openTrash(here.page);
     await selectPage(here.page, 'Chapter 2');
-    await harness.backend.script(pageSaves, { delayMs: 6000 });
+    await harness.backend.script(pageSaves, { delayMs: 15_000 });
     await typeInEditor(here.page, ' Words written here.');
     await expect.poll(async () => (await harness.backend.log(pageSaves)).some((r) => r.body.includes('Words written here.')), { timeout: 10_000 }).toBe(true);
 

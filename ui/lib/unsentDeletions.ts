@@ -1,23 +1,17 @@
 // Pages deleted for good whose deletion the backend has not confirmed yet. They are kept in local
 // storage until it does, so that a refused deletion is sent again, also after a reload.
 
+import { storedObject } from './saveConflicts';
+
 export const UNSENT_DELETIONS_KEY = 'unsent-page-deletions';
 
 /** Project id → the ids of its pages whose deletion waits for the backend. */
 export type UnsentDeletions = Record<string, string[]>;
 
-const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
-
 /** Reads the stored text; anything that is not a list of page ids is left out. */
 export function parseUnsentDeletions(text: string | null): UnsentDeletions {
-  if (!text) return {};
-  let value: unknown;
-  try {
-    value = JSON.parse(text);
-  } catch {
-    return {};
-  }
-  if (!isRecord(value)) return {};
+  const value = storedObject(text);
+  if (!value) return {};
   const out: UnsentDeletions = {};
   for (const [projectId, ids] of Object.entries(value)) {
     if (!Array.isArray(ids)) continue;

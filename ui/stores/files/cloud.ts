@@ -8,7 +8,7 @@ import { toSafeFileName } from '../../lib/projectFile';
 import type { FileEtag, FileSaveRequest, SignedInUser } from '../../services/backend';
 import type { FilesState } from './state';
 import { clearUnchanged, noteChange, noteSaveRunning, noteSaveStart, pageVersion, sameVersion, saveSettled, snapshotDirty } from './changes';
-import { parseUnsentDeletions, withDeletions, withoutDeletions, type UnsentDeletions } from '../../lib/unsentDeletions';
+import { parseUnsentDeletions, withDeletions, withoutDeletions } from '../../lib/unsentDeletions';
 import { flattenNodes, TRASH_BIN_ID } from '../../lib/pageTree';
 import {
   keptVersionOf,
@@ -19,7 +19,6 @@ import {
   withoutKeptVersion,
   type ConflictChoice,
   type KeptVersion,
-  type KeptVersions,
 } from '../../lib/saveConflicts';
 
 export const SETTINGS_DEBOUNCE_MS = 5000;
@@ -120,6 +119,20 @@ function makeDebounce(ports: CloudPorts, wait: number, openProject: () => string
 }
 
 const compact = (value: unknown) => JSON.stringify(toRaw(value));
+
+/** A record kept in local storage, read through its parser; a failed write is logged, not thrown. */
+function keptRecord<T>(store: { read(): string | null; write(text: string): void }, parse: (text: string | null) => T, what: string) {
+  return {
+    read: (): T => parse(store.read()),
+    write(all: T): void {
+      try {
+        store.write(JSON.stringify(all));
+      } catch (error) {
+        console.error(`[FileStore] Keeping ${what} failed:`, error);
+      }
+    },
+  };
+}
 
 export function createCloudSync(state: FilesState, ports: CloudPorts) {
   let leaveHandler: ((event: BeforeUnloadEvent) => void) | null = null;
@@ -315,17 +328,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
   let unsentProject: string | null = null;
   const sendingDeletions = new Set<string>();
 
-  function readUnsent(): UnsentDeletions {
-    return parseUnsentDeletions(ports.unsentDeletions.read());
-  }
-
-  function writeUnsent(all: UnsentDeletions): void {
-    try {
-      ports.unsentDeletions.write(JSON.stringify(all));
-    } catch (error) {
-      console.error('[FileStore] Keeping the deletion failed:', error);
-    }
-  }
+  const { read: readUnsent, write: writeUnsent } = keptRecord(ports.unsentDeletions, parseUnsentDeletions, 'the deletion');
 
   function unsentOf(projectId: string): Map<string, ProjectFile> {
     if (unsentProject !== projectId) unsent.clear();
@@ -488,17 +491,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
   const conflicts = new Map<string, ProjectFile>();
   let asking: Promise<void> = Promise.resolve();
 
-  function readKept(): KeptVersions {
-    return parseKeptVersions(ports.keptVersions.read());
-  }
-
-  function writeKept(all: KeptVersions): void {
-    try {
-      ports.keptVersions.write(JSON.stringify(all));
-    } catch (error) {
-      console.error('[FileStore] Keeping the unsaved text failed:', error);
-    }
-  }
+  const { read: readKept, write: writeKept } = keptRecord(ports.keptVersions, parseKeptVersions, 'the unsaved text');
 
   function keep(version: KeptVersion): void {
     if (state.projectId) writeKept(withKeptVersion(readKept(), state.projectId, version));
