@@ -182,7 +182,8 @@ describe('a page deleted for good', () => {
 
     // ... the other device deletes the page for good
     await deleteForGood(other.page, 'Chapter 2');
-    await expect.poll(() => shownPages(here.page), { timeout: 20_000 }).toEqual(['Chapter 1', 'Chapter 3', 'Chapter 2 (my version)', 'Trash Bin']);
+    // the copy takes the page's place, in the trash
+    await expect.poll(() => shownPages(here.page), { timeout: 20_000 }).toEqual(['Chapter 1', 'Chapter 3', 'Trash Bin', 'Chapter 2 (my version)']);
     expect(await here.page.locator('#fileHeader input').count()).toBe(0);
     await selectPage(here.page, 'Chapter 2 (my version)');
     expect(await editorText(here.page)).toContain('Words written here.');
@@ -192,7 +193,7 @@ describe('a page deleted for good', () => {
     await allSaved(here.page);
     const stored = await storedPages(writer, projectId);
     expect(titles(stored).sort()).toEqual(['Chapter 1', 'Chapter 2 (my version)', 'Chapter 3', 'Trash Bin']);
-    expect(stored.find((p) => p.title === 'Chapter 2 (my version)')?.content).toContain('Words written here.');
-    expect(await onFreshDevice(writer, 'Mudflats')).toEqual(['Chapter 3', 'Chapter 2 (my version)', 'Trash Bin', 'Chapter 1']);
+    expect(stored.find((p) => p.title === 'Chapter 2 (my version)')).toMatchObject({ parentId: TRASH, content: expect.stringContaining('Words written here.') });
+    expect((await onFreshDevice(writer, 'Mudflats')).sort()).toEqual(['Chapter 1', 'Chapter 2 (my version)', 'Chapter 3', 'Trash Bin']);
   });
 });

@@ -60,6 +60,7 @@ export const useFilesStore = defineStore('files', () => {
     cloudPorts({
       addPageAfter: operations.addPageAfter,
       takeOutOfTree: operations.takeOutOfTree,
+      putInPlaceOf: operations.putInPlaceOf,
       getProjectData: lifecycle.getProjectData,
       getProject: lifecycle.getProject,
       getDirtyFiles: read.getDirtyFiles,

@@ -83,6 +83,9 @@ function setup(options: { syncToCloud?: boolean; loadedUserSettings?: boolean } 
     takeOutOfTree: () => {
       throw new Error('not used');
     },
+    putInPlaceOf: () => {
+      throw new Error('not used');
+    },
     unsentDeletions: { read: () => null, write: () => undefined },
   };
   const sync = createCloudSync(state, ports);

@@ -9,7 +9,7 @@ import type { FileEtag, FileSaveRequest, SignedInUser } from '../../services/bac
 import type { FilesState } from './state';
 import { clearUnchanged, noteChange, noteSaveRunning, noteSaveStart, pageVersion, sameVersion, saveSettled, snapshotDirty } from './changes';
 import { parseUnsentDeletions, withDeletions, withoutDeletions } from '../../lib/unsentDeletions';
-import { flattenNodes, TRASH_BIN_ID } from '../../lib/pageTree';
+import { flattenNodes } from '../../lib/pageTree';
 import {
   keptVersionOf,
   keptVersionsOf,
@@ -67,6 +67,8 @@ export interface CloudPorts {
   addPageAfter(anchor: ProjectFile | null, text: KeptVersion): ProjectFile;
   /** Takes a page (with its descendants) out of the tree, leaving its siblings' order as it is. */
   takeOutOfTree(page: ProjectFile): void;
+  /** Puts a new page with the text in the place and order of a page, which leaves the tree. */
+  putInPlaceOf(page: ProjectFile, text: KeptVersion): ProjectFile;
   /** Where deletions for good wait until the backend has confirmed them, across reloads. */
   unsentDeletions: { read(): string | null; write(text: string): void };
 }
@@ -432,32 +434,37 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
   }
 
   function takeServerDeletions(ids: string[]): void {
-    // a page's descendants leave the tree with it
-    const doomed = [...new Set(flattenNodes(ids.map((id) => ports.getFile(id)).filter((page): page is ProjectFile => !!page)))];
+    const listed = ids.map((id) => ports.getFile(id)).filter((page): page is ProjectFile => !!page);
     for (const id of ids) deletedElsewhere.add(id);
-    const top = (page: ProjectFile) => {
-      let at = page;
-      while (at.parent && doomed.includes(at.parent)) at = at.parent;
-      return at;
+    // a page's descendants leave the tree with it
+    const below = (page: ProjectFile) => {
+      for (let parent = page.parent; parent; parent = parent.parent) if (listed.includes(parent)) return true;
+      return false;
     };
-    for (const page of doomed) {
-      conflicts.delete(page.id);
-      closeIfOpenOrBelow(page);
-      if (page.dirty) {
-        const anchor = top(page);
-        keepAsNewPage(page, anchor.parentId === TRASH_BIN_ID ? null : anchor);
+    const tops = listed.filter((page) => !below(page));
+    for (const top of tops) {
+      const gone = flattenNodes([top]);
+      for (const page of gone) {
+        conflicts.delete(page.id);
+        closeIfOpenOrBelow(page);
       }
+      // unsaved text comes back as new pages, the first in the place of the page that left
+      let placed: ProjectFile | null = null;
+      for (const page of gone.filter((p) => p.dirty)) {
+        placed = placed ? keepAsNewPage(page, placed) : keepAsNewPage(page, top, MY_VERSION_SUFFIX, true);
+      }
+      if (!placed) ports.takeOutOfTree(top);
     }
-    for (const page of doomed) if (top(page) === page) ports.takeOutOfTree(page);
   }
 
-  /** The writer's text of a page as a new page after the anchor, kept until it is saved. */
-  function keepAsNewPage(page: ProjectFile | KeptVersion, anchor: ProjectFile | null, suffix = MY_VERSION_SUFFIX): void {
-    const projectId = state.projectId;
-    if (!projectId) return;
+  /** The writer's text of a page as a new page after the anchor (or in its place), kept until it is saved. */
+  function keepAsNewPage(page: ProjectFile | KeptVersion, anchor: ProjectFile | null, suffix = MY_VERSION_SUFFIX, inPlace = false): ProjectFile {
     const mine = keptVersionOf(page);
-    const copy = ports.addPageAfter(anchor, { ...mine, id: '', title: `${mine.title}${suffix}`, etag: null });
-    writeKept(withKeptVersion(withoutKeptVersion(readKept(), projectId, page.id), projectId, keptVersionOf(copy)));
+    const text = { ...mine, id: '', title: `${mine.title}${suffix}`, etag: null };
+    const copy = inPlace && anchor ? ports.putInPlaceOf(anchor, text) : ports.addPageAfter(anchor, text);
+    const projectId = state.projectId;
+    if (projectId) writeKept(withKeptVersion(withoutKeptVersion(readKept(), projectId, page.id), projectId, keptVersionOf(copy)));
+    return copy;
   }
 
   async function saveDirtyFilesToCloud(pages: ProjectFile[]): Promise<void> {

@@ -24,6 +24,7 @@ import { UNSENT_DELETIONS_KEY } from '../../lib/unsentDeletions';
 export interface CloudReads {
   addPageAfter: CloudPorts['addPageAfter'];
   takeOutOfTree: CloudPorts['takeOutOfTree'];
+  putInPlaceOf: CloudPorts['putInPlaceOf'];
   getProjectData(short: boolean): Partial<ProjectData>;
   getProject(): ProjectRecord;
   getDirtyFiles(): ProjectFile[];

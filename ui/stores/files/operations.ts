@@ -339,6 +339,30 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
     takeOut(page);
   }
 
+  /**
+   * Puts a new page with the text where a page deleted on another device stands, in its place and
+   * order (in the trash too), and takes that page out: no sibling changes.
+   */
+  function putInPlaceOf(gone: ProjectFile, text: { title: string; content: string; synopsis: string; note: string }): ProjectFile {
+    const page = createDocumentNode(text.title);
+    page.content = text.content;
+    page.synopsis = text.synopsis;
+    page.note = text.note;
+    if (gone.icon !== undefined) page.icon = gone.icon;
+    const list = siblingsOf(gone);
+    const index = list.indexOf(gone);
+    if (index >= 0) list.splice(index, 1, page);
+    else list.push(page);
+    const placed = list[index >= 0 ? index : list.length - 1];
+    placed.order = gone.order;
+    placed.parentId = gone.parentId ?? null;
+    placed.parent = parentOf(gone);
+    placed.deletedAt = gone.deletedAt ?? null;
+    placed.previousParentId = gone.previousParentId ?? null;
+    setDirty(placed);
+    return placed;
+  }
+
   const deleteRequest = (page: ProjectFile): FileSaveRequest => ({ id: page.id, requestType: 'Delete', file: page });
 
   /**
@@ -474,6 +498,7 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
     ensureTrashBinExists,
     addPageAfter,
     takeOutOfTree,
+    putInPlaceOf,
     toggleFileLabel,
     hasFileLabel,
     clearFileLabels,
