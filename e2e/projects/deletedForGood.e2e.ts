@@ -63,16 +63,19 @@ async function openChapters(name: string, options: { writer?: Writer; chapters?:
   const writer = options.writer ?? (await newWriter(harness));
   if (!options.writer) {
     const chapters = options.chapters ?? THREE_CHAPTERS;
-    const files = chapters.map(({ title, trashed }, order) => ({
+    const top = chapters.filter((c) => !c.trashed);
+    const trashed = chapters.filter((c) => c.trashed);
+    const files = chapters.map(({ title, trashed: inTrash }) => ({
       id: randomUUID(),
       title,
       content: `<p>${title} as it was.</p>`,
-      order,
-      parentId: trashed ? TRASH : null,
-      ...(trashed ? { deletedAt: Date.now(), previousParentId: null } : {}),
+      order: (inTrash ? trashed : top).findIndex((c) => c.title === title),
+      parentId: inTrash ? TRASH : null,
+      ...(inTrash ? { deletedAt: Date.now(), previousParentId: null } : {}),
       expanded: true,
     }));
-    const bin = { id: TRASH, title: 'Trash Bin', content: '', order: chapters.length, parentId: null, isStatic: true, isTrashBin: true, icon: 'mdi-delete' };
+    // the bin stands open, so that showing its pages changes nothing to save
+    const bin = { id: TRASH, title: 'Trash Bin', content: '', order: top.length, parentId: null, isStatic: true, isTrashBin: true, icon: 'mdi-delete', expanded: true };
     await storeCloudProject(harness, writer.idToken, name, [...files, bin], { models: [CLOUD_WRITER_MODEL], prompts: [] });
   }
   const app = await openSignedIn(harness, { writer });
@@ -173,9 +176,8 @@ describe('a page deleted for good', () => {
     for (const app of [here, other]) await app.waitForConsole('[FileStore] Connected to SignalR for project:', 20_000);
 
     // this device writes in the trashed page; its save is on its way (the backend holds it a while) when ...
-    await openTrash(other.page);
-    await openTrash(here.page);
     await selectPage(here.page, 'Chapter 2');
+    for (const app of [here, other]) await allSaved(app.page);
     await harness.backend.script(pageSaves, { delayMs: 15_000 });
     await typeInEditor(here.page, ' Words written here.');
     await expect.poll(async () => (await harness.backend.log(pageSaves)).some((r) => r.body.includes('Words written here.')), { timeout: 10_000 }).toBe(true);
