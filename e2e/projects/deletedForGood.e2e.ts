@@ -120,7 +120,7 @@ const allSaved = (page: Page) => expect.poll(() => unsavedTitles(page), { timeou
 
 describe('a page deleted for good', () => {
   it('stays deleted when the deletion is made while the move to the trash is still being saved', async () => {
-    const { page, writer, projectId, pageSaves } = await openChapters('Driftwood');
+    const { page, writer, projectId, pageSaves, console: log } = await openChapters('Driftwood');
     await allSaved(page);
     const saves = async () => (await harness.backend.log(pageSaves)).map((r) => r.body);
     const before = (await saves()).length;
@@ -135,8 +135,8 @@ describe('a page deleted for good', () => {
 
     expect(titles(await storedPages(writer, projectId))).not.toContain('Chapter 2');
     expect(await onFreshDevice(writer, 'Driftwood')).not.toContain('Chapter 2');
-    // nothing was refused on the way
-    expect(await notification(page, 'conflict').count()).toBe(0);
+    // and no save was refused on the way
+    expect(log.filter((line) => line.includes('Failed to save dirty files'))).toEqual([]);
   });
 
   it('is deleted at the backend after a refusal, also when the page is reloaded before the retry', async () => {
