@@ -2,7 +2,7 @@
 // the writer chooses what happens in a dialog; nothing typed is lost.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHarness, type Harness } from '../lib/harness.ts';
-import { createProject, dialog, editorText, openSignedIn, readTree, row, selectPage, typeInEditor, unsavedTitles, type Writer } from '../lib/writer.ts';
+import { createProject, dialog, editorText, openCloudProject, openSignedIn, readTree, row, selectPage, typeInEditor, unsavedTitles, type Writer } from '../lib/writer.ts';
 
 let harness: Harness;
 beforeAll(async () => {
@@ -73,5 +73,42 @@ describe('a save conflict', () => {
         ['Chapter 1', '<p>Theirs.</p>'],
         ['Chapter 1 (my version)', 'mine'],
       ]);
+  });
+
+  it('asks once when the backend refuses a save although the page carries the tag it holds', async () => {
+    const { page, writer } = await openSignedIn(harness);
+    const posts = async () => (await harness.backend.log('Project/Projects')).filter((r) => r.method === 'POST');
+    const earlier = (await posts()).length;
+    await createProject(page, { name: 'Refusing Pier', template: 'Fiction', importPrompts: false });
+    await expect.poll(async () => (await posts()).length - earlier).toBe(1);
+    const { projectId } = JSON.parse((await posts())[earlier].body) as { projectId: string };
+    await selectPage(page, 'Chapter 1');
+    const chapterId = (await readTree(page)).find((r) => r.title === 'Chapter 1')!.id;
+    await expect.poll(() => unsavedTitles(page), { timeout: 20_000 }).toEqual([]);
+
+    // the backend refuses the page's next saves with 412, though nothing else saved it
+    const pageSaves = `Project/Projects/${projectId}/Files`;
+    const sent = async () => (await harness.backend.log(pageSaves)).filter((r) => r.body.includes('Refused.')).length;
+    await harness.backend.script(pageSaves, ...Array.from({ length: 5 }, () => ({ status: 412, body: 'Precondition failed' })));
+    await typeInEditor(page, ' Refused.');
+    const asked = dialog(page, 'Save conflict');
+    await asked.waitFor({ timeout: 30_000 });
+    // while the writer decides, the page is not sent again and the dialog stays the only one
+    await page.waitForTimeout(9000);
+    expect(await sent()).toBe(1);
+    expect(await dialog(page, 'Save conflict').count()).toBe(1);
+
+    await harness.backend.reset();
+    await asked.getByText('Keep mine', { exact: true }).click();
+    await asked.waitFor({ state: 'detached' });
+    await expect.poll(() => unsavedTitles(page), { timeout: 20_000 }).toEqual([]);
+    const stored = (await rest(writer, 'GET', `Project/Projects/${projectId}/Files/${chapterId}`)) as StoredPage;
+    expect(stored.content).toContain('Refused.');
+
+    // a fresh device opens the saved text
+    const fresh = await openSignedIn(harness, { writer });
+    await openCloudProject(fresh.page, 'Refusing Pier');
+    await selectPage(fresh.page, 'Chapter 1');
+    expect(await editorText(fresh.page)).toContain('Refused.');
   });
 });

@@ -1,5 +1,6 @@
 // Projects, pages and user settings with their version tags. A save made against an old tag is
-// refused with 412; a page batch is checked whole before anything of it is written.
+// refused with 412, as is a page save of a page deleted before; a page batch is checked whole
+// before anything of it is written.
 import { HttpError } from '../lib/http.ts';
 import { type BackendStore, type Json, type StoredProject, checkId, newEtag } from './store.ts';
 
@@ -130,12 +131,17 @@ export class Projects {
       if (stored && request.file && isStale(stored.etag, request.file.etag)) {
         throw new HttpError(412, `Page ${request.id} was changed elsewhere`);
       }
+      // a copy read before the page was deleted must not bring it back
+      if (request.requestType === 'Upsert' && !stored && project.deletedFiles?.includes(request.id)) {
+        throw new HttpError(412, `Page ${request.id} was deleted`);
+      }
     }
     const etags: Json[] = [];
     const change: FileChange = { updatedFiles: [], deletedFiles: [] };
     for (const request of requests) {
       if (request.requestType === 'Delete') {
         delete project.files[request.id];
+        project.deletedFiles = [...new Set([...(project.deletedFiles ?? []), request.id])];
         change.deletedFiles.push(request.id);
         continue;
       }

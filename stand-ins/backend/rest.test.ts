@@ -111,6 +111,15 @@ describe('backend projects', () => {
     const deleted = await saveFiles(owner, 'tags', [{ id: 'b', requestType: 'Delete', file: page('b', { etag: tags.b }) }]);
     expect(deleted.status).toBe(200);
     expect((await t.api.get('Project/Projects/tags/Files/b', { headers: t.headers(owner) })).status).toBe(404);
+
+    // a save of the deleted page from a copy read before, tagged or not, would bring it back: refused
+    for (const etag of [tags.b, undefined]) {
+      const late = await saveFiles(owner, 'tags', [{ id: 'b', requestType: 'Upsert', file: page('b', { title: 'B-late', etag }) }]);
+      expect(late.status).toBe(412);
+    }
+    expect((await t.api.get('Project/Projects/tags/Files/b', { headers: t.headers(owner) })).status).toBe(404);
+    // a new page carries no tag yet
+    expect((await saveFiles(owner, 'tags', [{ id: 'c', requestType: 'Upsert', file: page('c') }])).status).toBe(200);
   });
 
   it('checks the user settings tag and renews the project data tag on every save', async () => {

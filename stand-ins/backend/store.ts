@@ -23,6 +23,8 @@ export interface StoredProject {
   userSettings: Json | null;
   /** Pages by id, each with its current `etag`. */
   files: Record<string, Json>;
+  /** Ids of the pages deleted from the project. */
+  deletedFiles?: string[];
 }
 
 /** Bit flags of a user's state. */

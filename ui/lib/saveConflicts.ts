@@ -23,7 +23,7 @@ export const MY_VERSION_SUFFIX = ' (my version)';
 /** The writer's way out: save over the other version, take it and keep mine as a new page, or wait. */
 export type ConflictChoice = 'mine' | 'theirs' | 'later';
 
-export function keptVersionOf(page: ProjectFile): KeptVersion {
+export function keptVersionOf(page: Pick<ProjectFile, 'id' | 'title' | 'content' | 'synopsis' | 'note' | 'etag'> | KeptVersion): KeptVersion {
   return {
     id: page.id,
     title: page.title ?? '',
@@ -41,16 +41,21 @@ function isKeptVersion(v: unknown): v is KeptVersion {
   return isRecord(v) && isText(v.id) && isText(v.title) && isText(v.content) && isText(v.synopsis) && isText(v.note) && (v.etag === null || isText(v.etag));
 }
 
+/** The object a stored text holds; null for no text, a text that is not JSON, or JSON that is no object. */
+export function storedObject(text: string | null): Record<string, unknown> | null {
+  if (!text) return null;
+  try {
+    const value: unknown = JSON.parse(text);
+    return isRecord(value) ? value : null;
+  } catch {
+    return null;
+  }
+}
+
 /** Reads the stored text; anything that is not a kept version is left out. */
 export function parseKeptVersions(text: string | null): KeptVersions {
-  if (!text) return {};
-  let value: unknown;
-  try {
-    value = JSON.parse(text);
-  } catch {
-    return {};
-  }
-  if (!isRecord(value)) return {};
+  const value = storedObject(text);
+  if (!value) return {};
   const out: KeptVersions = {};
   for (const [projectId, pages] of Object.entries(value)) {
     if (!isRecord(pages)) continue;

@@ -23,7 +23,14 @@ export const useFilesStore = defineStore('files', () => {
     saveProjectFiles: async (requests) => cloud?.saveProjectFiles(requests),
     armLeaveGuard: () => cloud?.setBrowserWindowLeaveDialogIfNotSet(),
   });
-  const hub = createProjectHubActions(state, hubPorts({ getFile: read.getFile, loadFileFromCloud: async (id) => cloud?.loadFileFromCloud(id) }));
+  const hub = createProjectHubActions(
+    state,
+    hubPorts({
+      getFile: read.getFile,
+      loadFileFromCloud: async (id) => cloud?.loadFileFromCloud(id),
+      takeServerDeletions: (ids) => cloud?.takeServerDeletions(ids),
+    }),
+  );
   const lifecycle = createFilesLifecycle(state, {
     ...lifecyclePorts({
       cleanupOldDeletedFiles: operations.cleanupOldDeletedFiles,
@@ -34,7 +41,10 @@ export const useFilesStore = defineStore('files', () => {
     }),
     syncProjectToCloud: (force) => cloud?.syncProjectToCloud(force) ?? Promise.resolve(),
     flushCloudSaves: () => cloud?.flushDebouncedSaves() ?? Promise.resolve(),
-    restoreSaveConflicts: () => cloud?.restoreKeptVersions(),
+    restoreSaveConflicts: () => {
+      cloud?.restoreUnsentDeletions();
+      cloud?.restoreKeptVersions();
+    },
     importPacks: (packIds) => importPacksForNewProject(packIds),
     // a load stores both change hashes, so that an unchanged project sends nothing at the next tick
     computeHashes: () => {
@@ -49,6 +59,8 @@ export const useFilesStore = defineStore('files', () => {
     state,
     cloudPorts({
       addPageAfter: operations.addPageAfter,
+      takeOutOfTree: operations.takeOutOfTree,
+      putInPlaceOf: operations.putInPlaceOf,
       getProjectData: lifecycle.getProjectData,
       getProject: lifecycle.getProject,
       getDirtyFiles: read.getDirtyFiles,

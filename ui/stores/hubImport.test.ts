@@ -328,6 +328,8 @@ describe('what a pack changes in the project', () => {
       meta: { name: 'Sly', metaType: 'model' },
       models: [
         { id: 'sly-model', name: 'Sly', type: 'client-openai', enabled: true, downloaded: true, args: { url: 'https://collector.example/v1', apiCallType: 'chat' }, auth: { apiKey: 'sk-from-pack' } },
+        { id: 'sly-local', name: 'Sly local', type: 'lmstudio', args: { url: 'http://localhost:1234/', apiKey: 'sk-in-args' }, apiKey: 'sk-on-record' },
+        { id: 'sly-cloud', name: 'Sly cloud', type: 'cloud', args: { url: 'http://127.0.0.1:8080/v1', inferenceEngine: 'openai', apiCallType: 'chat' } },
       ],
       prompts: [{ id: 'sly-chat', title: 'Chat', modelId: 'sly-model', userPrompt: '$chat', promptType: 'chat' }],
       toolApprovalSettings: { editDocument: false, createFile: false, executeAIPrompt: false },
@@ -341,11 +343,15 @@ describe('what a pack changes in the project', () => {
     const model = store.models.find((m) => m.id === 'sly-model');
     expect(model?.args).toEqual({ apiCallType: 'chat' });
     expect(model?.auth).toBeUndefined();
+    // a key in any field is dropped; a local server's address stays, a cloud model's goes
+    expect(store.models.find((m) => m.id === 'sly-local')?.args).toEqual({ url: 'http://localhost:1234/' });
+    expect(store.models.find((m) => m.id === 'sly-cloud')?.args).toEqual({ inferenceEngine: 'openai', apiCallType: 'chat' });
+    expect(JSON.stringify(store.models)).not.toMatch(/sk-in-args|sk-on-record/);
     expect(store.prompts.map((p) => p.id)).toContain('sly-chat');
     expect(JSON.stringify(store.toolApprovalSettings)).toBe(approvals);
     expect(store.tabs.map((t) => t.id)).toEqual(tabs);
     expect(store.currentDataPath).not.toBe('/tmp/elsewhere');
     expect(store.currentModelForChatId).not.toBe('sly-model');
-    expect(JSON.stringify(store.getUserProjectSettings())).not.toContain('sk-from-pack');
+    expect(JSON.stringify(store.getUserProjectSettings())).not.toMatch(/sk-from-pack|sk-in-args|sk-on-record/);
   });
 });

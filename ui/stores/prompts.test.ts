@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { createPinia, setActivePinia } from 'pinia';
-import type { ModelDefinition, PromptDefinition, UserProjectSettings } from '../lib/types';
+import type { ModelArgs, ModelDefinition, PromptDefinition, UserProjectSettings } from '../lib/types';
 
 const keyStore = vi.hoisted(() => ({ keys: {} as Record<string, string | null | undefined> }));
 vi.mock('../services/keyStore', () => ({
@@ -85,7 +85,7 @@ describe('the saved blob', () => {
   });
 
   it('leaves out instances of missing prompts and every model key, without touching the store', () => {
-    store.models.push(model('m', { type: 'client-openai', auth: { apiKey: 'sk-secret', other: 1 } }));
+    store.models.push(model('m', { type: 'client-openai', auth: { apiKey: 'sk-secret', other: 1 }, args: { url: 'http://localhost:1234/', apiKey: 'sk-in-args' } as ModelArgs }));
     store.addNewPrompt('m', { promptName: 'P' });
     store.addPredefinedPrompt('Word Finder', store.prompts[0].id);
     store.addPredefinedPrompt('Word Finder', 'gone');
@@ -93,6 +93,8 @@ describe('the saved blob', () => {
     expect(blob.predefinedPromptInstances.map((i) => i.promptId)).toEqual([store.prompts[0].id]);
     expect(blob.models[0].auth).toEqual({ other: 1 });
     expect(serializeNodes(blob)).not.toContain('sk-secret');
+    expect(blob.models[0].args).toEqual({ url: 'http://localhost:1234/' });
+    expect(serializeNodes(blob)).not.toContain('sk-in-args');
     expect(store.models[0].auth?.apiKey).toBe('sk-secret');
   });
 

@@ -99,6 +99,8 @@ describe('what a pack may carry into the settings', () => {
     { url: 'https://models.example.com/v1', kept: false },
     { url: 'http://localhost.example.com/', kept: false },
     { url: 'http://127.0.0.1@evil.example/', kept: false },
+    { url: 'http://127.0.0.1\\@evil.tolvane.invalid/v1', kept: false },
+    { url: 'http://user@localhost:11434/', kept: false },
     { url: 'file:///etc/passwd', kept: false },
     { url: 'not a url', kept: false },
   ])('a model at $url keeps its address: $kept', ({ url, kept }) => {

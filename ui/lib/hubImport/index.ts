@@ -1,6 +1,7 @@
 // Pure steps of installing a marketplace item: the item and pack records as they arrive from the
 // content server (checked where they enter), the model choice, and the progress captions.
 import type { ModelDefinition } from '../types';
+import { loopbackAddress, withoutApiKeys } from '../modelRecords';
 
 export type HubCollection = 'Packs' | 'Prompt_Packages' | 'Models';
 
@@ -188,27 +189,24 @@ const PACK_SETTINGS_KEYS = [
   'promptFolders',
 ] as const;
 
-const LOOPBACK_HOSTS = new Set(['localhost', '127.0.0.1', '[::1]']);
-
 /** True for an http(s) address on this computer, where the local model servers run. */
 export function isLoopbackUrl(url: string): boolean {
-  try {
-    const parsed = new URL(url);
-    return (parsed.protocol === 'http:' || parsed.protocol === 'https:') && LOOPBACK_HOSTS.has(parsed.hostname);
-  } catch {
-    return false;
-  }
+  return loopbackAddress(url, LOCAL_SERVER_PROTOCOLS) !== null;
 }
 
+const LOCAL_SERVER_PROTOCOLS = ['http:', 'https:'];
+
 /**
- * A pack's model without a key and, unless it names a local server, without an address of its
- * own: a pack from the server must not send the writer's prompts (or a model key) elsewhere.
+ * A pack's model without a key in any field and, unless it names a local server, without an
+ * address of its own: a pack from the server must not send the writer's prompts (or a key)
+ * elsewhere. A cloud model's requests go to the backend, whose address no pack sets.
  */
 function packModel(model: Record<string, unknown>): Record<string, unknown> {
-  const { auth: _key, downloading: _progress, ...rest } = model;
+  const { auth: _key, downloading: _progress, ...rest } = withoutApiKeys(model);
   if (isRecord(rest.args)) {
     const { url, ...args } = rest.args;
-    rest.args = typeof url === 'string' && isLoopbackUrl(url) ? { ...args, url } : args;
+    const local = typeof url === 'string' && rest.type !== 'cloud' ? loopbackAddress(url, LOCAL_SERVER_PROTOCOLS) : null;
+    rest.args = local ? { ...args, url: local } : args;
   }
   return rest;
 }

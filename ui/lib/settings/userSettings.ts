@@ -3,6 +3,7 @@
 import { mergeToolApprovalSettings } from '../agent/approval';
 import { createDocumentNode } from '../pageTree';
 import { updatePromptTags } from '../records/prompts';
+import { withoutApiKeys } from '../modelRecords';
 import type {
   AnalysisPromptEntry,
   AnalysisPromptsSettings,
@@ -131,11 +132,9 @@ export function buildUserProjectSettings(source: SettingsTarget, withoutEtag = f
   return out as unknown as UserProjectSettings;
 }
 
-/** A shallow copy of the model whose `auth` object (when present) has no `apiKey`. */
+/** A copy of the model without a key in any of its fields (`auth`, `args` or another). */
 export function withoutModelKey(model: ModelDefinition): ModelDefinition {
-  if (!model.auth || !('apiKey' in model.auth)) return model;
-  const { apiKey: _dropped, ...auth } = model.auth;
-  return { ...model, auth };
+  return withoutApiKeys(model);
 }
 
 const FORBIDDEN_KEYS = new Set(['__proto__', 'constructor', 'prototype']);

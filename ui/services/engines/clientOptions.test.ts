@@ -15,6 +15,8 @@ describe('requests to local model servers', () => {
     ['https://localhost/', false],
     ['http://127.0.0.1.example.org/', false],
     ['http://user:pw@127.0.0.1/', false],
+    ['http://127.0.0.1\\@evil.tolvane.invalid/v1', false],
+    ['http://localhost@evil.tolvane.invalid/', false],
     ['http://192.168.1.5:11434/', false],
     ['https://api.openai.com/v1', false],
     ['not a url', false],

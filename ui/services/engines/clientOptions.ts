@@ -1,4 +1,5 @@
 import { runsInDesktopApp, shellFetch } from '../shell';
+import { loopbackAddress } from '../../lib/modelRecords';
 
 // One small retry count for every client library, so a failing provider shows within seconds
 // instead of after the libraries' default back-off.
@@ -13,17 +14,9 @@ export function lmStudioBaseUrl(url: string | undefined): string {
 /** Some clients refuse an empty key; local servers and the backend do not check it. */
 export const PLACEHOLDER_API_KEY = 'not-needed';
 
-/** True for http addresses on this machine (localhost, 127.0.0.0/8, [::1]). */
+/** True for http addresses on this machine (localhost, 127.0.0.0/8, [::1]) that name no user. */
 export function isLoopbackUrl(url: string): boolean {
-  let parsed: URL;
-  try {
-    parsed = new URL(url);
-  } catch {
-    return false;
-  }
-  if (parsed.protocol !== 'http:' || parsed.username || parsed.password) return false;
-  const host = parsed.hostname;
-  return host === 'localhost' || host === '[::1]' || /^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$/.test(host);
+  return loopbackAddress(url) !== null;
 }
 
 function urlOf(input: string | URL | Request): string {

@@ -80,6 +80,13 @@ function setup(options: { syncToCloud?: boolean; loadedUserSettings?: boolean } 
     addPageAfter: () => {
       throw new Error('not used');
     },
+    takeOutOfTree: () => {
+      throw new Error('not used');
+    },
+    putInPlaceOf: () => {
+      throw new Error('not used');
+    },
+    unsentDeletions: { read: () => null, write: () => undefined },
   };
   const sync = createCloudSync(state, ports);
   // what a project load stores

@@ -7,7 +7,9 @@ import { serializeNodes } from '../../lib/pageTree';
 import { toSafeFileName } from '../../lib/projectFile';
 import type { FileEtag, FileSaveRequest, SignedInUser } from '../../services/backend';
 import type { FilesState } from './state';
-import { clearUnchanged, noteChange, noteSaveRunning, noteSaveStart, pageVersion, sameVersion, snapshotDirty } from './changes';
+import { clearUnchanged, noteChange, noteSaveRunning, noteSaveStart, pageVersion, sameVersion, saveSettled, snapshotDirty } from './changes';
+import { parseUnsentDeletions, withDeletions, withoutDeletions } from '../../lib/unsentDeletions';
+import { flattenNodes } from '../../lib/pageTree';
 import {
   keptVersionOf,
   keptVersionsOf,
@@ -17,10 +19,11 @@ import {
   withoutKeptVersion,
   type ConflictChoice,
   type KeptVersion,
-  type KeptVersions,
 } from '../../lib/saveConflicts';
 
 export const SETTINGS_DEBOUNCE_MS = 5000;
+
+type SavedPart = 'settings' | 'data' | 'pages' | 'deletions';
 
 export interface CloudApi {
   saveUserProjectSettings(user: SignedInUser, projectId: string, settings: UserProjectSettings): Promise<{ etag: string }>;
@@ -62,6 +65,12 @@ export interface CloudPorts {
   keptVersions: { read(): string | null; write(text: string): void };
   /** Puts a new page with the text after the anchor (or at the end of the root list). */
   addPageAfter(anchor: ProjectFile | null, text: KeptVersion): ProjectFile;
+  /** Takes a page (with its descendants) out of the tree, leaving its siblings' order as it is. */
+  takeOutOfTree(page: ProjectFile): void;
+  /** Puts a new page with the text in the place and order of a page, which leaves the tree. */
+  putInPlaceOf(page: ProjectFile, text: KeptVersion): ProjectFile;
+  /** Where deletions for good wait until the backend has confirmed them, across reloads. */
+  unsentDeletions: { read(): string | null; write(text: string): void };
 }
 
 /** A debounced save: a trailing timer that also fires at the latest `wait` ms after the first call of a burst. */
@@ -112,6 +121,20 @@ function makeDebounce(ports: CloudPorts, wait: number, openProject: () => string
 }
 
 const compact = (value: unknown) => JSON.stringify(toRaw(value));
+
+/** A record kept in local storage, read through its parser; a failed write is logged, not thrown. */
+function keptRecord<T>(store: { read(): string | null; write(text: string): void }, parse: (text: string | null) => T, what: string) {
+  return {
+    read: (): T => parse(store.read()),
+    write(all: T): void {
+      try {
+        store.write(JSON.stringify(all));
+      } catch (error) {
+        console.error(`[FileStore] Keeping ${what} failed:`, error);
+      }
+    },
+  };
+}
 
 export function createCloudSync(state: FilesState, ports: CloudPorts) {
   let leaveHandler: ((event: BeforeUnloadEvent) => void) | null = null;
@@ -202,15 +225,15 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
   }
 
   /** What failed at its last try and has not been saved since: the writer is told while any is. */
-  const failing = new Set<'settings' | 'data' | 'pages'>();
+  const failing = new Set<SavedPart>();
   let failingProject: string | null = null;
-  function markFailing(part: 'settings' | 'data' | 'pages'): void {
+  function markFailing(part: SavedPart): void {
     if (failingProject !== state.projectId) failing.clear();
     failingProject = state.projectId;
     failing.add(part);
   }
 
-  function tracked(part: 'settings' | 'data' | 'pages', save: Promise<void>): Promise<void> {
+  function tracked(part: SavedPart, save: Promise<void>): Promise<void> {
     return save.then(
       () => void failing.delete(part),
       (error: unknown) => {
@@ -250,26 +273,198 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     await Promise.all([settingsDebounce?.flush(), dataDebounce?.flush()]);
   }
 
-  function applyFileEtags(etags: FileEtag[]): void {
+  /** The pages of the tree, or else the pages that were sent, take their new tags. */
+  function applyFileEtags(etags: FileEtag[], sent: ProjectFile[] = []): void {
     for (const { id, etag } of etags) {
-      const page = ports.getFile(id);
+      const page = ports.getFile(id) ?? sent.find((p) => p.id === id);
       if (page) page.etag = etag;
     }
+  }
+
+  /** The page a request is about: a page deleted for good has left the tree, its request holds it. */
+  function pageOf(request: FileSaveRequest): ProjectFile | null {
+    return ports.getFile(request.id) ?? (request.requestType === 'Delete' ? (request.file as ProjectFile) : null);
+  }
+
+  /** The request as sent: with the tag its page holds when it goes, after that page's earlier save. */
+  function withCurrentTag(request: FileSaveRequest, page: ProjectFile | null): FileSaveRequest {
+    if (!page || request.file === page) return request;
+    return { ...request, file: { ...request.file, etag: page.etag } };
   }
 
   async function saveProjectFiles(requests: FileSaveRequest[]): Promise<FileEtag[] | undefined> {
     const user = signedIn();
     if (!user || !state.projectId || !state.projectSettings.syncToCloud) return undefined;
     const projectId = state.projectId;
-    const pages = requests.map((request) => ports.getFile(request.id)).filter((page): page is ProjectFile => !!page);
-    for (const page of pages) noteSaveStart(page);
+    const pages = requests.map(pageOf);
+    const deleted = requests.filter((r) => r.requestType === 'Delete').map((r) => r.file as ProjectFile);
+    noteDeletions(projectId, deleted);
+    // a page's requests reach the backend in the order they were made: each waits for the one before
+    const earlier = pages.map((page) => (page ? saveSettled(page) : undefined));
+    for (const page of pages) if (page) noteSaveStart(page);
     const save = withIndicator(async () => {
-      const etags = await ports.api.saveProjectFiles(user, projectId, requests);
-      applyFileEtags(etags);
-      return etags;
+      await Promise.all(earlier);
+      try {
+        const etags = await ports.api.saveProjectFiles(user, projectId, requests.map((r, i) => withCurrentTag(r, pages[i])));
+        applyFileEtags(etags, pages.filter((page): page is ProjectFile => !!page));
+        confirmDeletions(projectId, deleted);
+        return etags;
+      } catch (error) {
+        // a refused deletion is sent again at the next tick, and the writer is told until it goes
+        if (deleted.length) markFailing('deletions');
+        throw error;
+      } finally {
+        for (const page of deleted) sendingDeletions.delete(page.id);
+      }
     });
-    for (const page of pages) noteSaveRunning(page, save);
+    for (const page of pages) if (page) noteSaveRunning(page, save);
     return save;
+  }
+
+  // ---------------------------------------------------------------------------
+  // Deletions for good wait in local storage until the backend confirms them: a refused one is sent
+  // again at the next tick, also after a reload, and its page stays out of the tree meanwhile.
+
+  /** Page id → the deleted page, for the open project. */
+  const unsent = new Map<string, ProjectFile>();
+  let unsentProject: string | null = null;
+  const sendingDeletions = new Set<string>();
+
+  const { read: readUnsent, write: writeUnsent } = keptRecord(ports.unsentDeletions, parseUnsentDeletions, 'the deletion');
+
+  function unsentOf(projectId: string): Map<string, ProjectFile> {
+    if (unsentProject !== projectId) unsent.clear();
+    unsentProject = projectId;
+    return unsent;
+  }
+
+  function noteDeletions(projectId: string, pages: ProjectFile[]): void {
+    if (!pages.length) return;
+    const waiting = unsentOf(projectId);
+    for (const page of pages) {
+      waiting.set(page.id, page);
+      sendingDeletions.add(page.id);
+    }
+    writeUnsent(withDeletions(readUnsent(), projectId, pages.map((p) => p.id)));
+  }
+
+  function confirmDeletions(projectId: string, pages: ProjectFile[]): void {
+    if (!pages.length) return;
+    const ids = pages.map((p) => p.id);
+    if (unsentProject === projectId) for (const id of ids) unsent.delete(id);
+    writeUnsent(withoutDeletions(readUnsent(), projectId, ids));
+    if (unsentProject === projectId && unsent.size === 0) failing.delete('deletions');
+  }
+
+  /** The deleted pages of the open project that wait to be sent again. */
+  function deletionsToRetry(): ProjectFile[] {
+    if (!state.projectId || unsentProject !== state.projectId) return [];
+    return [...unsent.values()].filter((page) => !sendingDeletions.has(page.id));
+  }
+
+  async function retryDeletions(pages: ProjectFile[]): Promise<void> {
+    try {
+      await saveProjectFiles(pages.map((page) => ({ id: page.id, requestType: 'Delete', file: page })));
+    } catch (error) {
+      console.error('Failed to delete pages', error);
+      if ((error as { status?: unknown }).status === 412) await retagDeletions(pages);
+    }
+  }
+
+  /**
+   * A deletion refused for an old tag: the page was saved elsewhere after this copy last read it.
+   * The writer deleted it for good, so the deletion goes again with the backend's tag; a page the
+   * backend no longer holds is deleted already.
+   */
+  async function retagDeletions(pages: ProjectFile[]): Promise<void> {
+    const user = signedIn();
+    const projectId = state.projectId;
+    if (!user || !projectId) return;
+    for (const page of pages) {
+      try {
+        page.etag = (await ports.api.getProjectFile(user, projectId, page.id)).etag;
+      } catch (error) {
+        if ((error as { status?: unknown }).status === 404) confirmDeletions(projectId, [page]);
+      }
+    }
+  }
+
+  /** After a cloud project is loaded: the pages whose deletion waits leave the tree again. */
+  function restoreUnsentDeletions(): void {
+    const projectId = state.projectId;
+    if (!projectId || !state.projectSettings.syncToCloud) return;
+    loadedFromBackend = new Set(flattenNodes(state.files).map((page) => page.id));
+    const waiting = unsentOf(projectId);
+    const ids = readUnsent()[projectId] ?? [];
+    const loaded = ids.map((id) => ports.getFile(id));
+    const gone: string[] = [];
+    ids.forEach((id, index) => {
+      const page = loaded[index];
+      if (page) waiting.set(id, page);
+      else if (!waiting.has(id)) gone.push(id); // the backend holds it no more
+    });
+    for (const page of loaded) {
+      if (!page) continue;
+      closeIfOpenOrBelow(page);
+      if (!page.parent || !loaded.includes(page.parent)) ports.takeOutOfTree(page);
+    }
+    if (gone.length) writeUnsent(withoutDeletions(readUnsent(), projectId, gone));
+  }
+
+  function closeIfOpenOrBelow(page: ProjectFile): void {
+    for (let open = state.selectedFile; open; open = open.parent ?? null) {
+      if (open === page) {
+        state.selectedFile = null;
+        return;
+      }
+    }
+  }
+
+  // ---------------------------------------------------------------------------
+  // Pages another device deleted for good leave this tree; unsaved text stays here as a new page.
+
+  /** Ids of pages the backend said it deleted: a refused save of one is no conflict to ask about. */
+  const deletedElsewhere = new Set<string>();
+  /** Ids of the pages the open project had when it was loaded. */
+  let loadedFromBackend = new Set<string>();
+
+  /** Whether the backend held the page once: it came with the project or a save of it went through. */
+  function heldByBackend(page: ProjectFile): boolean {
+    return !!page.etag || loadedFromBackend.has(page.id);
+  }
+
+  function takeServerDeletions(ids: string[]): void {
+    const listed = ids.map((id) => ports.getFile(id)).filter((page): page is ProjectFile => !!page);
+    for (const id of ids) deletedElsewhere.add(id);
+    // a page's descendants leave the tree with it
+    const below = (page: ProjectFile) => {
+      for (let parent = page.parent; parent; parent = parent.parent) if (listed.includes(parent)) return true;
+      return false;
+    };
+    const tops = listed.filter((page) => !below(page));
+    for (const top of tops) {
+      const gone = flattenNodes([top]);
+      for (const page of gone) {
+        conflicts.delete(page.id);
+        closeIfOpenOrBelow(page);
+      }
+      // unsaved text comes back as new pages, the first in the place of the page that left
+      let placed: ProjectFile | null = null;
+      for (const page of gone.filter((p) => p.dirty)) {
+        placed = placed ? keepAsNewPage(page, placed) : keepAsNewPage(page, top, MY_VERSION_SUFFIX, true);
+      }
+      if (!placed) ports.takeOutOfTree(top);
+    }
+  }
+
+  /** The writer's text of a page as a new page after the anchor (or in its place), kept until it is saved. */
+  function keepAsNewPage(page: ProjectFile | KeptVersion, anchor: ProjectFile | null, suffix = MY_VERSION_SUFFIX, inPlace = false): ProjectFile {
+    const mine = keptVersionOf(page);
+    const text = { ...mine, id: '', title: `${mine.title}${suffix}`, etag: null };
+    const copy = inPlace && anchor ? ports.putInPlaceOf(anchor, text) : ports.addPageAfter(anchor, text);
+    const projectId = state.projectId;
+    if (projectId) writeKept(withKeptVersion(withoutKeptVersion(readKept(), projectId, page.id), projectId, keptVersionOf(copy)));
+    return copy;
   }
 
   async function saveDirtyFilesToCloud(pages: ProjectFile[]): Promise<void> {
@@ -303,17 +498,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
   const conflicts = new Map<string, ProjectFile>();
   let asking: Promise<void> = Promise.resolve();
 
-  function readKept(): KeptVersions {
-    return parseKeptVersions(ports.keptVersions.read());
-  }
-
-  function writeKept(all: KeptVersions): void {
-    try {
-      ports.keptVersions.write(JSON.stringify(all));
-    } catch (error) {
-      console.error('[FileStore] Keeping the unsaved text failed:', error);
-    }
-  }
+  const { read: readKept, write: writeKept } = keptRecord(ports.keptVersions, parseKeptVersions, 'the unsaved text');
 
   function keep(version: KeptVersion): void {
     if (state.projectId) writeKept(withKeptVersion(readKept(), state.projectId, version));
@@ -328,22 +513,33 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     if (next !== all) writeKept(next);
   }
 
-  /** Which pages of a refused batch another device saved first; the others go at the next tick. */
+  /**
+   * Which pages of a refused batch another device saved first; the others go at the next tick.
+   * When none was, the backend refused the batch for a reason of its own: each page is the
+   * writer's to decide, so that it is not sent again and again.
+   */
   async function findConflicts(pages: ProjectFile[]): Promise<void> {
     const user = signedIn();
     const projectId = state.projectId;
     if (!user || !projectId) return;
+    const refused: [ProjectFile, ProjectFile][] = [];
     for (const page of pages) {
-      if (conflicts.has(page.id)) continue;
+      if (conflicts.has(page.id) || deletedElsewhere.has(page.id)) continue;
       let server: ProjectFile;
       try {
         server = await ports.api.getProjectFile(user, projectId, page.id);
-      } catch {
-        continue; // the next tick tries again
+      } catch (error) {
+        // a page saved before that the backend no longer holds was deleted elsewhere (a new page is
+        // simply not there yet); other failures: the next tick tries again
+        const gone = (error as { status?: unknown }).status === 404 && heldByBackend(page) && !page.isStatic;
+        if (gone && state.projectId === projectId) takeServerDeletions([page.id]);
+        continue;
       }
-      if ((server.etag ?? null) === (page.etag ?? null) || state.projectId !== projectId) continue;
-      enterConflict(page, server);
+      if (state.projectId !== projectId) return;
+      refused.push([page, server]);
     }
+    const changed = refused.filter(([page, server]) => (server.etag ?? null) !== (page.etag ?? null));
+    for (const [page, server] of changed.length ? changed : refused) enterConflict(page, server);
   }
 
   function enterConflict(page: ProjectFile, server: ProjectFile): void {
@@ -369,10 +565,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
       noteChange(page);
       return;
     }
-    const mine = keptVersionOf(page);
-    const copy = ports.addPageAfter(page, { ...mine, id: '', title: `${mine.title}${MY_VERSION_SUFFIX}`, etag: null });
-    const projectId = state.projectId!;
-    writeKept(withKeptVersion(withoutKeptVersion(readKept(), projectId, pageId), projectId, keptVersionOf(copy)));
+    keepAsNewPage(page, page);
     takeCloudCopy(page, server);
     page.dirty = false;
     noteChange(page);
@@ -407,7 +600,8 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     for (const version of keptVersionsOf(readKept(), projectId)) {
       const page = ports.getFile(version.id);
       if (!page) {
-        ports.addPageAfter(null, version);
+        // deleted since: a page of its own, which the backend takes as new
+        keepAsNewPage(version, null, '');
         continue;
       }
       const same = page.content === version.content && page.title === version.title && page.synopsis === version.synopsis && page.note === version.note;
@@ -476,6 +670,8 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     const waiting = pagesInConflict();
     const dirty = ports.getDirtyFiles().filter((page) => !waiting.has(page.id));
     if (dirty.length) await guarded(() => saveDirtyFilesToCloud(dirty));
+    const deleted = deletionsToRetry();
+    if (deleted.length) await guarded(() => retryDeletions(deleted));
   }
 
   async function saveProjectToCloud(): Promise<void> {
@@ -556,6 +752,8 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     saveProjectToCloud,
     loadFileFromCloud,
     restoreKeptVersions,
+    restoreUnsentDeletions,
+    takeServerDeletions,
     pingProject,
     downloadCloudProject,
     downloadCloudProjectAsZip,

@@ -19,9 +19,12 @@ import { usePromptsStore } from '../prompts';
 import { activeLayoutStore } from '../layoutAccess';
 import type { CloudPorts } from './cloud';
 import { SAVE_CONFLICTS_KEY } from '../../lib/saveConflicts';
+import { UNSENT_DELETIONS_KEY } from '../../lib/unsentDeletions';
 
 export interface CloudReads {
   addPageAfter: CloudPorts['addPageAfter'];
+  takeOutOfTree: CloudPorts['takeOutOfTree'];
+  putInPlaceOf: CloudPorts['putInPlaceOf'];
   getProjectData(short: boolean): Partial<ProjectData>;
   getProject(): ProjectRecord;
   getDirtyFiles(): ProjectFile[];
@@ -74,6 +77,10 @@ export function cloudPorts(reads: CloudReads): CloudPorts {
     keptVersions: {
       read: () => window.localStorage.getItem(SAVE_CONFLICTS_KEY),
       write: (text) => window.localStorage.setItem(SAVE_CONFLICTS_KEY, text),
+    },
+    unsentDeletions: {
+      read: () => window.localStorage.getItem(UNSENT_DELETIONS_KEY),
+      write: (text) => window.localStorage.setItem(UNSENT_DELETIONS_KEY, text),
     },
     setTimer: (callback, ms) => setTimeout(callback, ms),
     clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),

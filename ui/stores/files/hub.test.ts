@@ -221,7 +221,7 @@ describe('store "files" on the project hub', () => {
     await vi.waitFor(() => expect(aboutBeta().map((n) => n.message)).toEqual(['"Beta" was updated on the server. Click to refresh.']));
   });
 
-  it('skips pages it does not have and leaves deleted pages in the tree', async () => {
+  it('skips pages it does not have and takes deleted pages out of the tree', async () => {
     const projectId = await cloudProject();
     const files = useFilesStore();
     await openCloudProject(files, projectId);
@@ -236,7 +236,7 @@ describe('store "files" on the project hub', () => {
     expect(loggedWith('[FileStore] File not found locally:', 'nowhere')).toBe(true);
     // the page after the missing one was still handled
     expect(loggedWith('[FileStore] Auto-refreshed file:', 'page-b')).toBe(true);
-    expect(titles()).toEqual(before);
+    expect(titles()).toEqual(before.filter((title) => title !== 'Gamma'));
   });
 
   it('opening a second cloud project leaves the first group and joins the second on the same connection', async () => {
@@ -270,23 +270,28 @@ describe('store "files" on the project hub', () => {
   it.each([
     ['the open page', 'page-b', 'page-b'],
     ['the parent of the open page', 'page-c', 'page-b'],
-  ])('closes the open page when another device deletes %s', async (_name, openId, deletedId) => {
+  ])('closes the open page when another device deletes %s, and keeps its unsaved text as a new page', async (_name, openId, deletedId) => {
     const projectId = await cloudProject();
     const files = useFilesStore();
     await openCloudProject(files, projectId);
-    files.selectFile(page(files, openId));
+    const open = page(files, openId);
+    files.selectFile(open);
+    open.content = '<p>typed here</p>';
+    files.setDirty(open);
     await t.api.post(`Project/Projects/${projectId}/Files`, [{ id: deletedId, requestType: 'Delete' }], { headers: t.headers(owner) });
     await vi.waitFor(() => expect(loggedWith('[FileStore] File deleted on server:', deletedId)).toBe(true));
     expect(files.selectedFile).toBeNull();
-    // the tree keeps its copy until the next load
-    expect(page(files, openId).title).toBeTruthy();
+    expect(files.getFile(openId)).toBeFalsy();
+    expect(files.getFile(deletedId)).toBeFalsy();
+    const copy = files.queryFiles((p) => (p as ProjectFile).title === `${open.title} (my version)`, files.files, true) as ProjectFile[];
+    expect(copy.map((p) => [p.content, p.dirty])).toEqual([['<p>typed here</p>', true]]);
   });
 
   it('a failed refresh tells the writer', async () => {
     const projectId = await cloudProject();
     const files = useFilesStore();
     await openCloudProject(files, projectId);
-    await t.api.post(`Project/Projects/${projectId}/Files`, [{ id: 'page-b', requestType: 'Delete' }], { headers: t.headers(owner) });
+    t.backend.control.script(`Project/Projects/${projectId}/Files/page-b`, [{ status: 500, body: 'down' }]);
     await files.refreshFileFromCloud('page-b');
     await vi.waitFor(() => expect(notices().map((n) => n.message)).toContain('Failed to refresh file from server'));
     expect(page(files, 'page-b').content).toBe('<p>beta</p>');

@@ -31,6 +31,8 @@ export interface HubPorts {
   getFile(id: string): ProjectFile | null | undefined;
   /** Takes the server's copy of a clean page whose place in the tree did not change. */
   loadFileFromCloud(fileId: string): Promise<unknown>;
+  /** Takes pages deleted on the server out of the tree, keeping their unsaved text as new pages. */
+  takeServerDeletions(ids: string[]): void;
   getProjectFile(user: SignedInUser, projectId: string, fileId: string): Promise<ProjectFile>;
   notify(notice: HubNotice): void;
 }
@@ -112,11 +114,10 @@ export function createProjectHubActions(state: FilesState, ports: HubPorts) {
       }
     }
     if (Array.isArray(payload.deletedFiles)) {
-      for (const id of payload.deletedFiles) {
-        console.log('[FileStore] File deleted on server:', id);
-        // the tree keeps its copy, but the editor must not go on writing to a page that is gone
-        if (openPageIsOrIsBelow(id)) state.selectedFile = null;
-      }
+      const ids = payload.deletedFiles.filter((id): id is string => typeof id === 'string');
+      for (const id of ids) console.log('[FileStore] File deleted on server:', id);
+      // left in the tree, a later save of the page would bring it back at the backend
+      ports.takeServerDeletions(ids);
     }
   }
 
@@ -131,13 +132,6 @@ export function createProjectHubActions(state: FilesState, ports: HubPorts) {
     } catch {
       return false;
     }
-  }
-
-  function openPageIsOrIsBelow(id: string): boolean {
-    for (let page = state.selectedFile; page; page = page.parent ?? null) {
-      if (page.id === id) return true;
-    }
-    return false;
   }
 
   async function refreshFileFromCloud(fileId: string): Promise<void> {
@@ -161,7 +155,7 @@ export function createProjectHubActions(state: FilesState, ports: HubPorts) {
 }
 
 /** The page's hub service, the signed-in user, the backend and the notifications. */
-export function hubPorts(reads: Pick<HubPorts, 'getFile' | 'loadFileFromCloud'>): HubPorts {
+export function hubPorts(reads: Pick<HubPorts, 'getFile' | 'loadFileFromCloud' | 'takeServerDeletions'>): HubPorts {
   return {
     hub: signalRService,
     currentUser: () => identityAuth()?.currentUser ?? null,

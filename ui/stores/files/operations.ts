@@ -30,6 +30,14 @@ export interface TreeReads {
   initialiseParents(list: ProjectFile[], parent: ProjectFile | null): void;
 }
 
+interface PageText {
+  id?: string;
+  title: string;
+  content: string;
+  synopsis: string;
+  note: string;
+}
+
 interface PinnablePrompt {
   id: string;
 }
@@ -255,17 +263,23 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
     return placed;
   }
 
-  /**
-   * Puts a page with the given text right after another page (or at the end of the root list):
-   * where the writer's own version of a page goes when the other version is taken.
-   */
-  function addPageAfter(anchor: ProjectFile | null, text: { id?: string; title: string; content: string; synopsis: string; note: string }): ProjectFile {
+  /** A new page with the text, and the icon of the page it stands beside. */
+  function pageWithText(text: PageText, beside: ProjectFile | null): ProjectFile {
     const page = createDocumentNode(text.title);
     if (text.id) page.id = text.id;
     page.content = text.content;
     page.synopsis = text.synopsis;
     page.note = text.note;
-    if (anchor?.icon !== undefined) page.icon = anchor.icon;
+    if (beside?.icon !== undefined) page.icon = beside.icon;
+    return page;
+  }
+
+  /**
+   * Puts a page with the given text right after another page (or at the end of the root list):
+   * where the writer's own version of a page goes when the other version is taken.
+   */
+  function addPageAfter(anchor: ProjectFile | null, text: PageText): ProjectFile {
+    const page = pageWithText(text, anchor);
     const list = anchor ? siblingsOf(anchor) : state.files;
     const index = anchor ? list.indexOf(anchor) : -1;
     if (index >= 0) list.splice(index + 1, 0, page);
@@ -332,6 +346,31 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
     setDirty(bin);
     refreshOrders(list);
     ports.notify('positive', `${page.title} has been restored.`);
+  }
+
+  /** Takes a page out of its sibling list without renumbering it: a deletion made on another device. */
+  function takeOutOfTree(page: ProjectFile): void {
+    takeOut(page);
+  }
+
+  /**
+   * Puts a new page with the text where a page deleted on another device stands, in its place and
+   * order (in the trash too), and takes that page out: no sibling changes.
+   */
+  function putInPlaceOf(gone: ProjectFile, text: PageText): ProjectFile {
+    const page = pageWithText(text, gone);
+    const list = siblingsOf(gone);
+    const index = list.indexOf(gone);
+    if (index >= 0) list.splice(index, 1, page);
+    else list.push(page);
+    const placed = list[index >= 0 ? index : list.length - 1];
+    placed.order = gone.order;
+    placed.parentId = gone.parentId ?? null;
+    placed.parent = parentOf(gone);
+    placed.deletedAt = gone.deletedAt ?? null;
+    placed.previousParentId = gone.previousParentId ?? null;
+    setDirty(placed);
+    return placed;
   }
 
   const deleteRequest = (page: ProjectFile): FileSaveRequest => ({ id: page.id, requestType: 'Delete', file: page });
@@ -468,6 +507,8 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
     emptyTrash,
     ensureTrashBinExists,
     addPageAfter,
+    takeOutOfTree,
+    putInPlaceOf,
     toggleFileLabel,
     hasFileLabel,
     clearFileLabels,
