@@ -284,6 +284,8 @@ result<void> gtk_window::build() {
                            g_signal_connect(m_view, "motion-notify-event", G_CALLBACK(&gtk_window::on_motion), this));
     m_signals.emplace_back(m_view,
                            g_signal_connect(m_view, "load-changed", G_CALLBACK(&gtk_window::on_load_changed), this));
+    m_signals.emplace_back(m_view,
+                           g_signal_connect(m_view, "load-failed", G_CALLBACK(&gtk_window::on_load_failed), this));
     m_signals.emplace_back(m_view, g_signal_connect(m_view, "permission-request",
                                                     G_CALLBACK(&gtk_window::on_permission_request), this));
     m_signals.emplace_back(m_view, g_signal_connect(m_view, "create", G_CALLBACK(&gtk_window::on_create), this));
@@ -495,6 +497,25 @@ void gtk_window::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event,
     }
 }
 
+gboolean gtk_window::on_load_failed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/, gchar* failing_uri,
+                                    GError* error, gpointer self) {
+    // A load of the top document that gets no answer to decide on (a host that does not resolve,
+    // a failed TLS handshake) goes to the system browser like any other outside address, and the
+    // application stays: the engine's error page would take its place with no way back.
+    const std::string uri = failing_uri != nullptr ? failing_uri : "";
+    const auto verdict = main_view_navigation(uri, page_origin);
+    if (verdict == navigation_verdict::stay) {
+        return FALSE;
+    }
+    const bool stopped_by_us = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                               g_error_matches(error, WEBKIT_POLICY_ERROR,
+                                               WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    if (verdict == navigation_verdict::open_outside && !stopped_by_us) {
+        static_cast<gtk_window*>(self)->open_outside(uri);
+    }
+    return TRUE;
+}
+
 gboolean gtk_window::on_permission_request(WebKitWebView* /*view*/, WebKitPermissionRequest* request,
                                            gpointer /*self*/) {
     // nothing the page does needs a browser permission
@@ -506,9 +527,11 @@ gboolean gtk_window::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecis
                                       WebKitPolicyDecisionType type, gpointer self_ptr) {
     auto* self = static_cast<gtk_window*>(self_ptr);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-        // Which frame a navigation is for is only known once its answer arrives. Before that, a
-        // file dropped from outside (which would replace the application and the writer's unsaved
-        // work) loads nowhere, and mail and phone links go to their programs.
+        // The engine does not say here which frame a navigation is for: the main view's outside
+        // addresses are decided on their answer, or on their failure when none comes. A file
+        // dropped from outside (which would replace the application and the writer's unsaved
+        // work) and blank pages, which get no answer, load nowhere; mail and phone links go to
+        // their programs.
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         WebKitURIRequest* request = webkit_navigation_action_get_request(action);

@@ -58,6 +58,8 @@ private:
     static gboolean on_button_release(GtkWidget* widget, GdkEventButton* event, gpointer self);
     static gboolean on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer self);
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* failing_uri, GError* error,
+                                   gpointer self);
     static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
     static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
     static void on_download_started(WebKitWebContext* context, WebKitDownload* download, gpointer self);
