@@ -24,6 +24,7 @@ import {
 import { renderMarkdown, sanitizeHtml } from '../../lib/conversions';
 import { reportSaved, reportSavesFailing } from './unsavedWorkNotice';
 import { markFirstUsableScreen, markStartupStep } from '../../services/startupMarks';
+import { reopenProjectAfterPageRestart, tellOfPageRestart } from './pageRestart';
 
 const escapeText = (text: string) =>
   text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
@@ -300,8 +301,10 @@ export function startLayout(options: { mobile: boolean }): LayoutStartup {
         () => (layout.desktopAppVersion = null),
       );
     }
+    tellOfPageRestart();
     if (usable(user)) {
       await ensureLoadedFor(user);
+      await reopenProjectAfterPageRestart(files);
       if (!files.projectName) layout.projectSelectionDialogOpen = true;
       markFirstUsableScreen();
     } else {

@@ -179,9 +179,11 @@ gtk_window::gtk_window(const window_request& request, std::function<void()> on_c
       m_workers(request.workers),
       m_ui(request.ui),
       m_bridge_script(request.bridge_script),
+      m_restarted_bridge_script(request.restarted_bridge_script),
       m_on_closed(std::move(on_closed)) {}
 
 gtk_window::~gtk_window() {
+    stop_close_watch();
     m_signals.clear();
     if (m_window != nullptr && !m_destroyed) {
         m_on_closed = nullptr;
@@ -235,10 +237,7 @@ result<void> gtk_window::build() {
 #endif
 
     m_content_manager.reset(webkit_user_content_manager_new());
-    WebKitUserScript* script = webkit_user_script_new(m_bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(m_content_manager.get(), script);
-    webkit_user_script_unref(script);
+    install_bridge_script(false);
 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, automation ? TRUE : FALSE);
@@ -286,6 +285,8 @@ result<void> gtk_window::build() {
                            g_signal_connect(m_view, "load-changed", G_CALLBACK(&gtk_window::on_load_changed), this));
     m_signals.emplace_back(m_view,
                            g_signal_connect(m_view, "load-failed", G_CALLBACK(&gtk_window::on_load_failed), this));
+    m_signals.emplace_back(m_view, g_signal_connect(m_view, "web-process-terminated",
+                                                    G_CALLBACK(&gtk_window::on_web_process_terminated), this));
     m_signals.emplace_back(m_view, g_signal_connect(m_view, "permission-request",
                                                     G_CALLBACK(&gtk_window::on_permission_request), this));
     m_signals.emplace_back(m_view, g_signal_connect(m_view, "create", G_CALLBACK(&gtk_window::on_create), this));
@@ -301,8 +302,8 @@ result<void> gtk_window::build() {
         }
         trace_startup_phase("window-shown");
     }
-    const std::string start = std::string(page_origin) + "/" + cfg.window.url;
-    webkit_web_view_load_uri(m_view, start.c_str());
+    m_start_uri = std::string(page_origin) + "/" + cfg.window.url;
+    webkit_web_view_load_uri(m_view, m_start_uri.c_str());
     // the web and network processes are launched by this call
     trace_startup_phase("load-requested");
     return {};
@@ -433,14 +434,20 @@ void gtk_window::on_ipc_body_read(GObject* /*source*/, GAsyncResult* result, gpo
     read->router->dispatch(std::move(read->c), std::move(done));
 }
 
-gboolean gtk_window::on_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
-    // TRUE keeps the window: the page was told and decides
-    return static_cast<gtk_window*>(self)->close_request_allowed() ? FALSE : TRUE;
+gboolean gtk_window::on_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self_ptr) {
+    auto* self = static_cast<gtk_window*>(self_ptr);
+    if (self->close_request_allowed()) {
+        return FALSE;
+    }
+    // TRUE keeps the window: the page was told and decides, unless it does not answer
+    self->watch_close_request();
+    return TRUE;
 }
 
 void gtk_window::on_destroy(GtkWidget* /*widget*/, gpointer self_ptr) {
     auto* self = static_cast<gtk_window*>(self_ptr);
     self->m_destroyed = true;
+    self->stop_close_watch();
     self->m_signals.clear();
     self->m_window = nullptr;
     self->m_view = nullptr;
@@ -494,6 +501,9 @@ void gtk_window::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event,
     }
     if (event == WEBKIT_LOAD_COMMITTED) {
         static_cast<gtk_window*>(self)->notify_page_changed();
+    }
+    if (event == WEBKIT_LOAD_FINISHED) {
+        static_cast<gtk_window*>(self)->after_load_finished();
     }
 }
 
@@ -695,6 +705,13 @@ void gtk_window::do_toggle_maximize() {
         gtk_window_unmaximize(GTK_WINDOW(m_window));
     } else {
         gtk_window_maximize(GTK_WINDOW(m_window));
+    }
+}
+
+void gtk_window::present() {
+    if (m_window != nullptr) {
+        gtk_window_deiconify(GTK_WINDOW(m_window));
+        gtk_window_present(GTK_WINDOW(m_window));
     }
 }
 
