@@ -207,19 +207,23 @@ describe('navigation of the main view', () => {
     assert.deepEqual(page, { origin: 'tolvane://localhost', work: 'unsaved words' });
   }
 
-  it('opens a plain link of the page in the system browser and keeps the application', async () => {
-    await markPage();
-    // a link as a news item shows one: no target, an outside address
+  // A link as a news item shows one (no target, an outside address), clicked for real.
+  async function clickNewsLink(id, href, top) {
     await shell.execute(`
       const a = document.createElement('a');
-      a.id = 'news-link';
+      a.id = arguments[1];
       a.href = arguments[0];
       a.textContent = 'read more';
-      a.style = 'position:fixed;top:10px;left:10px;z-index:99999;background:white';
+      a.style = 'position:fixed;left:10px;z-index:99999;background:white;top:' + arguments[2] + 'px';
       document.body.appendChild(a);
-      return true;`, [`${base}/article`]);
-    const el = await shell.command('POST', '/element', { using: 'css selector', value: '#news-link' });
+      return true;`, [href, id, top]);
+    const el = await shell.command('POST', '/element', { using: 'css selector', value: `#${id}` });
     await shell.command('POST', `/element/${Object.values(el)[0]}/click`, {});
+  }
+
+  it('opens a plain link of the page in the system browser and keeps the application', async () => {
+    await markPage();
+    await clickNewsLink('news-link', `${base}/article`, 10);
     await waitFor('the system browser to get the link', () => openedUrls().includes(`${base}/article`));
     await assertStillTheApplication();
   });
@@ -227,16 +231,7 @@ describe('navigation of the main view', () => {
   it('keeps the application when a news link leads to a host that does not resolve, and opens it outside', async () => {
     await markPage();
     const unresolvable = 'http://news.tolvane-no-such-host.invalid/article';
-    await shell.execute(`
-      const a = document.createElement('a');
-      a.id = 'unresolvable-news-link';
-      a.href = arguments[0];
-      a.textContent = 'read on';
-      a.style = 'position:fixed;top:70px;left:10px;z-index:99999;background:white';
-      document.body.appendChild(a);
-      return true;`, [unresolvable]);
-    const el = await shell.command('POST', '/element', { using: 'css selector', value: '#unresolvable-news-link' });
-    await shell.command('POST', `/element/${Object.values(el)[0]}/click`, {});
+    await clickNewsLink('unresolvable-news-link', unresolvable, 70);
     await waitFor('the system browser to get the link', () => openedUrls().includes(unresolvable));
     // a failed lookup answers late: the page must still be the application after it
     await sleep(2000);
