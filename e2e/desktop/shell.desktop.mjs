@@ -181,6 +181,8 @@ describe('navigation of the main view', () => {
       res.writeHead(200, { 'Content-Type': 'text/html' });
       if (req.url === '/popup') {
         res.end(`<!DOCTYPE html><script>window.opener.location = '${base}/taken-by-popup'; setTimeout(() => window.close(), 300);</script>`);
+      } else if (req.url === '/blanking-popup') {
+        res.end(`<!DOCTYPE html><script>window.opener.postMessage('blanking', '*'); window.opener.location = 'about:blank'; setTimeout(() => window.close(), 300);</script>`);
       } else {
         res.end('<!DOCTYPE html><title>elsewhere</title><p>elsewhere</p>');
       }
@@ -205,36 +207,74 @@ describe('navigation of the main view', () => {
     assert.deepEqual(page, { origin: 'tolvane://localhost', work: 'unsaved words' });
   }
 
-  it('opens a plain link of the page in the system browser and keeps the application', async () => {
-    await markPage();
-    // a link as a news item shows one: no target, an outside address
+  // A link as a news item shows one (no target, an outside address), clicked for real.
+  async function clickNewsLink(id, href, top) {
     await shell.execute(`
       const a = document.createElement('a');
-      a.id = 'news-link';
+      a.id = arguments[1];
       a.href = arguments[0];
       a.textContent = 'read more';
-      a.style = 'position:fixed;top:10px;left:10px;z-index:99999;background:white';
+      a.style = 'position:fixed;left:10px;z-index:99999;background:white;top:' + arguments[2] + 'px';
       document.body.appendChild(a);
-      return true;`, [`${base}/article`]);
-    const el = await shell.command('POST', '/element', { using: 'css selector', value: '#news-link' });
+      return true;`, [href, id, top]);
+    const el = await shell.command('POST', '/element', { using: 'css selector', value: `#${id}` });
     await shell.command('POST', `/element/${Object.values(el)[0]}/click`, {});
+  }
+
+  it('opens a plain link of the page in the system browser and keeps the application', async () => {
+    await markPage();
+    await clickNewsLink('news-link', `${base}/article`, 10);
     await waitFor('the system browser to get the link', () => openedUrls().includes(`${base}/article`));
     await assertStillTheApplication();
   });
 
-  it('keeps the application when a pop-up sets opener.location, and opens that address outside', async () => {
+  it('keeps the application when a news link leads to a host that does not resolve, and opens it outside', async () => {
     await markPage();
+    const unresolvable = 'http://news.tolvane-no-such-host.invalid/article';
+    await clickNewsLink('unresolvable-news-link', unresolvable, 70);
+    await waitFor('the system browser to get the link', () => openedUrls().includes(unresolvable));
+    // a failed lookup answers late: the page must still be the application after it
+    await sleep(2000);
+    await assertStillTheApplication();
+  });
+
+  // A pop-up opened by a real click, which may do anything to its opener.
+  async function openPopup(id, url) {
     await shell.execute(`
+      document.getElementById(arguments[1])?.remove();
       const b = document.createElement('button');
-      b.id = 'popup-opener';
+      b.id = arguments[1];
       b.textContent = 'open';
       b.style = 'position:fixed;top:40px;left:10px;z-index:99999';
       b.onclick = () => { window.open(arguments[0], 'other', 'width=300,height=300'); };
       document.body.appendChild(b);
-      return true;`, [`${base}/popup`]);
-    const el = await shell.command('POST', '/element', { using: 'css selector', value: '#popup-opener' });
+      return true;`, [url, id]);
+    const el = await shell.command('POST', '/element', { using: 'css selector', value: `#${id}` });
     await shell.command('POST', `/element/${Object.values(el)[0]}/click`, {});
+  }
+
+  it('keeps the application when a pop-up sets opener.location, and opens that address outside', async () => {
+    await markPage();
+    await openPopup('popup-opener', `${base}/popup`);
     await waitFor('the system browser to get the address', () => openedUrls().includes(`${base}/taken-by-popup`));
+    await assertStillTheApplication();
+  });
+
+  it('keeps the application when a pop-up sets opener.location to about:blank', async () => {
+    await markPage();
+    await shell.execute(`window.__blanking = new Promise((resolve) =>
+      window.addEventListener('message', (e) => e.data === 'blanking' && resolve(true)));
+      return true;`);
+    await openPopup('blanking-popup-opener', `${base}/blanking-popup`);
+    await shell.executeAsync('return await window.__blanking;');
+    await sleep(1000);
+    await assertStillTheApplication();
+  });
+
+  it('keeps the application when the page itself sets location to about:blank', async () => {
+    await markPage();
+    await shell.execute("location.href = 'about:blank'; return true;");
+    await sleep(1000);
     await assertStillTheApplication();
   });
 

@@ -35,12 +35,24 @@ TEST(NavigationRule, TheMainViewStaysOnTheApplicationsOwnOrigin) {
     }
 }
 
-TEST(NavigationRule, BeforeTheFrameIsKnownOnlyMailPhoneAndFilesAreDecided) {
-    EXPECT_EQ(any_frame_navigation("mailto:a@b.c"), navigation_verdict::open_outside);
-    EXPECT_EQ(any_frame_navigation("tel:123"), navigation_verdict::open_outside);
-    EXPECT_EQ(any_frame_navigation("file:///etc/passwd"), navigation_verdict::refuse);
-    EXPECT_EQ(any_frame_navigation("https://example.org/"), navigation_verdict::stay);
-    EXPECT_EQ(any_frame_navigation("tolvane://localhost/index.html"), navigation_verdict::stay);
+TEST(NavigationRule, BeforeTheFrameIsKnownOnlyMailPhoneFilesAndBlankPagesAreDecided) {
+    struct nav_case {
+        const char* url;
+        navigation_verdict verdict;
+    };
+    const nav_case cases[] = {
+        {"mailto:a@b.c", navigation_verdict::open_outside},
+        {"tel:123", navigation_verdict::open_outside},
+        {"file:///etc/passwd", navigation_verdict::refuse},
+        {"about:blank", navigation_verdict::refuse},
+        {"about:blank#x", navigation_verdict::refuse},
+        {"about:srcdoc", navigation_verdict::stay},
+        {"https://example.org/", navigation_verdict::stay},
+        {"tolvane://localhost/index.html", navigation_verdict::stay},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(any_frame_navigation(c.url), c.verdict) << c.url;
+    }
 }
 
 }  // namespace

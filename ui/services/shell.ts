@@ -12,6 +12,8 @@ export interface ShellBridge {
   /** Registers a callback for channel messages and events; gives its id for the call payload. */
   registerCallback(callback: (message: unknown) => void): number;
   unregisterCallback(id: number): void;
+  /** True in the page loaded again after the previous page's process ended. */
+  readonly pageRestarted?: boolean;
 }
 
 declare global {
@@ -63,6 +65,11 @@ function bridge(): ShellBridge | null {
 /** True when the page runs inside the desktop shell. */
 export function runsInDesktopApp(): boolean {
   return bridge() !== null;
+}
+
+/** True when the shell loaded the application again because the previous page's process ended. */
+export function pageWasRestarted(): boolean {
+  return bridge()?.pageRestarted === true;
 }
 
 function requireBridge(operation: string): ShellBridge {

@@ -242,18 +242,40 @@ export async function answerGtkDialog(title, text) {
 // Clicks the button until what it leads to is there ("Continue" takes no click until its step's
 // check has seen the input).
 export async function untilPresent(shell, xpath, label) {
-  await waitFor(
-    `${label} to lead on`,
-    async () => {
-      const found = await shell.command("POST", "/elements", {
-        using: "xpath",
-        value: xpath,
-      });
-      if (found.length) return true;
-      await clickButton(shell, label).catch(() => undefined);
-      return false;
-    },
-    { timeout: 60000, interval: 500 },
+  try {
+    await waitFor(
+      `${label} to lead on`,
+      async () => {
+        const found = await shell.command("POST", "/elements", {
+          using: "xpath",
+          value: xpath,
+        });
+        if (found.length) return true;
+        await clickButton(shell, label).catch(() => undefined);
+        return false;
+      },
+      { timeout: 60000, interval: 500 },
+    );
+  } catch (error) {
+    // what covered the button, or what the page showed instead
+    const shot = await screenshot(shell, `${label} leads nowhere`).catch(() => null);
+    const page = await pageState(shell, label).catch((e) => `unknown (${e.message})`);
+    throw new Error(`${error.message}; the page: ${page}${shot ? `; screenshot ${shot}` : ""}`);
+  }
+}
+
+// The dialogs open, the button of that label and what lies on its centre, as one line of JSON.
+function pageState(shell, label) {
+  return shell.execute(
+    `const button = [...document.querySelectorAll('button')].find((b) => b.innerText.trim() === arguments[0]);
+     const rect = button?.getBoundingClientRect();
+     const top = rect ? document.elementFromPoint(rect.x + rect.width / 2, rect.y + rect.height / 2) : null;
+     return JSON.stringify({
+       dialogs: [...document.querySelectorAll('.q-dialog')].map((d) => d.innerText.replace(/\\s+/g, ' ').slice(0, 120)),
+       button: rect ? { x: rect.x, y: rect.y, width: rect.width, height: rect.height, disabled: button.disabled } : null,
+       onTop: top && !button.contains(top) ? top.outerHTML.slice(0, 160) : null,
+     });`,
+    [label],
   );
 }
 

@@ -19,10 +19,11 @@ extern const unsigned char shell_bridge_js[];
 extern const std::size_t shell_bridge_js_size;
 }  // namespace embedded
 
-std::string page_bridge_script(const app_context& ctx) {
+std::string page_bridge_script(const app_context& ctx, bool after_page_lost) {
     const nlohmann::json config{{"windowLabel", ctx.config.window.label},
                                 {"webviewLabel", ctx.config.window.label},
-                                {"ipcBase", "tolvane-ipc://localhost/"}};
+                                {"ipcBase", "tolvane-ipc://localhost/"},
+                                {"pageRestarted", after_page_lost}};
     std::string script = "(function () {\n";
     script.append(reinterpret_cast<const char*>(embedded::shell_bridge_js), embedded::shell_bridge_js_size);
     script += "\ninstallShellBridge(window, " + config.dump() + ");\n})();\n";
@@ -78,7 +79,8 @@ result<void> app_builder::build_and_run(const app_context& ctx, platform::platfo
     }
     m_services.fix();
 
-    auto created = host.create_window({ctx, router, page_bridge_script(ctx), asset_workers, host.dispatcher()});
+    auto created = host.create_window(
+        {ctx, router, page_bridge_script(ctx), page_bridge_script(ctx, true), asset_workers, host.dispatcher()});
     if (!created) {
         return fail("the window could not be created: " + created.message());
     }

@@ -11,8 +11,9 @@
 
 namespace tolvane {
 
-// The injected script with the page's labels filled in.
-std::string page_bridge_script(const app_context& ctx);
+// The injected script with the page's labels filled in; `after_page_lost` tells the page that it
+// was loaded again because the previous one ended.
+std::string page_bridge_script(const app_context& ctx, bool after_page_lost = false);
 
 class app_builder {
 public:

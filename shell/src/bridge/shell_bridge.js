@@ -220,6 +220,8 @@ function installShellBridge(win, config) {
     registerCallback: (fn) => registerCallback(fn, false),
     unregisterCallback,
     labels,
+    // true only in the page loaded again after the previous one's process ended
+    pageRestarted: config.pageRestarted === true,
     onWindowCloseRequested,
     closeWindow,
     destroyWindow,

@@ -15,6 +15,7 @@ interface Bridge {
   registerCallback(fn: (m: unknown) => void): number;
   unregisterCallback(id: number): void;
   labels: { window: string; webview: string };
+  pageRestarted: boolean;
   onWindowCloseRequested(handler: (e: { preventDefault(): void }) => unknown): Promise<() => Promise<void>>;
   __deliver(id: number, seq: number, message: unknown): void;
 }
@@ -304,5 +305,11 @@ describe('the bridge object', () => {
       (w as Record<string, unknown>).shellBridge = {};
     }).toThrow();
     expect(Object.isFrozen(bridge)).toBe(true);
+  });
+
+  it('says whether the page is the one loaded again after the previous page ended', () => {
+    expect(bridge.pageRestarted).toBe(false);
+    const again = { document: doc, fetch: vi.fn(), ArrayBuffer, Uint8Array, console: { error: vi.fn() } };
+    expect(install(again, { windowLabel: 'main', webviewLabel: 'main', ipcBase: IPC, pageRestarted: true }).pageRestarted).toBe(true);
   });
 });

@@ -34,13 +34,15 @@ inline navigation_verdict main_view_navigation(std::string_view url, std::string
     return is_outside_address(url) ? navigation_verdict::open_outside : navigation_verdict::refuse;
 }
 
-// Before the target frame is known: mail and phone addresses never load in any frame, and
-// local files never load at all.
+// On the navigation action, where the engine does not say which frame it is for: mail and phone
+// addresses never load in any frame, and local files never load at all. An "about:" page gets no
+// answer to decide on and would replace the application at once, so it is refused in every frame
+// too (a frame's own inline document, "about:srcdoc", stays).
 inline navigation_verdict any_frame_navigation(std::string_view url) {
     if (url.starts_with("mailto:") || url.starts_with("tel:")) {
         return navigation_verdict::open_outside;
     }
-    if (url.starts_with("file:")) {
+    if (url.starts_with("file:") || (url.starts_with("about:") && url != "about:srcdoc")) {
         return navigation_verdict::refuse;
     }
     return navigation_verdict::stay;

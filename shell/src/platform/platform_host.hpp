@@ -16,6 +16,7 @@ struct window_request {
     const app_context& context;
     bridge::router& router;
     std::string bridge_script;  // placed in every page before its own scripts
+    std::string restarted_bridge_script;  // the same, for the page loaded again after its process ended
     bridge::worker_pool& workers;  // pages' files are decompressed here, off the UI thread
     ui_dispatcher& ui;
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "services/path_scope.hpp"
 #include "services/result.hpp"
@@ -18,11 +19,17 @@ public:
 
     path_persistence(file_scope& scope, std::filesystem::path state_file);
 
-    // Excludes the state file, restores what it holds, then rewrites it whole on every
-    // addition; an addition that cannot be written is undone. Paths that are not UTF-8 are kept
-    // in the page's "file://" form. A missing state file is a first start; an unreadable one is
-    // an error.
+    // Excludes the state file, restores what it holds, then rewrites it on every addition; an
+    // addition that cannot be written is undone. Another copy of the program on the same home
+    // writes the same file, so each rewrite reads the file, merges it with this run's set and
+    // writes the union, all under a lock. Paths that are not UTF-8 are kept in the page's
+    // "file://" form. A missing state file is a first start; an unreadable one is an error.
     result<void> start();
+
+    // Removes the partial copies that killed saves left beside these files (the permitted ones,
+    // the recent projects among them); the copies of saves still running are locked and stay.
+    // Any thread.
+    static void remove_leftover_saves(const std::vector<std::string>& files);
 
     const std::filesystem::path& state_file() const { return m_state_file; }
     // The error of the last failed rewrite, empty when the last one succeeded.
@@ -31,6 +38,8 @@ public:
 private:
     result<void> restore();
     result<void> write(const scope_snapshot& snapshot);
+    result<void> merge_and_write(const scope_snapshot& snapshot);
+    std::filesystem::path lock_file() const;
 
     file_scope& m_scope;
     std::filesystem::path m_state_file;

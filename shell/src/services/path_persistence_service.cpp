@@ -1,6 +1,7 @@
 #include "services/path_persistence_service.hpp"
 
 #include <iostream>
+#include <thread>
 
 #include "app/app_context.hpp"
 #include "services/shared_authority.hpp"
@@ -18,6 +19,10 @@ result<void> path_persistence_service::initialise(service_context& ctx) {
     if (auto started = m_persistence->start(); !started) {
         std::cerr << "[PathPersistence] " << started.message() << '\n';
     }
+    // A folder of a project may be slow to reach (a network share): the start does not wait.
+    std::thread([files = authority->files().snapshot().allowed_files] {
+        path_persistence::remove_leftover_saves(files);
+    }).detach();
     return {};
 }
 

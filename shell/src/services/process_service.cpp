@@ -5,6 +5,7 @@
 namespace tolvane::services {
 
 result<void> restart_application() {
+    platform::run_before_restart();
     if (auto started = platform::spawn_detached(platform::executable_path(), platform::start_arguments()); !started) {
         return started;
     }

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "services/path_persistence.hpp"
@@ -180,6 +183,73 @@ TEST_F(PathPersistence, AGrantThatCannotBeRememberedIsNotMade) {
         << granted.message();
     EXPECT_FALSE(run.checker->check_path(novel.string()).ok());
     EXPECT_TRUE(run.checker->files().snapshot().allowed_files.empty());
+}
+
+TEST_F(PathPersistence, TwoCopiesOnOneHomeKeepEachOthersPicks) {
+    const auto novel = normalize_path((m_home / "work/novel.json").string()).value();
+    const auto other = normalize_path((m_home / "work/other.json").string()).value();
+    const auto odd = normalize_path((m_home / "work/odd[1]*.json").string()).value();
+    {
+        // both start before either picks anything, as two windows opened one after the other
+        shell_run first(m_home.path());
+        shell_run second(m_home.path());
+        ASSERT_TRUE(first.persistence->start().ok());
+        ASSERT_TRUE(second.persistence->start().ok());
+        ASSERT_TRUE(first.checker->files().grant_file(novel).ok());
+        ASSERT_TRUE(second.checker->files().grant_file(other).ok());
+        ASSERT_TRUE(first.checker->files().grant_file(odd).ok());
+        // a window does not gain the other's picks while it runs
+        EXPECT_FALSE(first.checker->check_path(other.string()).ok());
+    }
+    shell_run later(m_home.path());
+    ASSERT_TRUE(later.persistence->start().ok());
+    for (const auto& picked : {novel, other, odd}) {
+        EXPECT_TRUE(later.checker->check_path(picked.string()).ok()) << picked;
+    }
+    // the lock beside the state file is no more the page's than the state file is
+    const fs::path lock = later.persistence->state_file().string() + ".lock";
+    EXPECT_TRUE(fs::exists(lock));
+    EXPECT_EQ(later.checker->check_path(lock.string()).message(), "forbidden path: " + lock.string());
+}
+
+TEST_F(PathPersistence, AtStartTheLeftoversOfKilledSavesBesideThePickedFilesGo) {
+    const fs::path picked = m_home / "work/novel.json";
+    const fs::path elsewhere = m_home / "elsewhere";
+    {
+        shell_run run(m_home.path());
+        ASSERT_TRUE(run.persistence->start().ok());
+        ASSERT_TRUE(run.checker->files().grant_file(normalize_path(picked.string()).value()).ok());
+    }
+    struct leftover {
+        fs::path path;
+        bool locked;
+        bool stays;
+    };
+    const std::vector<leftover> files = {
+        {m_home / "work/.tolvane-k1ll3d.tmp", false, false},
+        {m_home / "work/.tolvane-Runn1n.tmp", true, true},  // a save of another window still running
+        {m_home / "work/.novel.json.Ab12Cd", false, false},  // an earlier version's, of this file
+        {m_home / "work/notes.tmp", false, true},
+        {elsewhere / ".tolvane-n0tm1n.tmp", false, true},  // beside no picked file
+    };
+    std::vector<int> held;
+    for (const auto& f : files) {
+        write_text(f.path, std::string(4096, 'p'));
+        if (f.locked) {
+            held.push_back(::open(f.path.c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+        }
+    }
+    shell_run run(m_home.path());
+    ASSERT_TRUE(run.persistence->start().ok());
+    path_persistence::remove_leftover_saves(run.checker->files().snapshot().allowed_files);
+    for (const auto& f : files) {
+        EXPECT_EQ(fs::exists(f.path), f.stays) << f.path;
+    }
+    EXPECT_TRUE(fs::exists(picked));
+    for (const int fd : held) {
+        ::close(fd);
+    }
 }
 
 TEST(UserFolders, FollowTheXdgVariablesAndFallBackToHome) {

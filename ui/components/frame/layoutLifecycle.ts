@@ -26,6 +26,7 @@ import { renderMarkdown, sanitizeHtml } from '../../lib/conversions';
 import { reportSaved, reportSavesFailing } from './unsavedWorkNotice';
 import { markFirstUsableScreen, markStartupStep } from '../../services/startupMarks';
 import { markWriterSignedIn, writerSignedIn } from './writerSignedIn';
+import { reopenProjectAfterPageRestart, tellOfPageRestart } from './pageRestart';
 
 const escapeText = (text: string) =>
   text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
@@ -316,9 +317,11 @@ export function startLayout(options: { mobile: boolean }): LayoutStartup {
         () => (layout.desktopAppVersion = null),
       );
     }
+    tellOfPageRestart();
     if (usable(user)) {
       // a failed login report (or any failed step) ends the start-up: no project selection
       if (await ensureLoadedFor(user)) {
+        await reopenProjectAfterPageRestart(files);
         if (!files.projectName) layout.projectSelectionDialogOpen = true;
         markWriterSignedIn();
         markFirstUsableScreen();

@@ -571,3 +571,53 @@ describe('recent files and the open page', () => {
     warn.mockRestore();
   });
 });
+
+describe('the project open when the page ends', () => {
+  // a page loaded again starts with an empty store over the same local storage and disk
+  function reloadedPage(before: ReturnType<typeof fixture>) {
+    const after = fixture();
+    for (const [key, value] of before.storage) after.storage.set(key, value);
+    for (const [path, text] of before.disk) after.disk.set(path, text);
+    return after;
+  }
+
+  it('is reopened as it was: a local file, a project saved for the first time, a cloud project', async () => {
+    const opened = fixture();
+    opened.disk.set('/p/a.tolva', JSON.stringify(storyRecord()));
+    await opened.life.loadDataFile('/p/a.tolva');
+
+    const saved = fixture();
+    saved.dialog.save = '/p/new.tolva';
+    await saved.life.loadProject(storyRecord(), true);
+    await saved.life.saveProjectDataToFile();
+
+    const cloud = fixture();
+    cloud.ports.fetchCloudProject = async (id) => ({ ...record([{ id: 'a', title: 'A', parentId: null }]), projectId: id });
+    await cloud.life.loadCloudProject('cloud-7');
+
+    for (const [before, expected] of [
+      [opened, '/p/a.tolva'],
+      [saved, '/p/new.tolva'],
+    ] as const) {
+      const after = reloadedPage(before);
+      expect(await after.life.reopenRememberedProject()).toBe(true);
+      expect(after.state.currentLocalProjectDataFile).toBe(expected);
+      expect(after.state.projectName).toBe(before.state.projectName);
+    }
+    const afterCloud = reloadedPage(cloud);
+    afterCloud.ports.fetchCloudProject = cloud.ports.fetchCloudProject;
+    expect(await afterCloud.life.reopenRememberedProject()).toBe(true);
+    expect(afterCloud.state.projectId).toBe('cloud-7');
+  });
+
+  it('is nothing for a new project not saved yet, and nothing on a first start', async () => {
+    const f = fixture();
+    f.disk.set('/p/a.tolva', JSON.stringify(storyRecord()));
+    await f.life.loadDataFile('/p/a.tolva');
+    await f.life.loadProject(storyRecord(), true);
+    const after = reloadedPage(f);
+    expect(await after.life.reopenRememberedProject()).toBe(false);
+    expect(after.state.projectName).toBeNull();
+    expect(await fixture().life.reopenRememberedProject()).toBe(false);
+  });
+});

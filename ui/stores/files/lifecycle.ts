@@ -20,6 +20,23 @@ import type { NotifyKind } from './operations';
 
 export const RECENT_FILES_KEY = 'recent-project-data-files';
 const RECENT_FILES_LIMIT = 10;
+/** The project open now, so that a page loaded again after its process ended can reopen it. */
+export const OPEN_PROJECT_KEY = 'open-project';
+
+export type OpenProjectMark = { kind: 'local'; path: string } | { kind: 'cloud'; projectId: string };
+
+export function readOpenProjectMark(text: string | null): OpenProjectMark | null {
+  try {
+    const mark: unknown = text ? JSON.parse(text) : null;
+    if (typeof mark !== 'object' || mark === null) return null;
+    const { kind, path, projectId } = mark as Record<string, unknown>;
+    if (kind === 'local' && typeof path === 'string' && path) return { kind, path };
+    if (kind === 'cloud' && typeof projectId === 'string' && projectId) return { kind, projectId };
+  } catch {
+    // an unreadable mark reopens nothing
+  }
+  return null;
+}
 
 export interface PromptSettingsPort {
   restoreDefaultSettings(): void;
@@ -176,6 +193,8 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     writingStyle = false,
   ): Promise<void> {
     const record = checkProjectRecord(input);
+    // until the new project has a place (a file, the cloud) there is nothing to reopen
+    rememberOpenProject(null);
     loading++;
     try {
       const { roots, variables, template } = buildPages(record, fromTemplate);
@@ -282,6 +301,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       if (ports.desktop()) {
         state.currentLocalProjectDataFile = opened;
         addRecentProjectDataFile(opened);
+        rememberOpenProject({ kind: 'local', path: opened });
       } else {
         state.currentLocalProjectDataFile = null;
       }
@@ -301,6 +321,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     try {
       await loadProject(record);
       state.currentLocalProjectDataFile = null;
+      rememberOpenProject({ kind: 'cloud', projectId });
     } finally {
       loading--;
     }
@@ -367,6 +388,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       });
       if (!target) return null;
       state.currentLocalProjectDataFile = target;
+      if (ports.desktop()) rememberOpenProject({ kind: 'local', path: target });
     }
     return queueWrite(target);
   }
@@ -429,6 +451,19 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     while (list.length >= RECENT_FILES_LIMIT) list.pop();
     list.unshift(path);
     writeRecent();
+  }
+
+  function rememberOpenProject(mark: OpenProjectMark | null): void {
+    ports.storage.set(OPEN_PROJECT_KEY, mark ? JSON.stringify(mark) : '');
+  }
+
+  /** Opens the project that was open when the page's process ended; false when there was none or it cannot be opened. */
+  async function reopenRememberedProject(): Promise<boolean> {
+    const mark = readOpenProjectMark(ports.storage.get(OPEN_PROJECT_KEY));
+    if (!mark) return false;
+    if (mark.kind === 'local') return (await loadDataFile(mark.path)) !== null;
+    await loadCloudProject(mark.projectId);
+    return state.projectId === mark.projectId;
   }
 
   function removeRecentProjectDataFile(path: string): void {
@@ -494,6 +529,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     loadLocalSettings,
     addRecentProjectDataFile,
     removeRecentProjectDataFile,
+    reopenRememberedProject,
     selectFile,
     selectFileFromHistory,
     canSave,

@@ -38,6 +38,15 @@ struct g_error_deleter {
 };
 using g_error_ptr = std::unique_ptr<GError, g_error_deleter>;
 
+struct g_variant_deleter {
+    void operator()(GVariant* v) const noexcept {
+        if (v != nullptr) {
+            g_variant_unref(v);
+        }
+    }
+};
+using g_variant_ptr = std::unique_ptr<GVariant, g_variant_deleter>;
+
 struct g_bytes_deleter {
     void operator()(GBytes* b) const noexcept {
         if (b != nullptr) {

@@ -1,11 +1,16 @@
 // The GTK platform behind the application: its dispatcher, the window, the main loop.
 #include <gtk/gtk.h>
 
+#include <iostream>
+
 #include "app/run_app.hpp"
 #include "app/startup_trace.hpp"
 #include "app/startup_thread.hpp"
 #include "platform/gtk/gtk_dispatcher.hpp"
 #include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/single_instance.hpp"
+#include "platform/process.hpp"
+#include "services/user_folders.hpp"
 
 namespace tolvane {
 
@@ -18,6 +23,7 @@ public:
     result<std::unique_ptr<window_host>> create_window(const window_request& request) override {
         auto w = gtk_window::create(request, [this] {
             m_open = false;
+            m_window = nullptr;
             if (m_running) {
                 gtk_main_quit();
             }
@@ -26,7 +32,14 @@ public:
             return fail(w.message());
         }
         m_open = true;
+        m_window = w.value().get();
         return std::unique_ptr<window_host>(std::move(w.value()));
+    }
+
+    void present_window() {
+        if (m_window != nullptr) {
+            m_window->present();
+        }
     }
 
     result<void> run_event_loop() override {
@@ -41,6 +54,7 @@ public:
 
 private:
     gtk_dispatcher m_dispatcher;
+    gtk_window* m_window = nullptr;  // owned by the application while open
     bool m_open = false;
     bool m_running = false;
 };
@@ -57,7 +71,19 @@ startup_steps default_startup_steps() {
         }
         trace_startup_phase("display-open");
         platform::gtk::gtk_host host;
-        return builder.build_and_run(ctx, host);
+        // a second start on the same profile shows the running window instead of a second one
+        // that would lose the other's work and remembered picks
+        const auto instance = platform::gtk::single_instance::claim(
+            platform::gtk::instance_name(ctx.config.identifier, user_folders_for(ctx.config.identifier).local_data),
+            [&host] { host.present_window(); });
+        if (instance->other_copy_shown()) {
+            std::cerr << "[Instance] Tolvane already runs on this profile: its window was brought to the front\n";
+            return {};
+        }
+        platform::set_before_restart([&instance] { instance->release(); });
+        auto ran = builder.build_and_run(ctx, host);
+        platform::set_before_restart({});
+        return ran;
     };
     return steps;
 }

@@ -179,9 +179,11 @@ gtk_window::gtk_window(const window_request& request, std::function<void()> on_c
       m_workers(request.workers),
       m_ui(request.ui),
       m_bridge_script(request.bridge_script),
+      m_restarted_bridge_script(request.restarted_bridge_script),
       m_on_closed(std::move(on_closed)) {}
 
 gtk_window::~gtk_window() {
+    stop_close_watch();
     m_signals.clear();
     if (m_window != nullptr && !m_destroyed) {
         m_on_closed = nullptr;
@@ -235,10 +237,7 @@ result<void> gtk_window::build() {
 #endif
 
     m_content_manager.reset(webkit_user_content_manager_new());
-    WebKitUserScript* script = webkit_user_script_new(m_bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(m_content_manager.get(), script);
-    webkit_user_script_unref(script);
+    install_bridge_script(false);
 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, automation ? TRUE : FALSE);
@@ -284,6 +283,10 @@ result<void> gtk_window::build() {
                            g_signal_connect(m_view, "motion-notify-event", G_CALLBACK(&gtk_window::on_motion), this));
     m_signals.emplace_back(m_view,
                            g_signal_connect(m_view, "load-changed", G_CALLBACK(&gtk_window::on_load_changed), this));
+    m_signals.emplace_back(m_view,
+                           g_signal_connect(m_view, "load-failed", G_CALLBACK(&gtk_window::on_load_failed), this));
+    m_signals.emplace_back(m_view, g_signal_connect(m_view, "web-process-terminated",
+                                                    G_CALLBACK(&gtk_window::on_web_process_terminated), this));
     m_signals.emplace_back(m_view, g_signal_connect(m_view, "permission-request",
                                                     G_CALLBACK(&gtk_window::on_permission_request), this));
     m_signals.emplace_back(m_view, g_signal_connect(m_view, "create", G_CALLBACK(&gtk_window::on_create), this));
@@ -299,8 +302,8 @@ result<void> gtk_window::build() {
         }
         trace_startup_phase("window-shown");
     }
-    const std::string start = std::string(page_origin) + "/" + cfg.window.url;
-    webkit_web_view_load_uri(m_view, start.c_str());
+    m_start_uri = std::string(page_origin) + "/" + cfg.window.url;
+    webkit_web_view_load_uri(m_view, m_start_uri.c_str());
     // the web and network processes are launched by this call
     trace_startup_phase("load-requested");
     return {};
@@ -431,14 +434,20 @@ void gtk_window::on_ipc_body_read(GObject* /*source*/, GAsyncResult* result, gpo
     read->router->dispatch(std::move(read->c), std::move(done));
 }
 
-gboolean gtk_window::on_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
-    // TRUE keeps the window: the page was told and decides
-    return static_cast<gtk_window*>(self)->close_request_allowed() ? FALSE : TRUE;
+gboolean gtk_window::on_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self_ptr) {
+    auto* self = static_cast<gtk_window*>(self_ptr);
+    if (self->close_request_allowed()) {
+        return FALSE;
+    }
+    // TRUE keeps the window: the page was told and decides, unless it does not answer
+    self->watch_close_request();
+    return TRUE;
 }
 
 void gtk_window::on_destroy(GtkWidget* /*widget*/, gpointer self_ptr) {
     auto* self = static_cast<gtk_window*>(self_ptr);
     self->m_destroyed = true;
+    self->stop_close_watch();
     self->m_signals.clear();
     self->m_window = nullptr;
     self->m_view = nullptr;
@@ -493,6 +502,28 @@ void gtk_window::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event,
     if (event == WEBKIT_LOAD_COMMITTED) {
         static_cast<gtk_window*>(self)->notify_page_changed();
     }
+    if (event == WEBKIT_LOAD_FINISHED) {
+        static_cast<gtk_window*>(self)->after_load_finished();
+    }
+}
+
+gboolean gtk_window::on_load_failed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/, gchar* failing_uri,
+                                    GError* error, gpointer self) {
+    // A load of the top document that gets no answer to decide on (a host that does not resolve,
+    // a failed TLS handshake) goes to the system browser like any other outside address, and the
+    // application stays: the engine's error page would take its place with no way back.
+    const std::string uri = failing_uri != nullptr ? failing_uri : "";
+    const auto verdict = main_view_navigation(uri, page_origin);
+    if (verdict == navigation_verdict::stay) {
+        return FALSE;
+    }
+    const bool stopped_by_us = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                               g_error_matches(error, WEBKIT_POLICY_ERROR,
+                                               WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    if (verdict == navigation_verdict::open_outside && !stopped_by_us) {
+        static_cast<gtk_window*>(self)->open_outside(uri);
+    }
+    return TRUE;
 }
 
 gboolean gtk_window::on_permission_request(WebKitWebView* /*view*/, WebKitPermissionRequest* request,
@@ -506,9 +537,11 @@ gboolean gtk_window::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecis
                                       WebKitPolicyDecisionType type, gpointer self_ptr) {
     auto* self = static_cast<gtk_window*>(self_ptr);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-        // Which frame a navigation is for is only known once its answer arrives. Before that, a
-        // file dropped from outside (which would replace the application and the writer's unsaved
-        // work) loads nowhere, and mail and phone links go to their programs.
+        // The engine does not say here which frame a navigation is for: the main view's outside
+        // addresses are decided on their answer, or on their failure when none comes. A file
+        // dropped from outside (which would replace the application and the writer's unsaved
+        // work) and blank pages, which get no answer, load nowhere; mail and phone links go to
+        // their programs.
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
@@ -672,6 +705,13 @@ void gtk_window::do_toggle_maximize() {
         gtk_window_unmaximize(GTK_WINDOW(m_window));
     } else {
         gtk_window_maximize(GTK_WINDOW(m_window));
+    }
+}
+
+void gtk_window::present() {
+    if (m_window != nullptr) {
+        gtk_window_deiconify(GTK_WINDOW(m_window));
+        gtk_window_present(GTK_WINDOW(m_window));
     }
 }
 

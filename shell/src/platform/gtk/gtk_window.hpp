@@ -35,6 +35,8 @@ public:
     static result<std::unique_ptr<gtk_window>> create(const window_request& request, std::function<void()> on_closed);
     ~gtk_window() override;
     gtk_window(const gtk_window&) = delete;
+    // Brings the window to the front, also from a minimised state.
+    void present();
     gtk_window& operator=(const gtk_window&) = delete;
 
 protected:
@@ -58,6 +60,8 @@ private:
     static gboolean on_button_release(GtkWidget* widget, GdkEventButton* event, gpointer self);
     static gboolean on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer self);
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* failing_uri, GError* error,
+                                   gpointer self);
     static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
     static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
     static void on_download_started(WebKitWebContext* context, WebKitDownload* download, gpointer self);
@@ -74,6 +78,15 @@ private:
     static WebKitWebView* on_automation_create_web_view(WebKitAutomationSession* session, gpointer self);
 #endif
 
+    // When the page is gone or stuck (gtk_window_recovery.cpp).
+    static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                          gpointer self);
+    static gboolean on_close_unanswered(gpointer self);
+    void install_bridge_script(bool after_page_lost);
+    void after_load_finished();
+    void watch_close_request();
+    void stop_close_watch();
+
     void serve_page(WebKitURISchemeRequest* request);
     void serve_ipc(WebKitURISchemeRequest* request);
     [[nodiscard]] bool top_document_is_local() const;
@@ -83,6 +96,11 @@ private:
     bridge::worker_pool& m_workers;
     ui_dispatcher& m_ui;
     std::string m_bridge_script;
+    std::string m_restarted_bridge_script;
+    std::string m_start_uri;
+    bool m_restarted_script_installed = false;
+    guint m_close_watch = 0;  // the timer of a close request the page has not answered yet
+    std::shared_ptr<bool> m_close_answered;
     std::function<void()> m_on_closed;
 
     g_object_ptr<WebKitWebContext> m_web_context;

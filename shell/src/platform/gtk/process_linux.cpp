@@ -84,6 +84,23 @@ result<void> spawn_detached(const fs::path& program, const std::vector<std::stri
     return {};
 }
 
+namespace {
+std::function<void()>& before_restart() {
+    static std::function<void()> step;
+    return step;
+}
+}  // namespace
+
+void set_before_restart(std::function<void()> step) {
+    before_restart() = std::move(step);
+}
+
+void run_before_restart() {
+    if (before_restart()) {
+        before_restart()();
+    }
+}
+
 void end_process(int code) {
     std::fflush(nullptr);
     ::_exit(code);
