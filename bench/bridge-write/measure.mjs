@@ -1,18 +1,22 @@
 // Helper of run.sh: measure.mjs <runs>. Drives the shell through WebKitWebDriver.
 // A busy machine stops a page now and then on its own: the first case, without a write, shows how
 // long; the other figures stand against it.
-import { rmSync } from 'node:fs';
-import { join } from 'node:path';
-import { makeHome, sleep, startShell } from '../../e2e/desktop/lib/shell-session.mjs';
+import { rmSync } from "node:fs";
+import { join } from "node:path";
+import {
+  makeHome,
+  sleep,
+  startShell,
+} from "../../e2e/desktop/lib/shell-session.mjs";
 
 const runs = Number(process.argv[2] ?? 3);
 const MB = 1024 * 1024;
 const cases = [
   // what this machine gives without a write: the floor under the figures below
-  { name: 'no write (5 s)', size: 0, writers: 0 },
-  { name: '100 MB', size: 100 * MB, writers: 1 },
-  { name: '200 MB', size: 200 * MB, writers: 1 },
-  { name: '4 x 100 MB at once', size: 100 * MB, writers: 4 },
+  { name: "no write (5 s)", size: 0, writers: 0 },
+  { name: "100 MB", size: 100 * MB, writers: 1 },
+  { name: "200 MB", size: 200 * MB, writers: 1 },
+  { name: "4 x 100 MB at once", size: 100 * MB, writers: 4 },
 ];
 const BUDGET_MS = 200;
 
@@ -60,38 +64,58 @@ const median = (values) => {
 const ms = (v) => `${Math.round(v)} ms`;
 
 const home = makeHome();
-const folder = join(home, '.local/share/com.tolvane.desktop');
+const folder = join(home, ".local/share/com.tolvane.desktop");
 const shell = await startShell({ home });
 let failed = false;
 try {
-  await shell.command('POST', '/timeouts', { script: 300000 });
+  await shell.command("POST", "/timeouts", { script: 300000 });
   // the application's own start settles first
   await sleep(3000);
-  console.log(`case                  write      longest wait of a call   longest stop of the page  (median of ${runs})`);
+  console.log(
+    `case                  write      longest wait of a call   longest stop of the page  (median of ${runs})`,
+  );
   for (const c of cases) {
     const results = [];
     for (let run = 0; run < runs; run++) {
       try {
-        results.push(await shell.executeAsync(PAGE_SCRIPT, [c.size, c.writers, folder]));
+        results.push(
+          await shell.executeAsync(PAGE_SCRIPT, [c.size, c.writers, folder]),
+        );
       } catch (error) {
-        console.log(`${c.name}: ${error.message}\n-- the shell logged:\n${shell.log.join('').slice(-4000)}`);
+        console.log(
+          `${c.name}: ${error.message}\n-- the shell logged:\n${shell.log.join("").slice(-4000)}`,
+        );
         throw error;
       }
-      for (let i = 0; i < c.writers; i++) rmSync(join(folder, `bench-${i}.bin`), { force: true });
+      for (let i = 0; i < c.writers; i++)
+        rmSync(join(folder, `bench-${i}.bin`), { force: true });
     }
     // the figures hold for one page: a reload between runs would hide a stop
-    if (new Set(results.map((r) => r.page)).size > 1) console.log(`  (the page was reloaded during the ${c.name} runs)`);
+    if (new Set(results.map((r) => r.page)).size > 1)
+      console.log(`  (the page was reloaded during the ${c.name} runs)`);
     const wait = median(results.map((r) => r.longestWait));
     const gap = median(results.map((r) => r.longestGap));
     const over = wait > BUDGET_MS || gap > BUDGET_MS;
     failed ||= over;
     console.log(
-      `${c.name.padEnd(20)}  ${ms(median(results.map((r) => r.took))).padStart(8)}   ${ms(wait).padStart(10)} (of ${results[0].calls} calls)   ${ms(gap).padStart(12)}   ${over ? 'OVER BUDGET' : 'within budget'}`,
+      `${c.name.padEnd(20)}  ${ms(median(results.map((r) => r.took))).padStart(8)}   ${ms(wait).padStart(10)} (of ${results[0].calls} calls)   ${ms(gap).padStart(12)}   ${over ? "OVER BUDGET" : "within budget"}`,
     );
-    console.log(`  runs: ${results.map((r) => `${ms(r.took)} / ${ms(r.longestWait)} / ${ms(r.longestGap)}`).join(', ')}`);
+    console.log(
+      `  runs: ${results.map((r) => `${ms(r.took)} / ${ms(r.longestWait)} / ${ms(r.longestGap)}`).join(", ")}`,
+    );
   }
 } finally {
   await shell.close();
-  rmSync(home, { recursive: true, force: true });
+  // the web process may still be leaving its caches there
+  try {
+    rmSync(home, {
+      recursive: true,
+      force: true,
+      maxRetries: 5,
+      retryDelay: 200,
+    });
+  } catch {
+    console.log(`  (${home} is left behind)`);
+  }
 }
-console.log(`budget: ${BUDGET_MS} ms for both; ${failed ? 'not met' : 'met'}`);
+console.log(`budget: ${BUDGET_MS} ms for both; ${failed ? "not met" : "met"}`);
