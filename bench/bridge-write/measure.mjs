@@ -2,6 +2,7 @@
 // A busy machine stops a page now and then on its own: the first case, without a write, shows how
 // long; the other figures stand against it.
 import { rmSync } from "node:fs";
+import { closeShellAndHome } from "../lib/shell-home.mjs";
 import { join } from "node:path";
 import {
   makeHome,
@@ -105,17 +106,6 @@ try {
     );
   }
 } finally {
-  await shell.close();
-  // the web process may still be leaving its caches there
-  try {
-    rmSync(home, {
-      recursive: true,
-      force: true,
-      maxRetries: 5,
-      retryDelay: 200,
-    });
-  } catch {
-    console.log(`  (${home} is left behind)`);
-  }
+  await closeShellAndHome(shell, home);
 }
 console.log(`budget: ${BUDGET_MS} ms for both; ${failed ? "not met" : "met"}`);

@@ -1,6 +1,6 @@
 // Helper of run.sh: measure.mjs <runs>. The shell through WebKitWebDriver, Chromium through
 // playwright-core, both on dist/spa.
-import { rmSync } from "node:fs";
+import { closeShellAndHome } from "../lib/shell-home.mjs";
 import {
   makeHome,
   sleep,
@@ -100,18 +100,7 @@ async function inShell(kind) {
       return NEVER;
     });
   } finally {
-    await shell.close();
-    // the web process may still be leaving its caches there
-    try {
-      rmSync(home, {
-        recursive: true,
-        force: true,
-        maxRetries: 5,
-        retryDelay: 200,
-      });
-    } catch {
-      console.log(`  (${home} is left behind)`);
-    }
+    await closeShellAndHome(shell, home);
   }
 }
 
