@@ -77,7 +77,7 @@ const original = readFileSync(join(installDir, 'tolvane'));
 
 process.env.TOLVANE_BUILD_DIR = installDir;
 const { makeHome, startShell, waitFor } = await import('./lib/shell-session.mjs');
-const { clickButton, dialogText } = await import('./lib/face-world.mjs');
+const { clickButton, dialogText, screenshot, startDefaultStandIns } = await import('./lib/face-world.mjs');
 
 // Checks, then downloads with a progress channel; gives the messages and the outcome.
 // an earlier run's record goes first, so that nothing waits on its messages
@@ -105,21 +105,27 @@ function assertNothingInstalled(shell, home) {
 describe('the updater', () => {
   const home = makeHome();
   let shell;
-  // The offer is answered once the page has opened its sign-in dialog, so that it shows in front.
+  // The manifest is answered once the page has opened its first dialog. The offer opens once the
+  // writer is in: the first start signs a guest in, later starts restore that sign-in.
   async function startWithOffer() {
     let release;
     manifestHeld = { promise: new Promise((r) => (release = r)) };
     shell = await startShell({ home });
-    await waitFor('the sign-in dialog', () => shell.execute("return !!document.querySelector('.q-dialog');"));
+    await waitFor('the first dialog', () => shell.execute("return !!document.querySelector('.q-dialog');"));
     manifestHeld = null;
     release();
+    if (await dialogText(shell, 'Continue as guest')) await clickButton(shell, 'Continue as guest');
   }
+  // the writer signs in at the identity stand-in before anything is offered
+  let standIns;
   before(async () => {
+    standIns = await startDefaultStandIns();
     offer = { version: '1.1.0', signature, served: newVersion.replace('started again', 'started AGAIN'), drip: false };
     await startWithOffer();
   });
   after(async () => {
     await shell?.close();
+    await standIns?.stop();
     server.close();
   });
 
@@ -132,8 +138,10 @@ describe('the updater', () => {
     const shown = await waitFor('the failure, and nothing else, in the page', async () => {
       seen = await shell.execute("return [...document.querySelectorAll('.q-notification')].map((n) => n.innerText);");
       return seen.length === 1 && seen[0].includes('could not be installed') ? seen : null;
-    }).catch((error) => {
-      throw new Error(`${error.message}; the notifications last seen: ${JSON.stringify(seen)}`);
+    }).catch(async (error) => {
+      const dialogs = await shell.execute("return [...document.querySelectorAll('.q-dialog .q-card')].map((c) => c.innerText.slice(0, 60));");
+      const shot = await screenshot(shell, 'refused package').catch(() => null);
+      throw new Error(`${error.message}; the notifications last seen: ${JSON.stringify(seen)}; the dialogs: ${JSON.stringify(dialogs)}; screenshot ${shot}`);
     });
     assert.match(shown[0], /The update could not be installed\. Nothing was changed\./);
     assert.match(shown[0], /the update was refused: the signature does not match the package/);

@@ -1,6 +1,7 @@
 import type { FirebaseApp } from 'firebase/app';
 import { VueFire, VueFireAuthOptionsFromAuth } from 'vuefire';
-import { startIdentity } from '../services/identity';
+import { startIdentity, waitForCurrentUser } from '../services/identity';
+import { awaitStoredSignIn } from '../services/signInKnown';
 import type { BootContext } from './appInstance';
 
 /** The initialised identity project, once this step has run. */
@@ -9,6 +10,7 @@ export let firebaseApp: FirebaseApp | null = null;
 export default ({ app }: BootContext) => {
   const identity = startIdentity();
   firebaseApp = identity.app;
+  awaitStoredSignIn(waitForCurrentUser());
   // the binding gets the auth instance made above, so the emulator connection applies to it
   app.use(VueFire, {
     firebaseApp: identity.app,

@@ -106,9 +106,12 @@ std::uint64_t router::emit(std::uint32_t callback_id, const nlohmann::json& mess
 void router::set_page_sink(std::function<void(const std::string&)> sink) { m_sink = std::move(sink); }
 
 void router::page_changed() {
-    const std::lock_guard lock(m_mutex);
-    ++m_generation;
-    m_sequences.clear();
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_generation;
+        m_sequences.clear();
+    }
+    m_pieces.clear();
 }
 
 }  // namespace tolvane::bridge

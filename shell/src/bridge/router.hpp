@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "bridge/body_pieces.hpp"
 #include "bridge/call.hpp"
 #include "bridge/operation_registry.hpp"
 #include "bridge/permission_checker.hpp"
@@ -43,6 +44,9 @@ public:
 
     void set_checker(std::shared_ptr<const permission_checker> checker);
 
+    // Anywhere: the large bodies the current page is sending in pieces.
+    body_pieces& pieces() noexcept { return m_pieces; }
+
     // The script that hands one message to the page's callback.
     static std::string delivery_script(std::uint32_t callback_id, std::uint64_t seq, const nlohmann::json& message);
 
@@ -57,6 +61,7 @@ private:
     std::shared_ptr<const permission_checker> m_checker;
     std::map<std::uint32_t, std::uint64_t> m_sequences;
     std::uint64_t m_generation = 0;
+    body_pieces m_pieces;
     // UI thread only
     std::function<void(const std::string&)> m_sink;
 };

@@ -10,6 +10,13 @@ function installShellBridge(win, config) {
   const EXTERNAL_SCHEMES = ['http://', 'https://', 'mailto:', 'tel:'];
   const CLOSE_REQUESTED = 'close-requested';
   const ipcBase = config.ipcBase;
+  // A body larger than this goes over in pieces of this size, each a request of its own, so that
+  // other calls pass between them instead of waiting for one long transfer (piece_transport.hpp).
+  const PIECE_BYTES = config.bodyPieceBytes || 1024 * 1024;
+  const BODY_PIECE_PATH = '__body_piece';
+  let nextBodyId = 1;
+  // one piece in transit at a time, whichever body it belongs to: a call never waits behind more
+  let pieceLane = Promise.resolve();
   const labels = Object.freeze({ window: config.windowLabel, webview: config.webviewLabel });
 
   // Callbacks by id. Messages carry a sequence number per callback and are handed over strictly in
@@ -87,6 +94,49 @@ function installShellBridge(win, config) {
     return value instanceof win.ArrayBuffer || win.ArrayBuffer.isView(value);
   }
 
+  async function post(path, headers, body) {
+    try {
+      return await win.fetch(ipcBase + path, { method: 'POST', headers, body });
+    } catch (error) {
+      throw 'the shell could not be reached: ' + String(error && error.message ? error.message : error);
+    }
+  }
+
+  function byteView(value) {
+    return value instanceof win.ArrayBuffer
+      ? new win.Uint8Array(value)
+      : new win.Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+  }
+
+  function inPieceLane(send) {
+    const sent = pieceLane.then(send);
+    pieceLane = sent.catch(() => undefined);
+    return sent;
+  }
+
+  // Sends a large body piece by piece, in order; the name the call then gives it.
+  async function sendInPieces(bytes) {
+    const id = String(nextBodyId++);
+    const size = String(bytes.byteLength);
+    for (let offset = 0; offset < bytes.byteLength; offset += PIECE_BYTES) {
+      const piece = bytes.subarray(offset, Math.min(offset + PIECE_BYTES, bytes.byteLength));
+      const response = await inPieceLane(() =>
+        post(
+          BODY_PIECE_PATH,
+          {
+            'Content-Type': 'application/octet-stream',
+            'Tolvane-Body': id,
+            'Tolvane-Body-Offset': String(offset),
+            'Tolvane-Body-Size': size,
+          },
+          piece,
+        ),
+      );
+      if (!response.ok) throw await response.text();
+    }
+    return id;
+  }
+
   // One call into the shell: JSON arguments, or raw bytes with request headers.
   async function invokeShell(operation, payload, options) {
     if (typeof operation !== 'string' || operation === '') {
@@ -99,20 +149,15 @@ function installShellBridge(win, config) {
       for (const name of Object.keys(given)) headers[name] = String(given[name]);
       headers['Content-Type'] = 'application/octet-stream';
       body = payload;
+      if (payload.byteLength > PIECE_BYTES) {
+        headers['Tolvane-Body'] = await sendInPieces(byteView(payload));
+        body = new win.Uint8Array(0);
+      }
     } else {
       headers['Content-Type'] = 'application/json';
       body = JSON.stringify(payload === undefined ? {} : payload);
     }
-    let response;
-    try {
-      response = await win.fetch(ipcBase + encodeURIComponent(operation), {
-        method: 'POST',
-        headers,
-        body,
-      });
-    } catch (error) {
-      throw 'the shell could not be reached: ' + String(error && error.message ? error.message : error);
-    }
+    const response = await post(encodeURIComponent(operation), headers, body);
     await Promise.all(parseMarks(response.headers.get('Tolvane-Channels')).map(([id, seq]) => waitFor(id, seq)));
     if (!response.ok) {
       throw await response.text();

@@ -37,7 +37,7 @@ let answers: Array<(s: Sent) => Response | Promise<Response>>;
 let win: Record<string, unknown>;
 let bridge: Bridge;
 
-function setUp(readyState: 'loading' | 'complete' = 'complete') {
+function setUp(readyState: 'loading' | 'complete' = 'complete', bodyPieceBytes?: number) {
   doc = document.implementation.createHTMLDocument('page');
   Object.defineProperty(doc, 'readyState', { value: readyState, configurable: true });
   sent = [];
@@ -49,7 +49,7 @@ function setUp(readyState: 'loading' | 'complete' = 'complete') {
     return next ? next(call) : jsonAnswer(null);
   });
   win = { document: doc, fetch, ArrayBuffer, Uint8Array, console: { error: vi.fn() } };
-  bridge = install(win, { windowLabel: 'main', webviewLabel: 'main', ipcBase: IPC });
+  bridge = install(win, { windowLabel: 'main', webviewLabel: 'main', ipcBase: IPC, bodyPieceBytes });
 }
 
 const ops = () => sent.map((s) => decodeURIComponent(s.url.slice(IPC.length)));
@@ -94,6 +94,92 @@ describe('invokeShell', () => {
     answers.push(() => Promise.reject(new TypeError('Load failed')));
     await expect(bridge.invokeShell('app|version')).rejects.toMatch(/could not be reached: Load failed/);
     await expect(bridge.invokeShell('')).rejects.toMatch(/operation name/);
+  });
+});
+
+describe('large bodies', () => {
+  const PIECE = 4;
+  beforeEach(() => setUp('complete', PIECE));
+  const bytesOf = (body: unknown) => Array.from(body as Uint8Array);
+
+  it.each([
+    ['bytes', () => Uint8Array.from([1, 2, 3, 4, 5, 6, 7, 8, 9, 10])],
+    ['a buffer', () => Uint8Array.from([1, 2, 3, 4, 5, 6, 7, 8, 9, 10]).buffer],
+    ['a view into a larger buffer', () => Uint8Array.from([0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0]).subarray(2, 12)],
+  ])('go over in pieces, then the call names them and carries no body (%s)', async (_kind, make) => {
+    await bridge.invokeShell('fs|write_file', make(), { headers: { path: '%2Ftmp%2Fa', options: '{}' } });
+    expect(ops()).toEqual(['__body_piece', '__body_piece', '__body_piece', 'fs|write_file']);
+    const pieces = sent.slice(0, 3);
+    expect(pieces.map((p) => bytesOf(p.init.body))).toEqual([[1, 2, 3, 4], [5, 6, 7, 8], [9, 10]]);
+    expect(pieces.map((p) => p.init.headers)).toEqual(
+      [0, 4, 8].map((offset) => ({
+        'Content-Type': 'application/octet-stream',
+        'Tolvane-Body': '1',
+        'Tolvane-Body-Offset': String(offset),
+        'Tolvane-Body-Size': '10',
+      })),
+    );
+    expect(sent[3].init.headers).toEqual({
+      path: '%2Ftmp%2Fa',
+      options: '{}',
+      'Content-Type': 'application/octet-stream',
+      'Tolvane-Body': '1',
+    });
+    expect(bytesOf(sent[3].init.body)).toEqual([]);
+  });
+
+  it('up to the piece size go whole, each large body under a name of its own', async () => {
+    await bridge.invokeShell('fs|write_file', Uint8Array.from([1, 2, 3, 4]));
+    expect(ops()).toEqual(['fs|write_file']);
+    expect(sent[0].init.headers['Tolvane-Body']).toBeUndefined();
+    sent.length = 0;
+    await Promise.all([
+      bridge.invokeShell('fs|write_file', new Uint8Array(5)),
+      bridge.invokeShell('fs|write_file', new Uint8Array(5)),
+    ]);
+    const names = new Set(sent.map((s) => s.init.headers['Tolvane-Body']));
+    expect(names.size).toBe(2);
+  });
+
+  it('let another call pass between their pieces', async () => {
+    let pieceDone: () => void = () => {};
+    answers.push(() => new Promise<Response>((resolve) => (pieceDone = () => resolve(jsonAnswer(null)))));
+    const write = bridge.invokeShell('fs|write_file', new Uint8Array(12));
+    await flush();
+    expect(ops()).toEqual(['__body_piece']);
+    // asked while the first piece is still on its way
+    const version = bridge.invokeShell('app|version', {});
+    await flush();
+    pieceDone();
+    await Promise.all([write, version]);
+    expect(ops()).toEqual(['__body_piece', 'app|version', '__body_piece', '__body_piece', 'fs|write_file']);
+  });
+
+  it('of several calls at once go one piece at a time, taking turns', async () => {
+    let inTransit = 0;
+    let most = 0;
+    const answerLater = async () => {
+      inTransit += 1;
+      most = Math.max(most, inTransit);
+      await flush();
+      inTransit -= 1;
+      return jsonAnswer(null);
+    };
+    for (let i = 0; i < 6; i++) answers.push(answerLater);
+    await Promise.all([
+      bridge.invokeShell('fs|write_file', new Uint8Array(12)),
+      bridge.invokeShell('fs|write_file', new Uint8Array(12)),
+    ]);
+    expect(most).toBe(1);
+    const pieces = sent.filter((s) => s.url.endsWith('__body_piece')).map((s) => s.init.headers['Tolvane-Body']);
+    expect(pieces).toEqual(['1', '2', '1', '2', '1', '2']);
+  });
+
+  it('reject with the shell\'s text when a piece is refused, and the call is not made', async () => {
+    answers.push(() => jsonAnswer(null));
+    answers.push(() => new Response('body 1 does not fit in memory', { status: 400 }));
+    await expect(bridge.invokeShell('fs|write_file', new Uint8Array(12))).rejects.toBe('body 1 does not fit in memory');
+    expect(ops()).toEqual(['__body_piece', '__body_piece']);
   });
 });
 

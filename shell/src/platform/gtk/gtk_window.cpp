@@ -10,6 +10,7 @@
 
 #include "app/startup_trace.hpp"
 #include "assets/asset_table.hpp"
+#include "bridge/piece_transport.hpp"
 #include "platform/gtk/gtk_icon.hpp"
 #include "platform/gtk/webkit_compat.hpp"
 #include "platform/navigation_rule.hpp"
@@ -429,6 +430,11 @@ void gtk_window::on_ipc_body_read(GObject* /*source*/, GAsyncResult* result, gpo
         bridge::reply r;
         r.error = read->parse_error;
         done(std::move(r));
+        return;
+    }
+    // a piece of a large body is kept until the call it belongs to comes
+    if (auto answered = bridge::gather_body(read->router->pieces(), read->c)) {
+        done(std::move(*answered));
         return;
     }
     read->router->dispatch(std::move(read->c), std::move(done));
