@@ -14,6 +14,8 @@ import { useFilesStore } from '../../stores/files';
 import { useLayoutStore } from '../../stores/layout';
 import { usePromptsStore } from '../../stores/prompts';
 import RightMenuComponent from './RightMenuComponent.vue';
+import IdeasView from './IdeasView.vue';
+import CodeEditor from './CodeEditor.vue';
 
 function page(id: string, content = '<p>Text</p>'): ProjectFile {
   return {
@@ -173,6 +175,49 @@ describe('the suggest view', () => {
     prompts.suggestingPrompt = { label: 'Ideas (Writer)', value: ideas.id };
     await flushPromises();
     expect(document.querySelector('.ai-view')!.textContent).toContain('Suggestions will auto-run when you switch to this tab.');
+  });
+});
+
+describe('the brainstorm view', () => {
+  const withSetting = prompt('Harbour ideas', {
+    promptStyle: 'brainstorm',
+    parameters: [{ name: 'Setting', type: 'Text', default: 'harbour' }] as never,
+  });
+  const fieldShows = () => document.querySelector('.ideas-view .parameter-input .cm-content')?.textContent ?? null;
+  const fieldNames = () => [...document.querySelectorAll('.ideas-view .parameter-input')].map((f) => f.getAttribute('data-parameter'));
+
+  async function typeSetting(text: string) {
+    wrapper!.findComponent(IdeasView).findComponent(CodeEditor).vm.$emit('update:modelValue', text);
+    await flushPromises();
+  }
+
+  it('keeps its own fields across view switches and the run dialog, rebuilding them only for another prompt', async () => {
+    const prompts = usePromptsStore();
+    const other = prompt('Tone check', { parameters: [{ name: 'Tone', type: 'Text', default: 'grim' }] as never });
+    prompts.prompts = [withSetting, ideas, other];
+    prompts.brainstormingPrompt = { label: 'Harbour ideas (Writer)', value: withSetting.id };
+    const run = vi.spyOn(prompts, 'promptBrainstormPrompt').mockResolvedValue(undefined);
+    await mountPanel();
+    await showView('brainstorm');
+    expect(fieldShows()).toBe('harbour');
+    await typeSetting('lighthouse');
+
+    await showView('prompts');
+    // the run dialog opens for another prompt meanwhile
+    await prompts.runPrompt({ prompt: other, text: 'x' } as never);
+    await showView('brainstorm');
+    expect(fieldNames()).toEqual(['Setting']);
+    expect(fieldShows()).toBe('lighthouse');
+    document.querySelector<HTMLElement>('.ideas-view .run-button')!.click();
+    await flushPromises();
+    expect((run.mock.calls[0][0] as { name: string; value: unknown }[]).map((v) => [v.name, v.value])).toEqual([['Setting', 'lighthouse']]);
+
+    prompts.brainstormingPrompt = { label: 'Ideas (Writer)', value: ideas.id };
+    await flushPromises();
+    expect(fieldNames()).toEqual([]);
+    prompts.brainstormingPrompt = { label: 'Harbour ideas (Writer)', value: withSetting.id };
+    await flushPromises();
+    expect(fieldShows()).toBe('harbour');
   });
 });
 
