@@ -250,6 +250,8 @@ export interface PromptRequest {
   isIndependentAgent?: boolean;
   agent?: unknown;
   executeCustomPromptUi?: boolean;
+  /** The editor selection the run was started on, followed through later edits (`followSelection`). */
+  runSelection?: number | null;
   pr?: PromptResultRecord | null;
 }
 

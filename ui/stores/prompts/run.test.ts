@@ -66,6 +66,7 @@ function harness(
     },
     confirmProjectAgent: () => undefined,
     tokenCounts: () => ({ tokens: 7, words: 2 }),
+    followSelection: () => null,
     setVariable: (title, value) => {
       if (!(title in calls.vars)) return false;
       calls.vars[title] = value;

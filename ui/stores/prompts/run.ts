@@ -61,6 +61,8 @@ export interface RunPorts {
   runAgents(request: PromptRequest, result: PromptResultRecord): Promise<void>;
   confirmProjectAgent(request: PromptRequest): void;
   tokenCounts(): { tokens: number; words: number };
+  /** Starts following the editor's selection for the run's insert; null without one. */
+  followSelection(): number | null;
   setVariable(title: string, value: string): boolean;
   layout: {
     ctrlDown(): boolean;
@@ -477,6 +479,8 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
     const P = request.prompt;
     const M = modelOf(request);
     if (P.tabId) setCurrentTabId(P.tabId);
+    // a reply or a re-run keeps the passage of the run it continues
+    if (request.runSelection === undefined) request.runSelection = ports.followSelection();
     s.promptUserInputs = [];
     const showDialog =
       !ports.layout.ctrlDown() &&
