@@ -295,3 +295,65 @@ export async function createProject(shell, name) {
     ),
   );
 }
+
+const IDENTITY = "http://127.0.0.1:9099/identitytoolkit.googleapis.com/v1";
+const PASSWORD = "Secret123";
+
+async function post(url, body, headers = {}) {
+  const res = await fetch(url, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", ...headers },
+    body: JSON.stringify(body),
+  });
+  if (!res.ok) throw new Error(`${url}: ${res.status} ${await res.text()}`);
+  return res.json();
+}
+
+// A verified e-mail account on the identity stand-in that has never made a project.
+export async function createVerifiedUser(email, password = PASSWORD) {
+  const user = await post(`${IDENTITY}/accounts:signUp?key=demo-api-key`, {
+    email,
+    password,
+    returnSecureToken: true,
+  });
+  await post(
+    `${IDENTITY}/projects/demo-tolvane/accounts:update`,
+    { localId: user.localId, emailVerified: true },
+    { Authorization: "Bearer owner" },
+  );
+}
+
+// A new writer signs in with the form and makes a first cloud project from the first template,
+// with the recommended prompts; the welcome that follows is passed.
+export async function signInToFirstProject(shell, email, projectName) {
+  await createVerifiedUser(email);
+  const typeInto = async (xpath, text) => {
+    const id = await findElement(shell, xpath);
+    await shell.command("POST", `/element/${id}/value`, { text });
+  };
+  await typeInto("//input[@type='email']", email);
+  await typeInto("//input[@type='password']", PASSWORD);
+  // the driver's click on this button goes nowhere; the page's own click signs in
+  await shell.execute(
+    "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Login').click(); return 1;",
+  );
+  await waitFor(`"Logged in as ${email}"`, () =>
+    shell.execute("return document.body.innerText.includes(arguments[0]);", [`Logged in as ${email}`]),
+  );
+  await typeInto(
+    "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]",
+    projectName,
+  );
+  const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
+  await untilPresent(shell, card, "Continue");
+  await clickXPath(shell, card, "a template");
+  await untilPresent(shell, "//button[normalize-space(.)='Skip']", "Continue");
+  await clickButton(shell, "Skip");
+  await clickButton(shell, "Create Project");
+  await waitFor(
+    "the creator to close",
+    async () => (await dialogText(shell, "Writing Style")) === null,
+    { timeout: 60000 },
+  );
+  await passWelcome(shell);
+}
