@@ -279,6 +279,25 @@ describe('the prompts view', () => {
     expect(document.querySelector('.ai-view')!.textContent).toContain('No prompt results to display.');
   });
 
+  it('deleting a card leaves the next one as it was, not in the deleted one\'s edit mode', async () => {
+    const prompts = usePromptsStore();
+    prompts.newPromptResultsHistory(1);
+    const fix = prompt('Fix');
+    prompts.getTabData(1)!.promptResultsHistory[0].push(result({ text: 'first answer', originalText: 'first answer', prompt: fix }), result({ text: 'second answer', originalText: 'second answer', prompt: fix }));
+    await mountPanel();
+    const cardMenu = async (card: number, entry: string) => {
+      document.querySelectorAll<HTMLElement>('.prompts-tab-result .prompt-result-menu')[card].click();
+      await flushPromises();
+      await clickText(entry);
+    };
+    await cardMenu(0, 'Edit');
+    expect(document.querySelectorAll('.prompts-tab-result .prompt-result-edit')).toHaveLength(1);
+    await cardMenu(0, 'Delete');
+    expect(shownResults()).toBe(1);
+    expect(document.querySelector('.prompts-tab-result')?.textContent).toContain('second answer');
+    expect(document.querySelectorAll('.prompts-tab-result .prompt-result-edit')).toHaveLength(0);
+  });
+
   it('shows "generating..." above the last result while it streams, and Abort stops it', async () => {
     const prompts = fillPages(2);
     const controller = new AbortController();
@@ -342,15 +361,26 @@ describe('the analyse view', () => {
     await mountPanel();
     await showView('analysis');
     expect(document.querySelector('.analysis-hint')?.textContent).toContain('You have not selected any analysis prompts');
-    document.querySelector<HTMLElement>('.analysis-prompts-button')!.click();
-    await flushPromises();
-    document.querySelector<HTMLElement>('[aria-label="Add analysis prompt"]')!.click();
-    await flushPromises();
-    document.querySelector<HTMLElement>('.prompt-picker')!.click();
-    await flushPromises();
-    [...document.querySelectorAll<HTMLElement>('.prompt-picker-menu .q-item')].find((i) => i.textContent?.includes('Check (Writer)'))!.click();
-    await flushPromises();
+    const pick = async () => {
+      if (!document.querySelector('[aria-label="Add analysis prompt"]')) {
+        document.querySelector<HTMLElement>('.analysis-prompts-button')!.click();
+        await flushPromises();
+      }
+      if (!document.querySelector('.prompt-picker')) {
+        document.querySelector<HTMLElement>('[aria-label="Add analysis prompt"]')!.click();
+        await flushPromises();
+      }
+      document.querySelector<HTMLElement>('.prompt-picker')!.click();
+      await flushPromises();
+      [...document.querySelectorAll<HTMLElement>('.prompt-picker-menu .q-item')].find((i) => i.textContent?.includes('Check (Writer)'))!.click();
+      await flushPromises();
+    };
+    await pick();
     expect(prompts.analysisPromptsSettings.prompts).toEqual([{ promptId: 'id-Check', enabled: true, runOnSelection: true }]);
+    // the same prompt again is not listed twice
+    prompts.analysisPromptsSettings.prompts[0].enabled = false;
+    await pick();
+    expect(prompts.analysisPromptsSettings.prompts).toEqual([{ promptId: 'id-Check', enabled: false, runOnSelection: true }]);
     expect(document.querySelector('.analysis-prompts-button')?.textContent?.trim()).toBe('1 Analysis prompts');
     expect(document.querySelector('.analysis-hint')?.textContent).toContain('Analysis is active using 1 prompt(s)');
   });

@@ -277,6 +277,8 @@ export interface PreviousAgentResult {
 }
 
 export interface PromptResultRecord {
+  /** Tells the record apart in the lists that show it. */
+  id?: string;
   request: PromptRequest;
   prompt: EnginePrompt;
   text: string;

@@ -14,6 +14,7 @@ import type {
 import { constructPromptInput as construct } from '../../lib/prompt/construct';
 import { missingVariableNotice } from '../../lib/prompt/construct';
 import { clonePromptRequest } from '../../lib/prompt/request';
+import { generateId } from '../../lib/pageTree';
 import {
   builtInContextItems,
   contextCurrentFile,
@@ -148,6 +149,7 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
 
   function createPromptResult2(request: PromptRequest): PromptResultRecord {
     const record: PromptResultRecord = {
+      id: generateId(),
       request,
       prompt: request.prompt,
       text: '',
