@@ -327,10 +327,17 @@ export async function createVerifiedUser(email, password = PASSWORD) {
 // with the recommended prompts; the welcome that follows is passed.
 export async function signInToFirstProject(shell, email, projectName) {
   await createVerifiedUser(email);
-  const typeInto = async (xpath, text) => {
-    const id = await findElement(shell, xpath);
-    await shell.command("POST", `/element/${id}/value`, { text });
-  };
+  // the sign-in form fades in: a field takes no typing until it is focusable
+  const typeInto = (xpath, text) =>
+    waitFor(
+      `typing into ${xpath}`,
+      async () => {
+        const id = await findElement(shell, xpath);
+        await shell.command("POST", `/element/${id}/value`, { text });
+        return true;
+      },
+      { timeout: 30000, interval: 500 },
+    );
   await typeInto("//input[@type='email']", email);
   await typeInto("//input[@type='password']", PASSWORD);
   // the driver's click on this button goes nowhere; the page's own click signs in
