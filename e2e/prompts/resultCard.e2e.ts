@@ -45,6 +45,11 @@ async function openLighthouse(email: string): Promise<Page> {
 /** Selects the paragraph, picks the prompt from the selection menu and runs it from its dialog. */
 async function runRewrite(page: Page, title = 'Rewrite'): Promise<void> {
   await editor(page).getByText(PARAGRAPH).click({ clickCount: 3 });
+  await runOnSelection(page, title);
+}
+
+/** Picks the prompt from the selection menu and runs it from its dialog. */
+async function runOnSelection(page: Page, title: string): Promise<void> {
   await page.locator('.bubble-menu .q-btn:has(.mdi-creation-outline)').click();
   const selector = page.locator('.ai-menu-popup');
   await selector.locator('#promptSelectorCategories').getByText('Default', { exact: true }).click();
@@ -118,11 +123,7 @@ describe('the result card', () => {
     for (let i = 0; i < sentence.length; i++) await page.keyboard.press('Shift+ArrowLeft');
     expect(await page.evaluate(() => window.getSelection()?.toString())).toBe(sentence);
     await harness.backend.script(STREAM, { text: 'The lamp had gone cold.\n\nNobody had lit it since spring.' });
-    await page.locator('.bubble-menu .q-btn:has(.mdi-creation-outline)').click();
-    const selector = page.locator('.ai-menu-popup');
-    await selector.locator('#promptSelectorCategories').getByText('Default', { exact: true }).click();
-    await selector.getByRole('button', { name: /Rewrite/ }).click();
-    await page.locator('.q-dialog').filter({ hasText: 'Rewrite prompt' }).getByRole('button', { name: 'Run Prompt' }).click();
+    await runOnSelection(page, 'Rewrite');
     const card = cards(page).last();
     await card.getByText('Nobody had lit it', { exact: false }).waitFor({ timeout: 15_000 });
     // meanwhile the writer types at the start of the page, and the cursor stays there

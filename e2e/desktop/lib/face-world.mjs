@@ -264,6 +264,16 @@ export async function passWelcome(shell) {
   await clickButton(shell, "Close Tour");
 }
 
+// The creator's steps after the name: the first template, no writing style, create.
+async function walkCreatorSteps(shell) {
+  const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
+  await untilPresent(shell, card, "Continue");
+  await clickXPath(shell, card, "a template");
+  await untilPresent(shell, "//button[normalize-space(.)='Skip']", "Continue");
+  await clickButton(shell, "Skip");
+  await clickButton(shell, "Create Project");
+}
+
 // Through the creator's steps with the first template; the creator may still be fading in.
 export async function createProject(shell, name) {
   // without a project the list may come first; it may still be fading in
@@ -283,12 +293,7 @@ export async function createProject(shell, name) {
     { timeout: 60000, interval: 500 },
   );
   await shell.command("POST", `/element/${input}/value`, { text: name });
-  const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
-  await untilPresent(shell, card, "Continue");
-  await clickXPath(shell, card, "a template");
-  await untilPresent(shell, "//button[normalize-space(.)='Skip']", "Continue");
-  await clickButton(shell, "Skip");
-  await clickButton(shell, "Create Project");
+  await walkCreatorSteps(shell);
   await waitFor("the project tree", () =>
     shell.execute(
       "return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));",
@@ -351,12 +356,7 @@ export async function signInToFirstProject(shell, email, projectName) {
     "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]",
     projectName,
   );
-  const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
-  await untilPresent(shell, card, "Continue");
-  await clickXPath(shell, card, "a template");
-  await untilPresent(shell, "//button[normalize-space(.)='Skip']", "Continue");
-  await clickButton(shell, "Skip");
-  await clickButton(shell, "Create Project");
+  await walkCreatorSteps(shell);
   await waitFor(
     "the creator to close",
     async () => (await dialogText(shell, "Writing Style")) === null,
