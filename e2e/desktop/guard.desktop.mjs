@@ -14,13 +14,9 @@ import {
   passWelcome,
   createVerifiedUser,
   startDefaultStandIns,
+  typeInto,
   untilPresent,
 } from "./lib/face-world.mjs";
-
-async function typeInto(shell, xpath, text) {
-  const id = await findElement(shell, xpath);
-  await shell.command("POST", `/element/${id}/value`, { text });
-}
 
 let standIns;
 before(async () => {

@@ -314,6 +314,20 @@ async function post(url, body, headers = {}) {
   return res.json();
 }
 
+// Types into the first element matching an XPath; a form still fading in takes no typing until
+// its field is focusable, so it is tried again.
+export function typeInto(shell, xpath, text) {
+  return waitFor(
+    `typing into ${xpath}`,
+    async () => {
+      const id = await findElement(shell, xpath);
+      await shell.command("POST", `/element/${id}/value`, { text });
+      return true;
+    },
+    { timeout: 30000, interval: 500 },
+  );
+}
+
 // A verified e-mail account on the identity stand-in that has never made a project.
 export async function createVerifiedUser(email, password = PASSWORD) {
   const user = await post(`${IDENTITY}/accounts:signUp?key=demo-api-key`, {
@@ -332,19 +346,8 @@ export async function createVerifiedUser(email, password = PASSWORD) {
 // with the recommended prompts; the welcome that follows is passed.
 export async function signInToFirstProject(shell, email, projectName) {
   await createVerifiedUser(email);
-  // the sign-in form fades in: a field takes no typing until it is focusable
-  const typeInto = (xpath, text) =>
-    waitFor(
-      `typing into ${xpath}`,
-      async () => {
-        const id = await findElement(shell, xpath);
-        await shell.command("POST", `/element/${id}/value`, { text });
-        return true;
-      },
-      { timeout: 30000, interval: 500 },
-    );
-  await typeInto("//input[@type='email']", email);
-  await typeInto("//input[@type='password']", PASSWORD);
+  await typeInto(shell, "//input[@type='email']", email);
+  await typeInto(shell, "//input[@type='password']", PASSWORD);
   // the driver's click on this button goes nowhere; the page's own click signs in
   await shell.execute(
     "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Login').click(); return 1;",
@@ -353,6 +356,7 @@ export async function signInToFirstProject(shell, email, projectName) {
     shell.execute("return document.body.innerText.includes(arguments[0]);", [`Logged in as ${email}`]),
   );
   await typeInto(
+    shell,
     "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]",
     projectName,
   );
