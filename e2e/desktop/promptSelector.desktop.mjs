@@ -6,7 +6,7 @@ import { rmSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { makeHome, startShell, waitFor } from "./lib/shell-session.mjs";
+import { makeHome, sleep, startShell, waitFor } from "./lib/shell-session.mjs";
 import {
   clickXPath,
   dialogText,
@@ -49,9 +49,13 @@ describe("the prompt selector shortcut in the desktop window", () => {
     );
     const paragraph = "The keeper wound the clock at noon.";
     const editor = await findElement(shell, "//*[contains(@class, 'tiptap')]", "the editor");
-    await shell.command("POST", `/element/${editor}/click`, {});
     const window = await findWindow();
-    await xdotool("windowfocus", "--sync", window);
+    await waitFor("the editor's focus", async () => {
+      await shell.command("POST", `/element/${editor}/click`, {});
+      await xdotool("windowfocus", "--sync", window);
+      await sleep(200);
+      return shell.execute("return !!document.activeElement?.closest('.tiptap');");
+    });
     await xdotool("key", "ctrl+End", "Return");
     await xdotool("type", "--delay", 15, paragraph);
     const pageHolds = (text) =>

@@ -261,7 +261,16 @@ export async function untilPresent(shell, xpath, label) {
 // seconds, and the tour list that follows is closed again.
 export async function passWelcome(shell) {
   await clickButton(shell, "Get Started");
-  await clickButton(shell, "Close Tour");
+  // a click while the list still fades in goes nowhere
+  await waitFor(
+    "the tour list to close",
+    async () => {
+      if ((await dialogText(shell, "Tolvane App Tour")) === null) return true;
+      await clickButton(shell, "Close Tour").catch(() => undefined);
+      return false;
+    },
+    { timeout: 60000, interval: 500 },
+  );
 }
 
 // The creator's steps after the name: the first template, no writing style, create.
