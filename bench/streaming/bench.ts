@@ -92,6 +92,7 @@ async function pipelineRead(kind: 'html' | 'sanitised'): Promise<number> {
     runAgents: async () => undefined,
     confirmProjectAgent: () => undefined,
     tokenCounts: () => ({ tokens: 0, words: 0 }),
+    followSelection: () => null,
     setVariable: () => false,
     layout: {
       ctrlDown: () => false,

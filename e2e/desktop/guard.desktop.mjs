@@ -12,39 +12,11 @@ import {
   dialogText,
   findElement,
   passWelcome,
+  createVerifiedUser,
   startDefaultStandIns,
+  typeInto,
   untilPresent,
 } from "./lib/face-world.mjs";
-
-const IDENTITY = "http://127.0.0.1:9099/identitytoolkit.googleapis.com/v1";
-
-async function post(url, body, headers = {}) {
-  const res = await fetch(url, {
-    method: "POST",
-    headers: { "Content-Type": "application/json", ...headers },
-    body: JSON.stringify(body),
-  });
-  if (!res.ok) throw new Error(`${url}: ${res.status} ${await res.text()}`);
-  return res.json();
-}
-
-async function createVerifiedUser(email, password) {
-  const user = await post(`${IDENTITY}/accounts:signUp?key=demo-api-key`, {
-    email,
-    password,
-    returnSecureToken: true,
-  });
-  await post(
-    `${IDENTITY}/projects/demo-tolvane/accounts:update`,
-    { localId: user.localId, emailVerified: true },
-    { Authorization: "Bearer owner" },
-  );
-}
-
-async function typeInto(shell, xpath, text) {
-  const id = await findElement(shell, xpath);
-  await shell.command("POST", `/element/${id}/value`, { text });
-}
 
 let standIns;
 before(async () => {

@@ -13,37 +13,11 @@ import {
   dialogText,
   findElement,
   findWindow,
-  passWelcome,
+  signInToFirstProject,
   startDefaultStandIns,
   startWindowManager,
-  untilPresent,
   xdotool,
 } from "./lib/face-world.mjs";
-
-const IDENTITY = "http://127.0.0.1:9099/identitytoolkit.googleapis.com/v1";
-
-async function post(url, body, headers = {}) {
-  const res = await fetch(url, {
-    method: "POST",
-    headers: { "Content-Type": "application/json", ...headers },
-    body: JSON.stringify(body),
-  });
-  if (!res.ok) throw new Error(`${url}: ${res.status} ${await res.text()}`);
-  return res.json();
-}
-
-async function createVerifiedUser(email, password) {
-  const user = await post(`${IDENTITY}/accounts:signUp?key=demo-api-key`, {
-    email,
-    password,
-    returnSecureToken: true,
-  });
-  await post(
-    `${IDENTITY}/projects/demo-tolvane/accounts:update`,
-    { localId: user.localId, emailVerified: true },
-    { Authorization: "Bearer owner" },
-  );
-}
 
 const inPage = (shell, script, args = []) => shell.execute(script, args);
 const hasText = (shell, selector, text) =>
@@ -73,42 +47,8 @@ describe("a prompt run in the desktop window", () => {
 
   it("streams a change prompt's answer into the panel and inserts it into the page", async () => {
     const email = "prompts@example.com";
-    await createVerifiedUser(email, "Secret123");
     shell = await startShell({ home: makeHome() });
-    const typeInto = async (xpath, text) => {
-      const id = await findElement(shell, xpath);
-      await shell.command("POST", `/element/${id}/value`, { text });
-    };
-    await typeInto("//input[@type='email']", email);
-    await typeInto("//input[@type='password']", "Secret123");
-    // the driver's click on this button goes nowhere; the page's own click signs in
-    await inPage(
-      shell,
-      "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Login').click(); return 1;",
-    );
-    await waitFor(`"Logged in as ${email}"`, () =>
-      inPage(shell, "return document.body.innerText.includes(arguments[0]);", [
-        `Logged in as ${email}`,
-      ]),
-    );
-
-    // a cloud project from the first template, with the recommended prompts
-    await typeInto(
-      "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]",
-      "Lamp Room",
-    );
-    const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
-    await untilPresent(shell, card, "Continue");
-    await clickXPath(shell, card, "a template");
-    await untilPresent(shell, "//button[normalize-space(.)='Skip']", "Continue");
-    await clickButton(shell, "Skip");
-    await clickButton(shell, "Create Project");
-    await waitFor(
-      "the creator to close",
-      async () => (await dialogText(shell, "Writing Style")) === null,
-      { timeout: 60000 },
-    );
-    await passWelcome(shell);
+    await signInToFirstProject(shell, email, "Lamp Room");
 
     // the first page, one paragraph written and selected whole
     await clickXPath(

@@ -45,6 +45,11 @@ async function openLighthouse(email: string): Promise<Page> {
 /** Selects the paragraph, picks the prompt from the selection menu and runs it from its dialog. */
 async function runRewrite(page: Page, title = 'Rewrite'): Promise<void> {
   await editor(page).getByText(PARAGRAPH).click({ clickCount: 3 });
+  await runOnSelection(page, title);
+}
+
+/** Picks the prompt from the selection menu and runs it from its dialog. */
+async function runOnSelection(page: Page, title: string): Promise<void> {
   await page.locator('.bubble-menu .q-btn:has(.mdi-creation-outline)').click();
   const selector = page.locator('.ai-menu-popup');
   await selector.locator('#promptSelectorCategories').getByText('Default', { exact: true }).click();
@@ -105,6 +110,53 @@ describe('the result card', () => {
     await expect.poll(() => editor(page).innerHTML()).toContain('<p>The keeper took the stairs <strong>two</strong> at a time.</p>');
     expect(await editor(page).innerText()).not.toContain(PARAGRAPH);
     expect(await editor(page).locator('[class*="diff"], ins, del').count()).toBe(0);
+  });
+
+  it('inserts a several-paragraph answer in place of exactly the sentence it was run on', async () => {
+    const kept = 'The keeper climbed the stairs.';
+    const sentence = 'The lamp was cold.';
+    const files = [{ id: randomUUID(), title: 'Chapter 1', content: `<p>${kept} ${sentence}</p><p>Night fell.</p>`, order: 0, parentId: null, expanded: true }];
+    const page = await openStoredProject(harness, 'sentence@example.com', 'Lighthouse', files, { models: [model], prompts: [rewrite] });
+    // the writer selects the last sentence of the first paragraph with the keyboard
+    await editor(page).getByText(kept).click();
+    await page.keyboard.press('End');
+    for (let i = 0; i < sentence.length; i++) await page.keyboard.press('Shift+ArrowLeft');
+    expect(await page.evaluate(() => window.getSelection()?.toString())).toBe(sentence);
+    await harness.backend.script(STREAM, { text: 'The lamp had gone cold.\n\nNobody had lit it since spring.' });
+    await runOnSelection(page, 'Rewrite');
+    const card = cards(page).last();
+    await card.getByText('Nobody had lit it', { exact: false }).waitFor({ timeout: 15_000 });
+    // meanwhile the writer types at the start of the page, and the cursor stays there
+    await editor(page).locator('p').first().click({ position: { x: 1, y: 5 } });
+    await page.keyboard.type('Dusk. ');
+    await card.locator('.prompt-result-insert').click();
+    await expect.poll(() => editor(page).innerText()).toContain('Nobody had lit it since spring.');
+    const paragraphs = (await editor(page).locator('p').allInnerTexts()).map((p) => p.trim());
+    expect(paragraphs).toEqual([`Dusk. ${kept}`, 'The lamp had gone cold.', 'Nobody had lit it since spring.', 'Night fell.']);
+  });
+
+  it('shows an edited answer as its card and inserts exactly that', async () => {
+    const page = await openLighthouse('edit@example.com');
+    await harness.backend.script(STREAM, { text: 'The keeper took the stairs two at a time.' });
+    await runRewrite(page);
+    const card = cards(page).last();
+    await card.locator('.diff-added').first().waitFor({ timeout: 15_000 });
+    const edit = async () => {
+      await card.locator('.prompt-result-menu').click();
+      await page.locator('.q-menu').getByText('Edit', { exact: true }).click();
+    };
+    await edit();
+    const edited = 'The keeper ran down the stairs at dawn.';
+    await card.locator('.prompt-result-edit textarea').fill(edited);
+    await edit();
+    // the card shows the edited answer, marked against the paragraph it was run on
+    await expect.poll(() => card.locator('.prompt-result-plain').innerText()).toBe(edited);
+    expect((await card.locator('.diff-added').allInnerTexts()).join('')).toContain('at dawn');
+    expect(await card.locator('.prompt-result-plain').innerText()).not.toContain('two at a time');
+    await editor(page).getByText(PARAGRAPH).click({ clickCount: 3 });
+    await card.locator('.prompt-result-insert').click();
+    await expect.poll(() => editor(page).innerText()).toContain(edited);
+    expect(await editor(page).innerText()).not.toContain('two at a time');
   });
 
   it('runs "Very Deterministic (temperature 0)" again from its preview with temperature 0, as a new card on the same page', async () => {

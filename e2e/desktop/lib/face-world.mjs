@@ -283,7 +283,26 @@ function pageState(shell, label) {
 // seconds, and the tour list that follows is closed again.
 export async function passWelcome(shell) {
   await clickButton(shell, "Get Started");
-  await clickButton(shell, "Close Tour");
+  // a click while the list still fades in goes nowhere
+  await waitFor(
+    "the tour list to close",
+    async () => {
+      if ((await dialogText(shell, "Tolvane App Tour")) === null) return true;
+      await clickButton(shell, "Close Tour").catch(() => undefined);
+      return false;
+    },
+    { timeout: 60000, interval: 500 },
+  );
+}
+
+// The creator's steps after the name: the first template, no writing style, create.
+async function walkCreatorSteps(shell) {
+  const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
+  await untilPresent(shell, card, "Continue");
+  await clickXPath(shell, card, "a template");
+  await untilPresent(shell, "//button[normalize-space(.)='Skip']", "Continue");
+  await clickButton(shell, "Skip");
+  await clickButton(shell, "Create Project");
 }
 
 // Through the creator's steps with the first template; the creator may still be fading in.
@@ -305,15 +324,78 @@ export async function createProject(shell, name) {
     { timeout: 60000, interval: 500 },
   );
   await shell.command("POST", `/element/${input}/value`, { text: name });
-  const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
-  await untilPresent(shell, card, "Continue");
-  await clickXPath(shell, card, "a template");
-  await untilPresent(shell, "//button[normalize-space(.)='Skip']", "Continue");
-  await clickButton(shell, "Skip");
-  await clickButton(shell, "Create Project");
+  await walkCreatorSteps(shell);
   await waitFor("the project tree", () =>
     shell.execute(
       "return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));",
     ),
   );
+}
+
+const IDENTITY = "http://127.0.0.1:9099/identitytoolkit.googleapis.com/v1";
+const PASSWORD = "Secret123";
+
+async function post(url, body, headers = {}) {
+  const res = await fetch(url, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", ...headers },
+    body: JSON.stringify(body),
+  });
+  if (!res.ok) throw new Error(`${url}: ${res.status} ${await res.text()}`);
+  return res.json();
+}
+
+// Types into the first element matching an XPath; a form still fading in takes no typing until
+// its field is focusable, so it is tried again.
+export function typeInto(shell, xpath, text) {
+  return waitFor(
+    `typing into ${xpath}`,
+    async () => {
+      const id = await findElement(shell, xpath);
+      await shell.command("POST", `/element/${id}/value`, { text });
+      return true;
+    },
+    { timeout: 30000, interval: 500 },
+  );
+}
+
+// A verified e-mail account on the identity stand-in that has never made a project.
+export async function createVerifiedUser(email, password = PASSWORD) {
+  const user = await post(`${IDENTITY}/accounts:signUp?key=demo-api-key`, {
+    email,
+    password,
+    returnSecureToken: true,
+  });
+  await post(
+    `${IDENTITY}/projects/demo-tolvane/accounts:update`,
+    { localId: user.localId, emailVerified: true },
+    { Authorization: "Bearer owner" },
+  );
+}
+
+// A new writer signs in with the form and makes a first cloud project from the first template,
+// with the recommended prompts; the welcome that follows is passed.
+export async function signInToFirstProject(shell, email, projectName) {
+  await createVerifiedUser(email);
+  await typeInto(shell, "//input[@type='email']", email);
+  await typeInto(shell, "//input[@type='password']", PASSWORD);
+  // the driver's click on this button goes nowhere; the page's own click signs in
+  await shell.execute(
+    "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Login').click(); return 1;",
+  );
+  await waitFor(`"Logged in as ${email}"`, () =>
+    shell.execute("return document.body.innerText.includes(arguments[0]);", [`Logged in as ${email}`]),
+  );
+  await typeInto(
+    shell,
+    "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]",
+    projectName,
+  );
+  await walkCreatorSteps(shell);
+  await waitFor(
+    "the creator to close",
+    async () => (await dialogText(shell, "Writing Style")) === null,
+    { timeout: 60000 },
+  );
+  await passWelcome(shell);
 }

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils';
 import { createPinia, setActivePinia, type Pinia } from 'pinia';
 import { Editor } from '@tiptap/core';
-import { Quasar } from 'quasar';
+import { Dialog, Quasar } from 'quasar';
 import { createEditorExtensions } from '../editor/editorExtensions';
 import { createPrompt } from '../../lib/records/prompts';
 import type { PromptRequest } from '../../lib/prompt/records';
@@ -62,7 +62,7 @@ function openPage(html: string, select?: [number, number]) {
 async function openDialog(p: PromptDefinition, request: Partial<PromptRequest> = {}) {
   const prompts = usePromptsStore();
   prompts.prompts = [p];
-  wrapper = mount(PromptConfirmDialog, { attachTo: document.body, global: { plugins: [Quasar, pinia] } });
+  wrapper = mount(PromptConfirmDialog, { attachTo: document.body, global: { plugins: [[Quasar, { plugins: { Dialog } }], pinia] } });
   prompts.runPrompt({ prompt: p as never, text: 'some text', ...request });
   await flushPromises();
   return prompts;
@@ -71,7 +71,14 @@ async function openDialog(p: PromptDefinition, request: Partial<PromptRequest> =
 const dialog = () => document.querySelector('.prompt-confirm-dialog');
 const buttonNamed = (text: string) =>
   [...document.querySelectorAll<HTMLElement>('.q-btn')].find((b) => b.textContent?.trim() === text);
-const ctrlEnter = () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', ctrlKey: true, bubbles: true }));
+/** Ctrl+Enter on the element a key reaches: the focused one, else the dialog's main button. */
+const ctrlEnter = (on?: Element | null) => {
+  const focused = document.activeElement && document.activeElement !== document.body ? document.activeElement : null;
+  const target = on ?? focused ?? buttonNamed('Run Prompt') ?? document.body;
+  const event = new KeyboardEvent('keydown', { key: 'Enter', ctrlKey: true, bubbles: true, cancelable: true });
+  target.dispatchEvent(event);
+  return event;
+};
 
 describe('included placeholders', () => {
   it.each([
@@ -115,6 +122,29 @@ describe('the run dialog', () => {
     await flushPromises();
     expect(execute).toHaveBeenCalledTimes(2);
     expect(document.querySelector('.prompt-confirm-dialog')).toBeNull();
+  });
+
+  it('leaves Ctrl+Enter to a dialog opened over it', async () => {
+    openPage('<p>Hello</p>');
+    const withContext = prompt();
+    withContext.info = { tags: ['context'] };
+    const prompts = await openDialog(withContext);
+    const execute = vi.spyOn(prompts, 'executePromptRequest').mockReturnValue(undefined as never);
+    (dialog()!.querySelector('.prompt-context-selector') as HTMLElement).click();
+    await flushPromises();
+    buttonNamed('Save Context')!.click();
+    await flushPromises();
+    const name = [...document.querySelectorAll<HTMLInputElement>('.q-dialog input')].find((i) => i.value === 'My context');
+    expect(name).toBeDefined();
+    const key = ctrlEnter(name);
+    await flushPromises();
+    expect(execute).not.toHaveBeenCalled();
+    expect(key.defaultPrevented).toBe(false);
+    expect(prompts.promptParametersShown).toBe(true);
+    // in its own dialog the key still runs
+    ctrlEnter(buttonNamed('Run Prompt'));
+    await flushPromises();
+    expect(execute).toHaveBeenCalledTimes(1);
   });
 
   it.each([

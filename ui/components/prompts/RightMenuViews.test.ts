@@ -14,6 +14,8 @@ import { useFilesStore } from '../../stores/files';
 import { useLayoutStore } from '../../stores/layout';
 import { usePromptsStore } from '../../stores/prompts';
 import RightMenuComponent from './RightMenuComponent.vue';
+import IdeasView from './IdeasView.vue';
+import CodeEditor from './CodeEditor.vue';
 
 function page(id: string, content = '<p>Text</p>'): ProjectFile {
   return {
@@ -176,6 +178,49 @@ describe('the suggest view', () => {
   });
 });
 
+describe('the brainstorm view', () => {
+  const withSetting = prompt('Harbour ideas', {
+    promptStyle: 'brainstorm',
+    parameters: [{ name: 'Setting', type: 'Text', default: 'harbour' }] as never,
+  });
+  const fieldShows = () => document.querySelector('.ideas-view .parameter-input .cm-content')?.textContent ?? null;
+  const fieldNames = () => [...document.querySelectorAll('.ideas-view .parameter-input')].map((f) => f.getAttribute('data-parameter'));
+
+  async function typeSetting(text: string) {
+    wrapper!.findComponent(IdeasView).findComponent(CodeEditor).vm.$emit('update:modelValue', text);
+    await flushPromises();
+  }
+
+  it('keeps its own fields across view switches and the run dialog, rebuilding them only for another prompt', async () => {
+    const prompts = usePromptsStore();
+    const other = prompt('Tone check', { parameters: [{ name: 'Tone', type: 'Text', default: 'grim' }] as never });
+    prompts.prompts = [withSetting, ideas, other];
+    prompts.brainstormingPrompt = { label: 'Harbour ideas (Writer)', value: withSetting.id };
+    const run = vi.spyOn(prompts, 'promptBrainstormPrompt').mockResolvedValue(undefined);
+    await mountPanel();
+    await showView('brainstorm');
+    expect(fieldShows()).toBe('harbour');
+    await typeSetting('lighthouse');
+
+    await showView('prompts');
+    // the run dialog opens for another prompt meanwhile
+    await prompts.runPrompt({ prompt: other, text: 'x' } as never);
+    await showView('brainstorm');
+    expect(fieldNames()).toEqual(['Setting']);
+    expect(fieldShows()).toBe('lighthouse');
+    document.querySelector<HTMLElement>('.ideas-view .run-button')!.click();
+    await flushPromises();
+    expect((run.mock.calls[0][0] as { name: string; value: unknown }[]).map((v) => [v.name, v.value])).toEqual([['Setting', 'lighthouse']]);
+
+    prompts.brainstormingPrompt = { label: 'Ideas (Writer)', value: ideas.id };
+    await flushPromises();
+    expect(fieldNames()).toEqual([]);
+    prompts.brainstormingPrompt = { label: 'Harbour ideas (Writer)', value: withSetting.id };
+    await flushPromises();
+    expect(fieldShows()).toBe('harbour');
+  });
+});
+
 describe('the prompts view', () => {
   function fillPages(...sizes: number[]) {
     const prompts = usePromptsStore();
@@ -232,6 +277,25 @@ describe('the prompts view', () => {
     await clickText('OK');
     expect(prompts.getTabData(1)!.promptResultsHistory).toHaveLength(0);
     expect(document.querySelector('.ai-view')!.textContent).toContain('No prompt results to display.');
+  });
+
+  it('deleting a card leaves the next one as it was, not in the deleted one\'s edit mode', async () => {
+    const prompts = usePromptsStore();
+    prompts.newPromptResultsHistory(1);
+    const fix = prompt('Fix');
+    prompts.getTabData(1)!.promptResultsHistory[0].push(result({ text: 'first answer', originalText: 'first answer', prompt: fix }), result({ text: 'second answer', originalText: 'second answer', prompt: fix }));
+    await mountPanel();
+    const cardMenu = async (card: number, entry: string) => {
+      document.querySelectorAll<HTMLElement>('.prompts-tab-result .prompt-result-menu')[card].click();
+      await flushPromises();
+      await clickText(entry);
+    };
+    await cardMenu(0, 'Edit');
+    expect(document.querySelectorAll('.prompts-tab-result .prompt-result-edit')).toHaveLength(1);
+    await cardMenu(0, 'Delete');
+    expect(shownResults()).toBe(1);
+    expect(document.querySelector('.prompts-tab-result')?.textContent).toContain('second answer');
+    expect(document.querySelectorAll('.prompts-tab-result .prompt-result-edit')).toHaveLength(0);
   });
 
   it('shows "generating..." above the last result while it streams, and Abort stops it', async () => {
@@ -297,15 +361,26 @@ describe('the analyse view', () => {
     await mountPanel();
     await showView('analysis');
     expect(document.querySelector('.analysis-hint')?.textContent).toContain('You have not selected any analysis prompts');
-    document.querySelector<HTMLElement>('.analysis-prompts-button')!.click();
-    await flushPromises();
-    document.querySelector<HTMLElement>('[aria-label="Add analysis prompt"]')!.click();
-    await flushPromises();
-    document.querySelector<HTMLElement>('.prompt-picker')!.click();
-    await flushPromises();
-    [...document.querySelectorAll<HTMLElement>('.prompt-picker-menu .q-item')].find((i) => i.textContent?.includes('Check (Writer)'))!.click();
-    await flushPromises();
+    const pick = async () => {
+      if (!document.querySelector('[aria-label="Add analysis prompt"]')) {
+        document.querySelector<HTMLElement>('.analysis-prompts-button')!.click();
+        await flushPromises();
+      }
+      if (!document.querySelector('.prompt-picker')) {
+        document.querySelector<HTMLElement>('[aria-label="Add analysis prompt"]')!.click();
+        await flushPromises();
+      }
+      document.querySelector<HTMLElement>('.prompt-picker')!.click();
+      await flushPromises();
+      [...document.querySelectorAll<HTMLElement>('.prompt-picker-menu .q-item')].find((i) => i.textContent?.includes('Check (Writer)'))!.click();
+      await flushPromises();
+    };
+    await pick();
     expect(prompts.analysisPromptsSettings.prompts).toEqual([{ promptId: 'id-Check', enabled: true, runOnSelection: true }]);
+    // the same prompt again is not listed twice
+    prompts.analysisPromptsSettings.prompts[0].enabled = false;
+    await pick();
+    expect(prompts.analysisPromptsSettings.prompts).toEqual([{ promptId: 'id-Check', enabled: false, runOnSelection: true }]);
     expect(document.querySelector('.analysis-prompts-button')?.textContent?.trim()).toBe('1 Analysis prompts');
     expect(document.querySelector('.analysis-hint')?.textContent).toContain('Analysis is active using 1 prompt(s)');
   });

@@ -47,3 +47,21 @@ describe('the project variables after the project is read again', () => {
     expect(shownTitles()).toEqual(titles);
   });
 });
+
+describe('deleting a variable', () => {
+  it('leaves the next one folded as it was, not opened as the deleted one was', async () => {
+    const files = useFilesStore();
+    files.variables = [{ title: 'Mood', value: 'dark' }, { title: 'Pace', value: 'slow' }];
+    wrapper = mount(VariableSettingsDialog, { attachTo: document.body, global: { plugins: [Quasar, pinia], stubs: { WritingStyleSelector: true } } });
+    useLayoutStore().setVariableSettingsOpen(true);
+    await flushPromises();
+    const entries = () => [...document.querySelectorAll<HTMLElement>('.variable-entry')];
+    entries()[0].querySelector<HTMLElement>('.q-item')!.click();
+    await flushPromises();
+    expect(entries().map((e) => e.classList.contains('q-expansion-item--expanded'))).toEqual([true, false]);
+    entries()[0].querySelector<HTMLElement>('.variable-delete')!.click();
+    await flushPromises();
+    expect(shownTitles()).toEqual(['Pace']);
+    expect(entries().map((e) => e.classList.contains('q-expansion-item--expanded'))).toEqual([false]);
+  });
+});

@@ -321,6 +321,11 @@ export function simpleContextWarning(item: ContextItem, env: ContextEnvironment)
   return null;
 }
 
+/** A caution about size is orange; an item that cannot deliver now is red. */
+export function simpleWarningColor(item: ContextItem): string {
+  return item.contextType === 'Context Type' || item.contextType === 'Context Type Summary' ? 'orange-3' : 'red-3';
+}
+
 // --- chip colours ----------------------------------------------------------
 
 export interface ChipLook {

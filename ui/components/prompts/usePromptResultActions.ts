@@ -14,6 +14,7 @@ import { conversationWith } from '../../lib/promptResult/messages';
 import { followUpRequestText, parseFollowUps, type FollowUpQuestion } from '../../lib/promptResult/followUps';
 import type { ConstructedPrompt, PromptRequest, PromptResultRecord } from '../../lib/prompt/records';
 import type { ProjectVariable } from '../../lib/types';
+import { followedRange } from '../../lib/runSelection';
 import { uploadResultImage } from './promptResultImages';
 
 export const FOLLOW_UP_ROLE = 'Prompt Follow-Up Generator';
@@ -63,18 +64,20 @@ export function usePromptResultActions(options: CardOptions) {
       }
       const editor = currentEditor();
       if (!editor) return;
-      const { from, empty, $from, $to } = editor.state.selection;
-      let content: string | { type: 'image'; attrs: { src: string } };
+      let image: { type: 'image'; attrs: { src: string } } | null = null;
       if (isImage()) {
         const src = await uploadResultImage(r.images![0]);
         if (!src) return;
-        content = { type: 'image', attrs: { src } };
-      } else {
-        const whole = coversWholeBlocks({ fromOffset: $from.parentOffset, toOffset: $to.parentOffset, toBlockSize: $to.parent.content.size });
-        content = insertionHtml(r, options.formatted.value, whole);
+        image = { type: 'image', attrs: { src } };
       }
+      // the passage the run was made on, wherever the cursor is now; else the selection
+      const { from, to } = followedRange(editor, r.request?.runSelection) ?? editor.state.selection;
+      const $from = editor.state.doc.resolve(from);
+      const $to = editor.state.doc.resolve(to);
+      const whole = coversWholeBlocks({ fromOffset: $from.parentOffset, toOffset: $to.parentOffset, toBlockSize: $to.parent.content.size });
+      const content = image ?? insertionHtml(r, options.formatted.value, whole);
       let chain = editor.chain();
-      if (!empty) chain = chain.focus().deleteSelection();
+      if (from !== to) chain = chain.focus().deleteRange({ from, to });
       chain.insertContentAt(from, content, { updateSelection: false, parseOptions: { preserveWhitespace: true } }).run();
       options.emitInserted();
     } finally {
@@ -152,6 +155,7 @@ export function usePromptResultActions(options: CardOptions) {
       inline: true,
       appendMessages: conversationWith(r.appendMessages, assistantTurn(), instruction + ': ' + selected),
       forceBypassMoreParameters: true,
+      runSelection: r.request?.runSelection ?? null,
     } as PromptRequest;
     await runFollowUp(request);
   }

@@ -250,6 +250,8 @@ export interface PromptRequest {
   isIndependentAgent?: boolean;
   agent?: unknown;
   executeCustomPromptUi?: boolean;
+  /** The editor selection the run was started on, followed through later edits (`followSelection`). */
+  runSelection?: number | null;
   pr?: PromptResultRecord | null;
 }
 
@@ -275,6 +277,8 @@ export interface PreviousAgentResult {
 }
 
 export interface PromptResultRecord {
+  /** Tells the record apart in the lists that show it. */
+  id?: string;
   request: PromptRequest;
   prompt: EnginePrompt;
   text: string;

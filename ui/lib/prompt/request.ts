@@ -5,7 +5,7 @@ const COPIED_FIELDS = [
   'forceShowContextSelection', 'silent', 'onOutput', 'isPromptAgent', 'isInstructionGeneratorRequest', 'isProjectAgent',
   'promptAgent', 'isIndependentAgent', 'noTrim', 'tools', 'promptSource', 'forceTemperature', 'promptTimes',
   'previewOnly', 'forceModelId', 'executedTextMessages', 'appendMessages', 'contextTypes', 'parametersValue',
-  'reasoningEffort', 'useRawHtml', 'resultTitle', 'runOutputs',
+  'reasoningEffort', 'useRawHtml', 'resultTitle', 'runOutputs', 'runSelection',
 ] as const;
 
 const LIST_FIELDS = new Set([

@@ -358,9 +358,12 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
 
   // --- selection analysis entries ------------------------------------------
 
+  /** A prompt is listed once; choosing it again gives its entry as it stands. */
   function addAnalysisPrompt(choice: PromptChoice): AnalysisPromptEntry {
-    const entry: AnalysisPromptEntry = { promptId: choice.value, enabled: true, runOnSelection: true };
-    return pushed(listOf(state.analysisPromptsSettings, 'prompts'), entry);
+    const list = listOf(state.analysisPromptsSettings, 'prompts');
+    const listed = list.find((e) => e.promptId === choice.value);
+    if (listed) return listed;
+    return pushed(list, { promptId: choice.value, enabled: true, runOnSelection: true });
   }
 
   function updateAnalysisPrompt(entry: AnalysisPromptEntry, changes: Changes): void {

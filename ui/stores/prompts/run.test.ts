@@ -66,6 +66,7 @@ function harness(
     },
     confirmProjectAgent: () => undefined,
     tokenCounts: () => ({ tokens: 7, words: 2 }),
+    followSelection: () => null,
     setVariable: (title, value) => {
       if (!(title in calls.vars)) return false;
       calls.vars[title] = value;
@@ -368,6 +369,24 @@ describe('analysis, brainstorm and suggest', () => {
     h.state.brainstormingPrompt = { label: 'Gone', value: 'nope' };
     await h.run.promptBrainstormPrompt();
     expect(h.state.brainstormPromptResults).toHaveLength(1);
+  });
+
+  it('runs the brainstorm prompt with its own values only, never those of the last run dialog', async () => {
+    p.script('lmstudio', { text: 'Ideas' });
+    const other = prompt({ id: 'other', parameters: [{ name: 'tone', default: 'grim' }] });
+    const bs = prompt({ id: 'bs', promptType: 'general', hasParameters: true, parameters: [{ name: 'count' }], userPrompt: 'Give $count' });
+    const h = harness({ selection: 'idea', prompts: [other, bs] });
+    // the run dialog was last opened for another prompt
+    h.run.runPrompt({ prompt: other, text: 'x' });
+    expect(h.state.promptParametersShown).toBe(true);
+    h.state.brainstormingPrompt = { label: 'Fix', value: 'bs' };
+    const own = [{ name: 'count', value: '5', prompt: bs }];
+    await h.run.promptBrainstormPrompt(own);
+    const record = (h.state.brainstormPromptResults as PromptResultRecord[])[0];
+    expect(record.parametersValue?.map((v) => [v.name, v.value])).toEqual([['count', '5']]);
+    // the view's list is left as the view made it
+    expect(own.map((v) => v.name)).toEqual(['count']);
+    expect((p.requests('lmstudio')[0].body as { messages: { content: string }[] }).messages[1].content).toBe('Give 5');
   });
 });
 

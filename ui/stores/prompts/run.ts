@@ -14,6 +14,7 @@ import type {
 import { constructPromptInput as construct } from '../../lib/prompt/construct';
 import { missingVariableNotice } from '../../lib/prompt/construct';
 import { clonePromptRequest } from '../../lib/prompt/request';
+import { generateId } from '../../lib/pageTree';
 import {
   builtInContextItems,
   contextCurrentFile,
@@ -61,6 +62,8 @@ export interface RunPorts {
   runAgents(request: PromptRequest, result: PromptResultRecord): Promise<void>;
   confirmProjectAgent(request: PromptRequest): void;
   tokenCounts(): { tokens: number; words: number };
+  /** Starts following the editor's selection for the run's insert; null without one. */
+  followSelection(): number | null;
   setVariable(title: string, value: string): boolean;
   layout: {
     ctrlDown(): boolean;
@@ -78,6 +81,12 @@ export interface RunRecords {
 }
 
 type Prompt = EnginePrompt & { entry?: { contextTypes?: ContextId[] } };
+
+/** Whether a run dialog value was entered for this prompt (analysis runs carry a copy of it). */
+const sameDialogPrompt = (value: PromptParameterValue, prompt: EnginePrompt) =>
+  value.prompt === prompt || (value.prompt as EnginePrompt | undefined)?.id === prompt.id;
+/** A value that names no prompt is taken for the prompt at hand. */
+const enteredFor = (value: PromptParameterValue, prompt: EnginePrompt) => !value.prompt || sameDialogPrompt(value, prompt);
 
 const resultTabOf = (prompt: EnginePrompt) => (prompt.promptType === 'chat' ? CHAT_TAB : PROMPTS_TAB);
 
@@ -140,6 +149,7 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
 
   function createPromptResult2(request: PromptRequest): PromptResultRecord {
     const record: PromptResultRecord = {
+      id: generateId(),
       request,
       prompt: request.prompt,
       text: '',
@@ -437,12 +447,13 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
     request.userInputs = chat ? dialogInputs : mergeById(dialogInputs, request.userInputs);
     // A temperature chosen in the selector, the dialog or the preview stays on the request.
     request.promptTimes = runCount(request);
-    const dialogValues = s.promptParametersValue as PromptParameterValue[];
+    // The dialog's values are those of the prompt it was last opened for: another prompt's stay out,
+    // and a caller's own list (the brainstorm view's fields) is never grown in place.
+    const dialogValues = (s.promptParametersValue as PromptParameterValue[]).filter((v) => enteredFor(v, P));
     if (!request.parametersValue) request.parametersValue = [...dialogValues];
     else {
-      for (const v of dialogValues) {
-        if (!request.parametersValue.some((x) => x.name === v.name)) request.parametersValue.push(v);
-      }
+      const own = request.parametersValue;
+      request.parametersValue = [...own, ...dialogValues.filter((v) => !own.some((x) => x.name === v.name))];
     }
   }
 
@@ -470,6 +481,8 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
     const P = request.prompt;
     const M = modelOf(request);
     if (P.tabId) setCurrentTabId(P.tabId);
+    // a reply or a re-run keeps the passage of the run it continues
+    if (request.runSelection === undefined) request.runSelection = ports.followSelection();
     s.promptUserInputs = [];
     const showDialog =
       !ports.layout.ctrlDown() &&
@@ -508,7 +521,7 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
     const previous = s.promptParametersValue as PromptParameterValue[];
     s.promptParametersValue = (P.parameters ?? []).map((param) => {
       const last = previous.find((v) => v.prompt === P && v.name === param.name) ??
-        previous.find((v) => (v.prompt as EnginePrompt | undefined)?.id === P.id && v.name === param.name);
+        previous.find((v) => sameDialogPrompt(v, P) && v.name === param.name);
       const p = param as unknown as Record<string, unknown>;
       return {
         name: param.name,
@@ -646,7 +659,8 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
         forceShowContextSelection: false,
         promptSource: 'brainstorm',
         contextTypes: resolveContextIds(s.brainstormPromptContext as ContextId[], ports.project()),
-        parametersValue,
+        // what this run used, whatever the writer types into the view's fields later
+        parametersValue: parametersValue.map((v) => ({ ...v })),
       });
     } finally {
       s.brainstormPromptRunning = false;

@@ -19,6 +19,7 @@ import { useFilesStore } from '../files';
 import { usePromptAgentStore } from '../promptAgent';
 import { activeLayoutStore, type LayoutStore } from '../layoutAccess';
 import { currentEditor, getDocumentMarkdown, getRangeMarkdown, getSelectedMarkdown, getSelectedText } from '../editor';
+import { followSelection } from '../../lib/runSelection';
 import type { PromptsState } from './state';
 import type { RunPorts } from './run';
 import type { ModelRemovalPorts } from './localModels';
@@ -144,6 +145,7 @@ export function createRunPorts(state: PromptsState, push: EngineDeps['pushLastPr
       const files = useFilesStore();
       return { tokens: files.getCurrentTextTokens()?.length ?? 0, words: files.getCurrentTextWords() };
     },
+    followSelection: () => followSelection(currentEditor()),
     setVariable: (title, value) => {
       const v = useFilesStore().variables.find((x) => x.title === title);
       if (!v) return false;
