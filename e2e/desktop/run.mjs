@@ -7,7 +7,7 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { inNamespace, namespacesWork, printSummary, runCommand, runQueue, workerCount } from '../lib/parallel.mjs';
+import { inNamespace, longestFirst, namespacesWork, printSummary, runCommand, runQueue, workerCount } from '../lib/parallel.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const buildDir = resolve(process.argv[2] ?? 'build/shell');
@@ -78,7 +78,7 @@ function failuresOf(file, { status, output }, shellLog) {
 
 // A file that fails is run once more: real windows on a busy machine, and a second failure is the one
 // that counts. What failed the first time is listed at the end as flaky.
-const results = await runQueue(files, workers, async (file) => {
+const results = await runQueue(longestFirst(files, here), workers, async (file) => {
   const shellLog = join(logDir, `${file}.log`);
   const show = ({ output, status, seconds }, what) => {
     if (workers > 1) process.stdout.write(`\n== ${file}${what}\n${output}`);

@@ -2,6 +2,8 @@
 // of its own (the web build knows only the stand-ins' default ports, so each file needs a loopback of
 // its own to start them), and as many files run at once as the machine has cores to spare.
 import { spawn, spawnSync } from 'node:child_process';
+import { statSync } from 'node:fs';
+import { join } from 'node:path';
 import { availableParallelism } from 'node:os';
 
 // root makes the namespace directly; anyone else gets one inside a user namespace of their own
@@ -26,6 +28,13 @@ export function workerCount(fileCount, isolated) {
   const cores = availableParallelism(); // follows the process's CPU affinity (taskset)
   return Math.max(1, Math.min(cores - 1, fileCount, limit > 0 ? limit : Infinity));
 }
+
+/**
+ * The longest files first, so that the last ones to start are short and no worker runs alone for
+ * long at the end: a file's size stands for its running time (they go closely together here).
+ */
+export const longestFirst = (files, folder) =>
+  files.map((file) => ({ file, size: statSync(join(folder, file)).size })).sort((a, b) => b.size - a.size).map(({ file }) => file);
 
 /** Calls `work(item)` for every item, `workers` at a time, in the items' order; results in that order. */
 export async function runQueue(items, workers, work) {

@@ -14,7 +14,8 @@ export default class RetryReporter implements Reporter {
     const first = testCase.result().errors?.[0];
     // where in our own code it failed: the first stack frame outside node_modules
     const frame = first?.stack?.split('\n').find((line) => /^\s+at /.test(line) && !line.includes('node_modules'));
-    const failure = [...(first?.message ?? 'no error recorded').split('\n').slice(0, MESSAGE_LINES), frame?.trim()].filter(Boolean).join('\n');
+    const message = (first?.message ?? 'no error recorded').replace(/\x1b\[[0-9;]*m/g, '');
+    const failure = [...message.split('\n').slice(0, MESSAGE_LINES), frame?.trim()].filter(Boolean).join('\n');
     const entry = { file: path.relative(repoRoot, testCase.module.moduleId), test: testCase.fullName, failure };
     fs.appendFileSync(log, `${JSON.stringify(entry)}\n`);
   }
