@@ -8,7 +8,7 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { inNamespace, longestFirst, namespacesWork, printSummary, runCommand, runQueue, workerCount } from './lib/parallel.mjs';
+import { inNamespace, keepTimes, longestFirst, namespacesWork, printSummary, runCommand, runQueue, workerCount } from './lib/parallel.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
 const FILE_TIMEOUT_MS = 20 * 60 * 1000;
@@ -44,7 +44,7 @@ console.log(`[e2e] ${files.length} browser test file(s), ${workers} at a time`);
 
 const retriesDir = mkdtempSync(join(tmpdir(), 'tolvane-e2e-retries-'));
 const vitest = [process.execPath, join(root, 'node_modules/vitest/vitest.mjs'), 'run', '--config', 'e2e/vitest.config.ts'];
-const results = await runQueue(longestFirst(files, root), workers, async (file) => {
+const results = await runQueue(longestFirst('browser', files, root), workers, async (file) => {
   const retries = join(retriesDir, `${files.indexOf(file)}.jsonl`);
   const command = [...vitest, file, ...vitestArgs];
   const result = await runCommand(isolated ? inNamespace(command) : command, {
@@ -59,6 +59,7 @@ const results = await runQueue(longestFirst(files, root), workers, async (file) 
   return { file, ...result, flaky };
 });
 rmSync(retriesDir, { recursive: true, force: true });
+keepTimes('browser', results);
 
 // Vitest's own summary of a failed file: from its "Failed Tests" section on, without the stack frames.
 const failureOf = (coloured) => {

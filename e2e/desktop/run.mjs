@@ -7,7 +7,7 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { inNamespace, longestFirst, namespacesWork, printSummary, runCommand, runQueue, workerCount } from '../lib/parallel.mjs';
+import { inNamespace, keepTimes, longestFirst, namespacesWork, printSummary, runCommand, runQueue, workerCount } from '../lib/parallel.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const buildDir = resolve(process.argv[2] ?? 'build/shell');
@@ -78,7 +78,7 @@ function failuresOf(file, { status, output }, shellLog) {
 
 // A file that fails is run once more: real windows on a busy machine, and a second failure is the one
 // that counts. What failed the first time is listed at the end as flaky.
-const results = await runQueue(longestFirst(files, here), workers, async (file) => {
+const results = await runQueue(longestFirst('desktop', files, here), workers, async (file) => {
   const shellLog = join(logDir, `${file}.log`);
   const show = ({ output, status, seconds }, what) => {
     if (workers > 1) process.stdout.write(`\n== ${file}${what}\n${output}`);
@@ -86,15 +86,16 @@ const results = await runQueue(longestFirst(files, here), workers, async (file) 
   };
   const first = await runFile(file, shellLog);
   show(first, '');
-  if (first.status === 0) return { file, status: 0 };
+  if (first.status === 0) return { file, status: 0, seconds: first.seconds };
   const firstFailures = failuresOf(file, first, shellLog);
   rmSync(shellLog, { force: true });
   const second = await runFile(file, shellLog);
   show(second, ' (run again)');
-  if (second.status === 0) return { file, status: 0, flaky: firstFailures };
-  return { file, status: second.status, failed: failuresOf(file, second, shellLog) };
+  if (second.status === 0) return { file, status: 0, seconds: first.seconds, flaky: firstFailures };
+  return { file, status: second.status, seconds: first.seconds, failed: failuresOf(file, second, shellLog) };
 });
 
+keepTimes('desktop', results);
 printSummary('desktop', {
   total: files.length,
   failedFiles: results.filter((result) => result.status !== 0).length,

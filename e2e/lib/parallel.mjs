@@ -2,8 +2,9 @@
 // of its own (the web build knows only the stand-ins' default ports, so each file needs a loopback of
 // its own to start them), and as many files run at once as the machine has cores to spare.
 import { spawn, spawnSync } from 'node:child_process';
-import { statSync } from 'node:fs';
+import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { availableParallelism } from 'node:os';
 
 // root makes the namespace directly; anyone else gets one inside a user namespace of their own
@@ -29,12 +30,39 @@ export function workerCount(fileCount, isolated) {
   return Math.max(1, Math.min(cores - 1, fileCount, limit > 0 ? limit : Infinity));
 }
 
+// How long each file took in the last run here, kept with the builds (never committed).
+const timesFile = (suite) => fileURLToPath(new URL(`../../build/test-times/${suite}.json`, import.meta.url));
+const lastTimes = (suite) => {
+  try {
+    return JSON.parse(readFileSync(timesFile(suite), 'utf8'));
+  } catch {
+    return {};
+  }
+};
+
 /**
  * The longest files first, so that the last ones to start are short and no worker runs alone for
- * long at the end: a file's size stands for its running time (they go closely together here).
+ * long at the end: by their time in the last run; files not run here before (all of them on a fresh
+ * machine) come first, largest first, as a file's size goes roughly with its time.
  */
-export const longestFirst = (files, folder) =>
-  files.map((file) => ({ file, size: statSync(join(folder, file)).size })).sort((a, b) => b.size - a.size).map(({ file }) => file);
+export function longestFirst(suite, files, folder) {
+  const last = lastTimes(suite);
+  const size = (file) => statSync(join(folder, file)).size;
+  const unknown = files.filter((file) => last[file] === undefined).sort((a, b) => size(b) - size(a));
+  const known = files.filter((file) => last[file] !== undefined).sort((a, b) => last[b] - last[a]);
+  return [...unknown, ...known];
+}
+
+/** Keeps each file's time of this run for the next run's order. */
+export function keepTimes(suite, results) {
+  const times = { ...lastTimes(suite), ...Object.fromEntries(results.map(({ file, seconds }) => [file, seconds])) };
+  try {
+    mkdirSync(fileURLToPath(new URL('../../build/test-times/', import.meta.url)), { recursive: true });
+    writeFileSync(timesFile(suite), `${JSON.stringify(times, null, 1)}\n`);
+  } catch (error) {
+    console.warn(`[${suite}] the files' times were not kept: ${error.message}`);
+  }
+}
 
 /** Calls `work(item)` for every item, `workers` at a time, in the items' order; results in that order. */
 export async function runQueue(items, workers, work) {

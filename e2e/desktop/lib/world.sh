@@ -11,11 +11,25 @@ dbus-run-session -- bash -c '
   set -euo pipefail
   # an empty password creates no login keyring
   echo -n "tolvane-test" | XDG_DATA_HOME="$XDG_RUNTIME_DIR/keyring-data" gnome-keyring-daemon --unlock --components=secrets >/dev/null
-  # Xvfb takes the first free display number itself and tells it, so parallel files never race for one
-  mkfifo "$XDG_RUNTIME_DIR/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$XDG_RUNTIME_DIR/display" 2>"$XDG_RUNTIME_DIR/xvfb.log" &
-  xvfb=$!
-  read -r display <"$XDG_RUNTIME_DIR/display" || { cat "$XDG_RUNTIME_DIR/xvfb.log" >&2; exit 1; }
+  # a display number that no other X server on this machine holds: Xvfb takes the number's lock file
+  # or ends at once. (Xvfb choosing by itself, -displayfd, takes no lock and would give every network
+  # namespace :0, whose socket file they would then remove for each other.)
+  display=
+  for ((n = 100; n < 1000; n++)); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp 2>"$XDG_RUNTIME_DIR/xvfb.log" &
+    xvfb=$!
+    # ready once the lock names it and its socket is there
+    for ((i = 0; i < 100; i++)); do
+      kill -0 "$xvfb" 2>/dev/null || break
+      if [ "$({ tr -d " " <"/tmp/.X$n-lock"; } 2>/dev/null)" = "$xvfb" ] && [ -S "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+      sleep 0.1
+    done
+    [ -n "$display" ] && break
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+  done
+  [ -n "$display" ] || { cat "$XDG_RUNTIME_DIR/xvfb.log" >&2; exit 1; }
   status=0
   DISPLAY=":$display" "$@" || status=$?
   kill "$xvfb" 2>/dev/null || true
