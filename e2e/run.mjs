@@ -59,7 +59,7 @@ const results = await runQueue(longestFirst('browser', files, root), workers, as
   return { file, ...result, flaky };
 });
 rmSync(retriesDir, { recursive: true, force: true });
-keepTimes('browser', results);
+keepTimes('browser', results, root);
 
 // Vitest's own summary of a failed file: from its "Failed Tests" section on, without the stack frames.
 const failureOf = (coloured) => {

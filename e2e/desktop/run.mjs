@@ -95,7 +95,7 @@ const results = await runQueue(longestFirst('desktop', files, here), workers, as
   return { file, status: second.status, seconds: first.seconds, failed: failuresOf(file, second, shellLog) };
 });
 
-keepTimes('desktop', results);
+keepTimes('desktop', results, here);
 printSummary('desktop', {
   total: files.length,
   failedFiles: results.filter((result) => result.status !== 0).length,

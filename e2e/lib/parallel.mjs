@@ -2,7 +2,7 @@
 // of its own (the web build knows only the stand-ins' default ports, so each file needs a loopback of
 // its own to start them), and as many files run at once as the machine has cores to spare.
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { availableParallelism } from 'node:os';
@@ -53,9 +53,10 @@ export function longestFirst(suite, files, folder) {
   return [...unknown, ...known];
 }
 
-/** Keeps each file's time of this run for the next run's order. */
-export function keepTimes(suite, results) {
-  const times = { ...lastTimes(suite), ...Object.fromEntries(results.map(({ file, seconds }) => [file, seconds])) };
+/** Keeps each file's time of this run for the next run's order (files since removed are dropped). */
+export function keepTimes(suite, results, folder) {
+  const kept = Object.entries(lastTimes(suite)).filter(([file]) => existsSync(join(folder, file)));
+  const times = Object.fromEntries([...kept, ...results.map(({ file, seconds }) => [file, seconds])]);
   try {
     mkdirSync(fileURLToPath(new URL('../../build/test-times/', import.meta.url)), { recursive: true });
     writeFileSync(timesFile(suite), `${JSON.stringify(times, null, 1)}\n`);
