@@ -45,9 +45,7 @@ function runFile(file, shellLog) {
 // A file that ended without that section (a crash, the time limit) is shown by the tail of its output.
 function failingTests(output) {
   const start = output.lastIndexOf('failing tests:');
-  if (start === -1) return [{ test: '', failure: output.trim().split('\n').slice(-FAILURE_LINES).join('\n') }];
-  return output
-    .slice(start)
+  const blocks = (start === -1 ? '' : output.slice(start))
     .split(/^test at .*$/m)
     .slice(1)
     .map((block) => {
@@ -55,6 +53,10 @@ function failingTests(output) {
       const test = (lines.shift() ?? '').replace(/^✖ /, '').replace(/ \([\d.]+m?s\)$/, '');
       return { test, failure: lines.slice(0, FAILURE_LINES).join('\n') };
     });
+  if (blocks.length === 0) return [{ test: '', failure: output.trim().split('\n').slice(-FAILURE_LINES).join('\n') }];
+  // tests cancelled because a hook of their suite failed: the hook's own block says why
+  const failed = blocks.filter(({ failure }) => !failure.includes('test did not finish before its parent and was cancelled'));
+  return failed.length > 0 ? failed : blocks;
 }
 
 // The shells' own complaints (page console errors, the shell's warnings); the last ones are kept.
