@@ -10,7 +10,7 @@ deps:
 	@scripts/deps.sh
 
 # The web build runs only when its inputs changed since the last one.
-UI_INPUTS := $(shell find ui -type f 2>/dev/null) vite.config.ts tsconfig.json package-lock.json
+UI_INPUTS := $(shell find ui -type f 2>/dev/null) vite.config.ts scripts/iconStyles.ts tsconfig.json package-lock.json
 dist/spa/index.html: $(UI_INPUTS)
 	npm run build:ui
 	@touch $@
@@ -42,8 +42,9 @@ test-unit: deps
 test-shell: build-shell
 	scripts/test-shell.sh $(BUILD_DIR)
 
-test-e2e: deps
-	npm run test:e2e
+# the bundle is built here once (and only when stale), not by each browser test worker
+test-e2e: build-ui
+	TOLVANE_E2E_SKIP_BUILD=1 npm run test:e2e
 
 test-desktop: build-shell
 	scripts/test-desktop.sh $(BUILD_DIR)

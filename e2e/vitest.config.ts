@@ -1,18 +1,20 @@
 import { defineConfig } from 'vitest/config';
 
-// Browser end-to-end tests: one file at a time (each starts its own stand-ins and Chromium).
+// Browser end-to-end tests. `e2e/run.mjs` starts one Vitest per file, each in a network namespace of
+// its own (each file starts its own stand-ins and Chromium), and builds the bundle once before them.
 export default defineConfig({
   test: {
     root: new URL('..', import.meta.url).pathname,
     include: ['e2e/**/*.e2e.ts'],
     exclude: ['e2e/desktop/**', 'node_modules/**'],
     environment: 'node',
-    globalSetup: ['e2e/lib/globalSetup.ts'],
     fileParallelism: false,
     maxWorkers: 1,
     testTimeout: 120_000,
-    // a real browser against real servers on a busy machine: a test that fails is run once more
+    // a real browser against real servers on a busy machine: a test that fails is run once more, and
+    // the runner lists it as flaky with its first failure
     retry: 1,
+    reporters: ['default', new URL('./lib/retryReporter.ts', import.meta.url).pathname],
     hookTimeout: 180_000,
     teardownTimeout: 60_000,
   },
