@@ -9,6 +9,7 @@ import { bootImports } from './boot/steps';
 import { installRelativeLinkHook } from './boot/relativeLinks';
 import { runsInDesktopApp } from './services/shell';
 import { afterFirstScreen, markAppMounted, markStartupStep } from './services/startupMarks';
+import { warmSplitOffScreens } from './services/warmScreens';
 
 async function start() {
   const instance = createAppInstance(App, quasarOptions);
@@ -24,3 +25,5 @@ async function start() {
 void start();
 // icons named only by data (a pack's prompt, a hub item) need the whole sets
 void afterFirstScreen().then(() => import('./css/iconSets'));
+// what the writer may open next, so that nothing opened waits on a fetch
+void afterFirstScreen().then(warmSplitOffScreens);
