@@ -63,6 +63,8 @@ describe('typing in a long page', () => {
     const paragraphs = Array.from({ length: 300 }, (_, i) => `<p>Paragraph ${i} of the harbour chapter.</p>`);
     const mounted = await mountEditor(paragraphs.join(''));
     const editor = useEditorStore().editor!;
+    // the loaded page is prepared a few blocks per task; the keys come after that
+    for (let i = 0; i < 10; i++) await new Promise((resolve) => setTimeout(resolve, 0));
     const serializer = DOMSerializer.fromSchema(editor.schema);
     const render = serializer.nodes.paragraph;
     let rendered = 0;
