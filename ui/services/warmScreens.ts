@@ -19,8 +19,8 @@ function whenIdle(): Promise<void> {
   });
 }
 
-export async function warmSplitOffScreens(screens = SCREENS): Promise<void> {
-  for (const load of screens) {
+export async function warmSplitOffScreens(): Promise<void> {
+  for (const load of SCREENS) {
     await whenIdle();
     // a screen that fails here loads (or reports its failure) when it is opened
     await load().catch(() => undefined);
