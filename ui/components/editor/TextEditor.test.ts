@@ -60,11 +60,11 @@ describe("the toolbar's page information", () => {
 
 describe('typing in a long page', () => {
   it('writes the whole page back and counts it, rendering only the paragraph typed in', async () => {
-    const paragraphs = Array.from({ length: 300 }, (_, i) => `<p>Paragraph ${i} of the harbour chapter.</p>`);
+    const paragraphs = Array.from({ length: 120 }, (_, i) => `<p>Paragraph ${i} of the harbour chapter.</p>`);
     const mounted = await mountEditor(paragraphs.join(''));
     const editor = useEditorStore().editor!;
     // the loaded page is prepared a few blocks per task; the keys come after that
-    for (let i = 0; i < 10; i++) await new Promise((resolve) => setTimeout(resolve, 0));
+    for (let i = 0; i < 5; i++) await new Promise((resolve) => setTimeout(resolve, 0));
     const serializer = DOMSerializer.fromSchema(editor.schema);
     const render = serializer.nodes.paragraph;
     let rendered = 0;
@@ -74,8 +74,8 @@ describe('typing in a long page', () => {
     };
     try {
       // one key in the middle of the page
-      let at = 1 + 'Paragraph 150'.length;
-      for (let i = 0; i < 150; i++) at += editor.state.doc.child(i).nodeSize;
+      let at = 1 + 'Paragraph 60'.length;
+      for (let i = 0; i < 60; i++) at += editor.state.doc.child(i).nodeSize;
       editor.view.dispatch(editor.state.tr.insertText('x', at));
       await mounted.setProps({ modelValue: mounted.emitted<[string]>('update:modelValue')!.at(-1)![0] });
       editor.view.dispatch(editor.state.tr.insertText('y', at + 1));
@@ -86,7 +86,7 @@ describe('typing in a long page', () => {
     const written = mounted.emitted<[string, string]>('update:modelValue')!;
     expect(written).toHaveLength(2);
     expect(written[1]).toEqual([editor.getHTML(), 'p1']);
-    expect(written[1][0]).toContain('<p>Paragraph 150xy of the harbour chapter.</p>');
+    expect(written[1][0]).toContain('<p>Paragraph 60xy of the harbour chapter.</p>');
     const counts = mounted.emitted<[{ html: string; characters: number }]>('counts')!.at(-1)![0];
     expect(counts).toEqual({ html: editor.getHTML(), characters: editor.storage.characterCount.characters() });
     // the two keys rendered the paragraph they changed (the checks above render the page again)

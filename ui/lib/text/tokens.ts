@@ -104,14 +104,15 @@ export async function countTokens(text: string, stale: () => boolean = () => fal
     const to = stablePieceEnd(text, from);
     const first = from === 0;
     // the first piece is encoded with the defaults: it is told apart from the same text further on
-    const key = (first ? '^' : '') + text.slice(from, to);
+    const piece = text.slice(from, to);
+    const key = first ? `^${piece}` : piece;
     let n = counts.get(key) ?? knownCounts.get(key);
     if (n === undefined) {
       if (stale()) {
         for (const [known, count] of counts) knownCounts.set(known, count);
         return null;
       }
-      n = llamaTokenizer.encode(text.slice(from, to), first, first).length;
+      n = llamaTokenizer.encode(piece, first, first).length;
       if (to < text.length) await nextTask();
     }
     counts.set(key, n);
