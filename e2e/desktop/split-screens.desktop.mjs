@@ -49,7 +49,17 @@ describe("each split-off screen on its first opening", () => {
     await clickButton(shell, "Continue as guest");
     // the creator's writing-style step, with its styles to choose from
     const nameField = "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]";
-    const name = await findElement(shell, nameField, "the project name field");
+    // without a project the list may come first, still fading in
+    const name = await waitFor(
+      "the project name field",
+      async () => {
+        const found = await shell.command("POST", "/elements", { using: "xpath", value: nameField });
+        if (found.length) return Object.values(found[0])[0];
+        await clickButton(shell, "New Project").catch(() => undefined);
+        return null;
+      },
+      { timeout: 60000, interval: 500 },
+    );
     await shell.command("POST", `/element/${name}/value`, { text: "Split Screens" });
     const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
     await untilPresent(shell, card, "Continue");
