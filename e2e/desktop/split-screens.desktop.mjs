@@ -106,8 +106,16 @@ describe("each split-off screen on its first opening", () => {
     await shows(".ai-menu-popup #promptSelectorCategories", "New Prompt");
     await xdotool("key", "Escape");
     await gone(".ai-menu-popup");
-    await xdotool("key", "alt+p");
-    await shows(".q-dialog", "Prompt selector (ALT + P)");
+    // back in the page, Alt+P (pressed again should the closing menu have taken it)
+    await shell.command("POST", `/element/${editor}/click`, {});
+    await xdotool("windowfocus", "--sync", windowId);
+    await waitFor('"Prompt selector (ALT + P)"', async () => {
+      await xdotool("key", "alt+p");
+      await sleep(1500);
+      return shell.execute(
+        "return [...document.querySelectorAll('.q-dialog')].some((e) => e.innerText.includes('Prompt selector (ALT + P)'));",
+      );
+    }, { timeout: 30000 });
     await shows(".q-dialog #promptSelectorCategories", "New Prompt");
   });
 });
