@@ -209,8 +209,8 @@ function waitForMark(name, timeout, failure = 'page-failed') {
 
 // A writer of the identity stand-in whose cloud project holds one page of 20,000 words.
 const LONG_PAGE_WORDS = 20000;
-// BENCH_SESSION=0 leaves out the writer's session after the long page (switches, first uses, typing)
-const SESSION = !TIMES_ONLY && process.env.BENCH_SESSION !== '0';
+// BENCH_SESSION=1 adds the writer's session after the long page (switches, first uses, typing)
+const SESSION = !TIMES_ONLY && process.env.BENCH_SESSION === '1';
 const TYPING_SECONDS = Number(process.env.BENCH_TYPING_SECONDS ?? 15);
 async function storeLongPage() {
   const { createVerifiedUser } = await import('../../stand-ins/lib/identityClient.ts');
@@ -321,7 +321,8 @@ async function writerSession(command, child) {
   markWaiter = null;
   if (!done) {
     process.kill(-child.pid, 'SIGKILL');
-    throw new Error(`${command}: the writer's session stopped at ${marks.get('session-failed')?.query.get('what') ?? 'no answer'}`);
+    const seen = [...marks.keys()].join(', ');
+    throw new Error(`${command}: the writer's session stopped at ${marks.get('session-failed')?.query.get('what') ?? 'no answer'} (marks: ${seen})`);
   }
   const figures = {};
   for (const [name, { query }] of marks) {

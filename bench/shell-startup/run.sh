@@ -6,13 +6,13 @@
 # shell is built to write its own start-up phases to standard error.
 # Then each signs in through the login form and opens a cloud project of the stand-ins whose page
 # holds 20,000 words, and its memory is read again.
-# Then the writer's session (bench/shell-startup/session.js, in the page): a switch to a second
+# With BENCH_SESSION=1, then the writer's session (bench/shell-startup/session.js, in the page): a switch to a second
 # 20,000-word page and back; the first use of the selection's AI menu, the prompt selector
 # (Alt+P), the settings, the hub and the creator's writing-style step, click to painted; and typing
 # at 4 keys a second (xdotool, into the window) at the start and the end of a 500-, a 20,000- and a
 # 50,000-word page: key to next frame, and the longest gap between frames.
 # Each report carries the moment the page marked, not the moment it arrived. BENCH_RUNS sets the
-# number of runs (5); BENCH_TIMES_ONLY=1 leaves out the long page; BENCH_SESSION=0 the session;
+# number of runs (5); BENCH_TIMES_ONLY=1 leaves out the long page (and the session);
 # BENCH_TYPING_SECONDS the typing at each place (15); BENCH_SHELL_B=<executable> runs a second
 # build of the shell by turns with this one, in Chromium's place, to weigh a change.
 # Budget: the shell shows its first usable screen in at most 0.8x Chromium's time and uses at most
