@@ -10,6 +10,7 @@ import { installRelativeLinkHook } from './boot/relativeLinks';
 import { runsInDesktopApp } from './services/shell';
 import { afterFirstScreen, markAppMounted, markStartupStep } from './services/startupMarks';
 import { installAgentHandOff } from './components/agent/handOff';
+import { warmSplitOffScreens } from './services/warmScreens';
 
 async function start() {
   const instance = createAppInstance(App, quasarOptions);
@@ -26,3 +27,5 @@ async function start() {
 void start();
 // icons named only by data (a pack's prompt, a hub item) need the whole sets
 void afterFirstScreen().then(() => import('./css/iconSets'));
+// what the writer may open next, so that nothing opened waits on a fetch
+void afterFirstScreen().then(warmSplitOffScreens);

@@ -1,7 +1,7 @@
 // Helper of run.sh.
 //   probe.mjs prepare <spa-copy>                 adds the probe script to the copy's start page
 //   probe.mjs measure <shell> <spa-copy> <runs>  times both programs and reads their memory
-import { spawn, execFileSync } from 'node:child_process';
+import { spawn, execFile, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, statSync, rmSync, existsSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -93,12 +93,17 @@ async function openPageWhenTold() {
       return text.includes(order.lastWords);
     });
     requestAnimationFrame(() => setTimeout(() => send('page-open'), 0));
+    if (order.session) import('./bench-session.js').then((m) => m.runSession(order.session));
   } catch (error) {
     const shown = document.body.innerText.replace(/\\s+/g, ' ').slice(0, 300);
     send('page-failed', '?what=' + encodeURIComponent(error.message + ' (the page shows: ' + shown + ')'));
   }
 }
 `,
+  );
+  writeFileSync(
+    join(spa, 'assets', 'bench-session.js'),
+    readFileSync(new URL('./session.js', import.meta.url), 'utf8').replace('__BEACON__', `http://127.0.0.1:${BEACON_PORT}`),
   );
   const indexPath = join(spa, 'index.html');
   const html = readFileSync(indexPath, 'utf8');
@@ -122,6 +127,8 @@ let marks = new Map();
 let markWaiter = null;
 // the writer and project the page is to open, handed over once the first screen is measured
 let order = null;
+// the writer's session waits until the long page's memory is read
+let sessionGo = false;
 // the page's wall-clock moments on this process's monotonic clock
 const wallClockAt = performance.timeOrigin + performance.now();
 const hrtimeAt = process.hrtime.bigint();
@@ -129,6 +136,18 @@ const hrtimeOfWallClock = (ms) => (Number.isFinite(ms) && ms > 0 ? hrtimeAt + Bi
 const beacon = createServer((req, res) => {
   const url = new URL(req.url, 'http://x');
   const name = url.pathname.slice(1);
+  if (name === '__keys') {
+    pressKeys(url.searchParams).then(
+      () => res.writeHead(200, { 'Access-Control-Allow-Origin': '*' }).end(),
+      (error) => res.writeHead(500, { 'Access-Control-Allow-Origin': '*' }).end(String(error)),
+    );
+    return;
+  }
+  if (name === '__session') {
+    res.writeHead(sessionGo ? 200 : 204, { 'Access-Control-Allow-Origin': '*' });
+    res.end();
+    return;
+  }
   if (name === '__order') {
     res.writeHead(order ? 200 : 204, { 'Access-Control-Allow-Origin': '*', 'Content-Type': 'application/json' });
     res.end(order ? JSON.stringify(order) : undefined);
@@ -140,6 +159,17 @@ const beacon = createServer((req, res) => {
   markWaiter?.();
 });
 await new Promise((r) => beacon.listen(BEACON_PORT, '127.0.0.1', r));
+
+// the window of the program now running (one at a time) takes the keys, as a writer's would
+async function pressKeys(query) {
+  const xdotool = (...argv) => new Promise((done, fail) =>
+    execFile('xdotool', argv, (error, stdout) => (error ? fail(error) : done(stdout))));
+  const windows = (await xdotool('search', '--onlyvisible', '--name', 'Tolvane')).trim().split('\n').filter(Boolean);
+  if (!windows.length) throw new Error('no window');
+  await xdotool('windowfocus', '--sync', windows.at(-1));
+  if (query.has('type')) await xdotool('type', '--delay', query.get('delay') ?? '250', query.get('type'));
+  else await xdotool('key', query.get('key'));
+}
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png',
   '.svg': 'image/svg+xml', '.ico': 'image/vnd.microsoft.icon', '.woff': 'font/woff', '.woff2': 'font/woff2',
@@ -164,11 +194,11 @@ const TIMES_ONLY = process.env.BENCH_TIMES_ONLY === '1';
 const FIRST_SCREEN = 'first-usable-screen';
 const PAGE_OPEN = 'page-open';
 
-function waitForMark(name, timeout) {
+function waitForMark(name, timeout, failure = 'page-failed') {
   return new Promise((resolveMark) => {
     const timer = setTimeout(() => resolveMark(false), timeout);
     markWaiter = () => {
-      if (marks.has(name) || marks.has('page-failed')) {
+      if (marks.has(name) || marks.has(failure)) {
         clearTimeout(timer);
         resolveMark(marks.has(name));
       }
@@ -179,6 +209,9 @@ function waitForMark(name, timeout) {
 
 // A writer of the identity stand-in whose cloud project holds one page of 20,000 words.
 const LONG_PAGE_WORDS = 20000;
+// BENCH_SESSION=1 adds the writer's session after the long page (switches, first uses, typing)
+const SESSION = !TIMES_ONLY && process.env.BENCH_SESSION === '1';
+const TYPING_SECONDS = Number(process.env.BENCH_TYPING_SECONDS ?? 15);
 async function storeLongPage() {
   const { createVerifiedUser } = await import('../../stand-ins/lib/identityClient.ts');
   const email = `bench-${process.pid}@example.com`;
@@ -196,15 +229,22 @@ async function storeLongPage() {
   await post('User/OnLogin');
   await post('User/State', { projectCreated: true });
   const words = ['the', 'harbour', 'light', 'turned', 'over', 'grey', 'water', 'while', 'gulls', 'waited', 'on', 'salt', 'rails'];
-  const paragraphs = [];
-  for (let n = 0; n < LONG_PAGE_WORDS; n += 100) {
-    const text = Array.from({ length: 100 }, (_, i) => words[(n + i * 7) % words.length]).join(' ');
-    paragraphs.push(`<p>${text}.</p>`);
-  }
-  const lastWords = `paragraph ${paragraphs.length} ends here`;
-  paragraphs.push(`<p>${lastWords}</p>`);
+  const page = (title, count, order) => {
+    const paragraphs = [];
+    for (let n = 0; n < count; n += 100) {
+      const text = Array.from({ length: Math.min(100, count - n) }, (_, i) => words[(n + i * 7) % words.length]).join(' ');
+      paragraphs.push(`<p>${text}.</p>`);
+    }
+    const lastWords = `${title} ends here`;
+    paragraphs.push(`<p>${lastWords}</p>`);
+    const file = { id: crypto.randomUUID(), title, content: paragraphs.join(''), order, parentId: null, expanded: true };
+    return { file, shown: { title, words: count, lastWords } };
+  };
+  // the long page the sign-in opens, a second one to switch to, and the pages typed in
+  const pages = [page('Chapter 1', LONG_PAGE_WORDS, 0), page('Chapter 2', LONG_PAGE_WORDS, 1), page('Short Page', 500, 2), page('Long Page', 50000, 3)];
+  const [first, second, short, long] = pages.map((p) => p.shown);
   const projectId = crypto.randomUUID();
-  const files = [{ id: crypto.randomUUID(), title: 'Chapter 1', content: paragraphs.join(''), order: 0, parentId: null, expanded: true }];
+  const files = pages.map((p) => p.file);
   const name = 'Long Harbour';
   await post('Project/Projects', {
     projectName: name,
@@ -212,7 +252,8 @@ async function storeLongPage() {
     data: { projectId, projectName: name, projectType: 'story', projectSettings: { syncToCloud: true }, variables: [], files },
     userSettings: {},
   });
-  return { email, password, project: name, page: 'Chapter 1', lastWords };
+  const session = SESSION ? { first, second, typing: [short, first, long], typingSeconds: TYPING_SECONDS } : undefined;
+  return { email, password, project: name, page: first.title, lastWords: first.lastWords, session };
 }
 
 async function once(command, argv, env) {
@@ -267,8 +308,28 @@ async function once(command, argv, env) {
   // from the hand-over (the page asks for it every 200 ms), not from the start
   const pageOpenMs = Number(marks.get(PAGE_OPEN).at - handedOver) / 1e6;
   const pageMem = await settledMemoryKiB(child.pid);
+  const session = SESSION ? await writerSession(command, child) : undefined;
   await stop(child);
-  return { ...run, pageOpenMs, pagePss: pageMem.pss, pageRss: pageMem.rss };
+  return { ...run, pageOpenMs, pagePss: pageMem.pss, pageRss: pageMem.rss, session };
+}
+
+// The figures of the writer's session: name → number
+async function writerSession(command, child) {
+  sessionGo = true;
+  const done = await waitForMark('session-done', 20 * 60000, 'session-failed');
+  sessionGo = false;
+  markWaiter = null;
+  if (!done) {
+    process.kill(-child.pid, 'SIGKILL');
+    const seen = [...marks.keys()].join(', ');
+    throw new Error(`${command}: the writer's session stopped at ${marks.get('session-failed')?.query.get('what') ?? 'no answer'} (marks: ${seen})`);
+  }
+  const figures = {};
+  for (const [name, { query }] of marks) {
+    if (!/^(switch|first-use|typing-)/.test(name)) continue;
+    for (const [key, value] of query) if (key !== 'at') figures[key === 'ms' ? name : `${name}:${key}`] = Number(value);
+  }
+  return figures;
 }
 
 // What the asset table cost the shell up to the first usable screen: files served, the time from
@@ -364,3 +425,37 @@ console.log(`start to first usable screen ratio ${timeRatio.toFixed(2)}x (budget
 const pageMemRatio = shell.pagePss / chrome.pagePss;
 console.log(`memory ratio after the first usable screen ${memRatio.toFixed(2)}x (budget 0.5x): ${memRatio <= 0.5 ? 'within' : 'OVER'}`);
 if (!TIMES_ONLY) console.log(`memory ratio after the ${LONG_PAGE_WORDS}-word page ${pageMemRatio.toFixed(2)}x (budget 0.5x): ${pageMemRatio <= 0.5 ? 'within' : 'OVER'}`);
+
+// The writer's session, the shell against Chromium, each figure against its budget
+if (SESSION) {
+  const figure = (rs, key) => median(rs.map((r) => r.session?.[key]).filter((x) => Number.isFinite(x)));
+  const verdict = (ok) => (ok ? 'within' : 'OVER');
+  const ms = (x) => `${Number.isFinite(x) ? x.toFixed(0) : '-'} ms`;
+  const pair = (key) => [figure(shellRuns, key), figure(chromiumRuns, key)];
+  console.log(`writer's session (medians of ${runs} runs; typing ${TYPING_SECONDS} s at 4 keys a second at each end of the page)`);
+  console.log('typing: key to next frame median / p95 / longest frame gap    shell                 chromium');
+  for (const words of [500, 20000, 50000])
+    for (const where of ['start', 'end']) {
+      const key = `typing-${words}-${where}`;
+      const cells = [shellRuns, chromiumRuns].map((rs) =>
+        ['median', 'p95', 'gap'].map((k) => figure(rs, `${key}:${k}`).toFixed(0)).join(' / ').padEnd(22));
+      console.log(`  ${String(words).padStart(5)} words, ${where.padEnd(5)}                                ${cells.join('')}`);
+    }
+  for (const where of ['start', 'end'])
+    for (const [name, rs] of [['shell', shellRuns], ['chromium', chromiumRuns]]) {
+      const ratio = figure(rs, `typing-50000-${where}:median`) / figure(rs, `typing-500-${where}:median`);
+      const gap = Math.max(...[500, 20000, 50000].map((w) => figure(rs, `typing-${w}-${where}:gap`)));
+      console.log(`typing at the ${where}, ${name}: 50,000 against 500 words ${ratio.toFixed(2)}x (budget 1.2x): ${verdict(ratio <= 1.2)}; ` +
+        `longest frame gap ${ms(gap)} (budget 50 ms): ${verdict(gap <= 50)}`);
+    }
+  const signIn = [pick(shellRuns, 'pageOpenMs'), pick(chromiumRuns, 'pageOpenMs')];
+  console.log(`sign-in to the ${LONG_PAGE_WORDS}-word page shown: ratio ${(signIn[0] / signIn[1]).toFixed(2)}x (budget 1.2x): ${verdict(signIn[0] / signIn[1] <= 1.2)}`);
+  for (const key of ['switch', 'switch-back']) {
+    const [s, c] = pair(key);
+    console.log(`${key === 'switch' ? 'switch' : 'switch back'} between two ${LONG_PAGE_WORDS}-word pages: shell ${ms(s)}, chromium ${ms(c)}, ratio ${(s / c).toFixed(2)}x (budget 1.2x): ${verdict(s / c <= 1.2)}`);
+  }
+  for (const use of ['settings', 'ai-menu', 'prompt-selector', 'writing-style', 'hub']) {
+    const [s, c] = pair(`first-use:${use}`);
+    console.log(`first use of ${use}, click to painted: shell ${ms(s)} (budget 300 ms): ${verdict(s <= 300)}, chromium ${ms(c)}, ratio ${(s / c).toFixed(2)}x (budget 1.5x): ${verdict(s / c <= 1.5)}`);
+  }
+}

@@ -6,11 +6,20 @@
 # shell is built to write its own start-up phases to standard error.
 # Then each signs in through the login form and opens a cloud project of the stand-ins whose page
 # holds 20,000 words, and its memory is read again.
+# With BENCH_SESSION=1, then the writer's session (bench/shell-startup/session.js, in the page): a switch to a second
+# 20,000-word page and back; the first use of the selection's AI menu, the prompt selector
+# (Alt+P), the settings, the hub and the creator's writing-style step, click to painted; and typing
+# at 4 keys a second (xdotool, into the window) at the start and the end of a 500-, a 20,000- and a
+# 50,000-word page: key to next frame, and the longest gap between frames.
 # Each report carries the moment the page marked, not the moment it arrived. BENCH_RUNS sets the
-# number of runs (5); BENCH_TIMES_ONLY=1 leaves out the long page; BENCH_SHELL_B=<executable> runs a
-# second build of the shell by turns with this one, in Chromium's place, to weigh a change.
+# number of runs (5); BENCH_TIMES_ONLY=1 leaves out the long page (and the session);
+# BENCH_TYPING_SECONDS the typing at each place (15); BENCH_SHELL_B=<executable> runs a second
+# build of the shell by turns with this one, in Chromium's place, to weigh a change.
 # Budget: the shell shows its first usable screen in at most 0.8x Chromium's time and uses at most
-# 0.5x its memory (PSS of all processes) after it and after the long page.
+# 0.5x its memory (PSS of all processes) after it and after the long page; sign-in to the long
+# page shown and a switch between two long pages take at most 1.2x Chromium's; each first use at
+# most 300 ms and 1.5x Chromium's; typing in the 50,000-word page takes at most 1.2x the 500-word
+# page's median, with no frame gap over 50 ms, in each program.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # The release web build knows only the stand-ins' default ports: a private network namespace

@@ -91,7 +91,7 @@ async function pipelineRead(kind: 'html' | 'sanitised'): Promise<number> {
     requestFrame: (cb) => void setTimeout(cb, 16),
     runAgents: async () => undefined,
     confirmProjectAgent: () => undefined,
-    tokenCounts: () => ({ tokens: 0, words: 0 }),
+    tokenCounts: async () => ({ tokens: 0, words: 0 }),
     followSelection: () => null,
     setVariable: () => false,
     layout: {

@@ -37,5 +37,5 @@ export {
   stripHtmlTags,
 } from './text/strings';
 export { computeWordDiff } from './text/diff';
-export { encodeTokens } from './text/tokens';
+export { countTokens, encodeTokens } from './text/tokens';
 export { md5Hex, bytesToBase64 } from './text/hash';

@@ -3,6 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils';
 import { createPinia, setActivePinia, type Pinia } from 'pinia';
 import { Quasar } from 'quasar';
+import { DOMSerializer } from '@tiptap/pm/model';
+import { useEditorStore } from '../../stores/editor';
 import { usePromptsStore } from '../../stores/prompts';
 import TextEditor from './TextEditor.vue';
 
@@ -19,10 +21,10 @@ afterEach(() => {
   document.body.innerHTML = '';
 });
 
-async function mountEditor() {
+async function mountEditor(modelValue = '<p>The keeper climbed the stairs.</p>') {
   wrapper = mount(TextEditor, {
     attachTo: document.body,
-    props: { modelValue: '<p>The keeper climbed the stairs.</p>', pageId: 'p1' },
+    props: { modelValue, pageId: 'p1' },
     global: { plugins: [Quasar, pinia] },
   });
   await flushPromises();
@@ -53,5 +55,41 @@ describe("the toolbar's page information", () => {
     expect(document.querySelector('#promptSelectorCategories')).toBeNull();
     await editor.find('#togglePrompts').trigger('click');
     await vi.waitFor(() => expect(document.querySelector('#promptSelectorCategories')?.textContent).toContain('New Prompt'));
+  });
+});
+
+describe('typing in a long page', () => {
+  it('writes the whole page back and counts it, rendering only the paragraph typed in', async () => {
+    const paragraphs = Array.from({ length: 120 }, (_, i) => `<p>Paragraph ${i} of the harbour chapter.</p>`);
+    const mounted = await mountEditor(paragraphs.join(''));
+    const editor = useEditorStore().editor!;
+    // the loaded page is prepared a few blocks per task; the keys come after that
+    for (let i = 0; i < 5; i++) await new Promise((resolve) => setTimeout(resolve, 0));
+    const serializer = DOMSerializer.fromSchema(editor.schema);
+    const render = serializer.nodes.paragraph;
+    let rendered = 0;
+    serializer.nodes.paragraph = (node) => {
+      rendered++;
+      return render(node);
+    };
+    try {
+      // one key in the middle of the page
+      let at = 1 + 'Paragraph 60'.length;
+      for (let i = 0; i < 60; i++) at += editor.state.doc.child(i).nodeSize;
+      editor.view.dispatch(editor.state.tr.insertText('x', at));
+      await mounted.setProps({ modelValue: mounted.emitted<[string]>('update:modelValue')!.at(-1)![0] });
+      editor.view.dispatch(editor.state.tr.insertText('y', at + 1));
+      await flushPromises();
+    } finally {
+      serializer.nodes.paragraph = render;
+    }
+    const written = mounted.emitted<[string, string]>('update:modelValue')!;
+    expect(written).toHaveLength(2);
+    expect(written[1]).toEqual([editor.getHTML(), 'p1']);
+    expect(written[1][0]).toContain('<p>Paragraph 60xy of the harbour chapter.</p>');
+    const counts = mounted.emitted<[{ html: string; characters: number }]>('counts')!.at(-1)![0];
+    expect(counts).toEqual({ html: editor.getHTML(), characters: editor.storage.characterCount.characters() });
+    // the two keys rendered the paragraph they changed (the checks above render the page again)
+    expect(rendered).toBeLessThanOrEqual(2);
   });
 });

@@ -1,6 +1,6 @@
-import { beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import llamaTokenizer from 'llama-tokenizer-js';
-import { encodeTokens, loadTokenizer, TOKEN_PIECE_CHARS } from './tokens';
+import { countTokens, encodeTokens, loadTokenizer, TOKEN_PIECE_CHARS } from './tokens';
 
 beforeAll(() => loadTokenizer());
 
@@ -25,5 +25,32 @@ describe('token ids of a long text', () => {
     expect(Math.abs(encodeTokens(text).length - whole)).toBeLessThanOrEqual(cuts);
     // a surrogate pair is never cut: no unknown-character fallback
     expect(encodeTokens(text)).not.toContain(0);
+  });
+});
+
+describe('the token count of a page', () => {
+  it('is the length of its token ids, and a recount after an edit encodes only the edited piece', async () => {
+    const page = paragraphs(1500);
+    expect(await countTokens(page)).toBe(encodeTokens(page).length);
+
+    const middle = page.indexOf('<p>Line 750:');
+    const edited = page.slice(0, middle) + '<p>Line 750: the quick brown fox, naïve café 😀 jumps and jumps.</p>\n' + page.slice(page.indexOf('<p>Line 751:'));
+    const encode = vi.spyOn(llamaTokenizer, 'encode');
+    let count: number | null;
+    let encoded: number[];
+    try {
+      count = await countTokens(edited);
+      encoded = encode.mock.calls.map(([text]) => text.length);
+    } finally {
+      encode.mockRestore();
+    }
+    expect(count).toBe(encodeTokens(edited).length);
+    expect(encoded.length).toBeGreaterThan(0);
+    expect(encoded.reduce((sum, n) => sum + n, 0)).toBeLessThanOrEqual(TOKEN_PIECE_CHARS);
+  });
+
+  it('stops once a later count is asked for', async () => {
+    let asked = 0;
+    expect(await countTokens(paragraphs(2000), () => ++asked > 2)).toBeNull();
   });
 });

@@ -58,3 +58,67 @@ export function encodeTokens(text: string): number[] {
   }
   return ids;
 }
+
+// Where a counted piece ends: at the first white space after a block's end past a quarter of the
+// longest piece, so that the cuts stay with the text and an edit changes only its own piece.
+const BLOCK_END = /<\/(?:p|h[1-6]|li|blockquote|pre|summary|div)>/g;
+
+function stablePieceEnd(text: string, from: number): number {
+  if (text.length - from <= TOKEN_PIECE_CHARS) return text.length;
+  BLOCK_END.lastIndex = from + TOKEN_PIECE_CHARS / 4;
+  const block = BLOCK_END.exec(text);
+  if (block) {
+    const space = text.slice(BLOCK_END.lastIndex, from + TOKEN_PIECE_CHARS).search(/\s/);
+    if (space >= 0) return BLOCK_END.lastIndex + space;
+  }
+  return pieceEnd(text, from);
+}
+
+// counts of the pieces of the last text counted: a recount encodes only the pieces that changed
+let knownCounts = new Map<string, number>();
+
+// a message, not a timer: nested timers are held back by 4 ms each
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
+/**
+ * The length of `encodeTokens(text)`, in pieces cut before white space (the same count), each
+ * piece not met in the last count encoded in a task of its own, so that a long page never holds
+ * the page for the whole count. `stale` is asked between pieces: a count no longer wanted stops
+ * with null.
+ */
+export async function countTokens(text: string, stale: () => boolean = () => false): Promise<number | null> {
+  if (!text) return 0;
+  const llamaTokenizer = loadedTokenizer();
+  const counts = new Map<string, number>();
+  let total = 0;
+  for (let from = 0; from < text.length; ) {
+    const to = stablePieceEnd(text, from);
+    const first = from === 0;
+    // the first piece is encoded with the defaults: it is told apart from the same text further on
+    const piece = text.slice(from, to);
+    const key = first ? `^${piece}` : piece;
+    let n = counts.get(key) ?? knownCounts.get(key);
+    if (n === undefined) {
+      if (stale()) {
+        for (const [known, count] of counts) knownCounts.set(known, count);
+        return null;
+      }
+      n = llamaTokenizer.encode(piece, first, first).length;
+      if (to < text.length) await nextTask();
+    }
+    counts.set(key, n);
+    total += n;
+    from = to;
+  }
+  knownCounts = counts;
+  return total;
+}

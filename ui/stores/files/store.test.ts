@@ -85,7 +85,8 @@ describe('opening a project with a 20 MB page while another project is open', ()
     await files.loadProject(record('small', '<p>A short page.</p>'));
     await prompts.updateTokens();
 
-    const content = '<p>It rained on the pier all night. </p>'.repeat(512 * 1024);
+    // no two pieces alike: a count remembers the pieces it has met
+    const content = Array.from({ length: 512 * 1024 }, (_, i) => `<p>It rained on the pier, night ${i}. </p>`).join('');
     expect(content.length).toBeGreaterThanOrEqual(20 * 1024 * 1024);
     // the tokenizer itself is not under test here: what it is given is
     const pieces: number[] = [];

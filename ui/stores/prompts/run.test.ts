@@ -65,7 +65,7 @@ function harness(
       if (opts.agents) await agentRunner.runAgentsOnPromptResult(request, result);
     },
     confirmProjectAgent: () => undefined,
-    tokenCounts: () => ({ tokens: 7, words: 2 }),
+    tokenCounts: async () => ({ tokens: 7, words: 2 }),
     followSelection: () => null,
     setVariable: (title, value) => {
       if (!(title in calls.vars)) return false;

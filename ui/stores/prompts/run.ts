@@ -61,7 +61,8 @@ export interface RunPorts {
   requestFrame(callback: () => void): void;
   runAgents(request: PromptRequest, result: PromptResultRecord): Promise<void>;
   confirmProjectAgent(request: PromptRequest): void;
-  tokenCounts(): { tokens: number; words: number };
+  /** The open page's counts, in steps; null once `stale` says a later count was asked. */
+  tokenCounts(stale: () => boolean): Promise<{ tokens: number; words: number } | null>;
   /** Starts following the editor's selection for the run's insert; null without one. */
   followSelection(): number | null;
   setVariable(title: string, value: string): boolean;
@@ -320,16 +321,20 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
     (s.savedPromptRunData[prompt.id] ??= {})[key] = value;
   }
 
+  // a count started later makes an earlier one, still running, stop
+  let countsAsked = 0;
   async function updateTokens(): Promise<void> {
+    const asked = ++countsAsked;
     try {
       await loadTokenizer();
     } catch (error) {
       console.error('[Prompts] The tokenizer could not be loaded:', error);
       return;
     }
-    const { tokens, words } = portsOf().tokenCounts();
-    s.currentTokensCount = tokens;
-    s.currentWordsCount = words;
+    const counts = await portsOf().tokenCounts(() => asked !== countsAsked);
+    if (!counts) return;
+    s.currentTokensCount = counts.tokens;
+    s.currentWordsCount = counts.words;
   }
 
   function setCharsCount(n: number): void {

@@ -9,7 +9,7 @@ import { cloudApiBaseUrl, getIdToken } from '../../services/cloudApi';
 import { identityAuth } from '../../services/identity';
 import { apiGenerateImage, apiGenerateImageAtUrl, showNotification } from '../../services/backend';
 import { getModelKey, removeModelKey } from '../../services/keyStore';
-import { computeWordDiff, encodeTokens, expandFileMentions, htmlToPlainText, htmlToPromptText, renderMarkdown, takeTextHead, takeTextTail } from '../../lib/conversions';
+import { computeWordDiff, countTokens, encodeTokens, expandFileMentions, htmlToPlainText, htmlToPromptText, renderMarkdown, takeTextHead, takeTextTail } from '../../lib/conversions';
 import type { EngineDeps } from '../../services/engines/context';
 import type { EditorTexts, PageInfo, ProjectTexts } from '../../lib/prompt/sources';
 import type { TextTools } from '../../lib/prompt/textTools';
@@ -141,9 +141,10 @@ export function createRunPorts(state: PromptsState, push: EngineDeps['pushLastPr
       if (projectAgentHandler) projectAgentHandler(request);
       else console.error('[Prompts] No project agent handler is registered.');
     },
-    tokenCounts: () => {
+    tokenCounts: async (stale) => {
       const files = useFilesStore();
-      return { tokens: files.getCurrentTextTokens()?.length ?? 0, words: files.getCurrentTextWords() };
+      const tokens = await countTokens(files.selectedFile?.content ?? '', stale);
+      return tokens === null || stale() ? null : { tokens, words: files.getCurrentTextWords() };
     },
     followSelection: () => followSelection(currentEditor()),
     setVariable: (title, value) => {

@@ -1,0 +1,140 @@
+// The writer's session after the long page is open, run in the page by the start-up benchmark's
+// probe (served beside it; __BEACON__ is the benchmark's loopback address). Each figure is sent
+// as a mark with its milliseconds; keys are real key presses, asked of the benchmark, which types
+// them into the window with xdotool.
+const BEACON = '__BEACON__';
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const send = (name, values) =>
+  fetch(`${BEACON}/${name}?${new URLSearchParams(values)}`, { mode: 'no-cors', cache: 'no-store' }).catch(() => {});
+const keys = (query) => fetch(`${BEACON}/__keys?${new URLSearchParams(query)}`, { cache: 'no-store' });
+const frame = () => new Promise((r) => requestAnimationFrame(r));
+
+async function until(what, find, timeout = 60000) {
+  const end = performance.now() + timeout;
+  for (;;) {
+    const found = find();
+    if (found) return found;
+    if (performance.now() > end) throw new Error(what);
+    await frame();
+  }
+}
+const visible = (selector, text = '') =>
+  [...document.querySelectorAll(selector)].find((e) => e.offsetParent !== null && e.textContent.includes(text));
+const editor = () => document.querySelector('.tiptap')?.editor;
+const row = (title) => [...document.querySelectorAll('#files [data-file-id]')].find((r) => r.textContent.includes(title));
+
+/** From `start` to the frame after the one in which `find` first holds: the screen is painted by then. */
+async function paintedAfter(start, what, find) {
+  await until(what, find);
+  await frame();
+  return performance.now() - start;
+}
+
+async function openPage(page) {
+  const start = performance.now();
+  row(page.title).click();
+  return paintedAfter(start, `the page ${page.title}`, () => (document.querySelector('.tiptap')?.textContent ?? '').includes(page.lastWords));
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] ?? NaN;
+const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)] ?? NaN;
+
+/** Keys typed at four a second at one end of the open page: key to next frame, and the longest frame gap. */
+async function typeAt(where, seconds) {
+  const e = editor();
+  e.commands.focus(where);
+  e.commands.setTextSelection(where === 'start' ? 1 : e.state.doc.content.size - 1);
+  await sleep(1000);
+  const samples = [];
+  let gap = 0;
+  let last = performance.now();
+  let typing = true;
+  const onKey = (event) => {
+    const at = event.timeStamp;
+    requestAnimationFrame(() => samples.push(performance.now() - at));
+  };
+  window.addEventListener('keydown', onKey, true);
+  const watch = (t) => {
+    gap = Math.max(gap, t - last);
+    last = t;
+    if (typing) requestAnimationFrame(watch);
+  };
+  requestAnimationFrame(watch);
+  const text = 'the tide ran '.repeat(Math.ceil((seconds * 4) / 13)).slice(0, seconds * 4);
+  await keys({ type: text, delay: 250 });
+  await sleep(500);
+  typing = false;
+  window.removeEventListener('keydown', onKey, true);
+  return { median: median(samples), p95: p95(samples), gap, keys: samples.length };
+}
+
+async function firstUses() {
+  const uses = {};
+  // the selection menu's AI prompts
+  const e = editor();
+  e.commands.focus('start');
+  e.commands.setTextSelection({ from: 1, to: 40 });
+  const aiButton = await until('the selection menu', () => visible('.bubble-menu .q-btn .mdi-creation-outline')?.closest('.q-btn'));
+  let start = performance.now();
+  aiButton.click();
+  uses['ai-menu'] = await paintedAfter(start, 'the AI menu', () => visible('.ai-menu-popup #promptSelectorCategories'));
+  await keys({ key: 'Escape' });
+  await until('the AI menu closed', () => !visible('.ai-menu-popup'));
+  // Alt+P, from the moment the layout sees the P let go
+  e.commands.focus('start');
+  let released = null;
+  const onUp = (event) => (released ??= event.timeStamp);
+  window.addEventListener('keyup', onUp, true);
+  await keys({ key: 'alt+p' });
+  await until('the prompt selector', () => visible('.q-dialog', 'Prompt selector (ALT + P)'));
+  window.removeEventListener('keyup', onUp, true);
+  uses['prompt-selector'] = await paintedAfter(released, 'the prompt selector', () => true);
+  await keys({ key: 'Escape' });
+  await until('the prompt selector closed', () => !visible('.q-dialog', 'Prompt selector (ALT + P)'));
+  // the settings dialog and the hub, from their buttons
+  for (const [name, button, shown] of [
+    ['settings', '#settingsButton', '.app-settings'],
+    ['hub', '#hubButton', '.prompt-marketplace'],
+  ]) {
+    start = performance.now();
+    document.querySelector(button).click();
+    uses[name] = await paintedAfter(start, name, () => visible(shown));
+    await keys({ key: 'Escape' });
+    await until(`${name} closed`, () => !visible(shown));
+  }
+  // the creator's writing-style step: New Project in the project list, a name, a template, Continue
+  (await until('the project button', () => visible('.q-btn .mdi-folder-outline')?.closest('.q-btn'))).click();
+  (await until('New Project', () => visible('.q-dialog .q-btn', 'New Project'))).click();
+  const name = await until('the name field', () => document.querySelector('[data-testid="project-name"] input, input[data-testid="project-name"]'));
+  name.value = 'Bench Style';
+  name.dispatchEvent(new Event('input', { bubbles: true }));
+  const next = () => visible('.q-dialog .q-stepper .q-btn', 'Continue');
+  (await until('Continue after the name', next)).click();
+  (await until('a template', () => visible('.template-card'))).click();
+  const onward = await until('Continue after the template', next);
+  start = performance.now();
+  onward.click();
+  uses['writing-style'] = await paintedAfter(start, 'the writing-style step', () => visible('.writing-style-selector [data-test="style-card"]'));
+  await keys({ key: 'Escape' });
+  return uses;
+}
+
+export async function runSession(order) {
+  while ((await fetch(`${BEACON}/__session`, { cache: 'no-store' }).catch(() => null))?.status !== 200) await sleep(200);
+  try {
+    // a switch between two long pages, there and back
+    send('switch', { ms: await openPage(order.second) });
+    send('switch-back', { ms: await openPage(order.first) });
+    const uses = await firstUses();
+    send('first-use', uses);
+    for (const page of order.typing) {
+      await until('the page list', () => row(page.title));
+      await openPage(page);
+      for (const where of ['start', 'end']) send(`typing-${page.words}-${where}`, await typeAt(where, order.typingSeconds));
+    }
+    send('session-done', {});
+  } catch (error) {
+    const shown = document.body.innerText.replace(/\s+/g, ' ').slice(0, 300);
+    send('session-failed', { what: `${error.message} (the page shows: ${shown})` });
+  }
+}
