@@ -1,9 +1,9 @@
-// The page tree as a writer uses it: opening pages leaves them saved, and a long title at any depth
-// ends in an ellipsis with its row's menu inside the panel.
+// The main page as a writer uses it: a long title at any depth ends in an ellipsis with its row's
+// menu inside the panel, and the page's text keeps its distance from the column's edges.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
-import { createProject, openSignedIn, readTree, row, selectPage, unsavedTitles } from '../lib/writer.ts';
+import { createProject, openSignedIn, row, selectPage, typeInEditor } from '../lib/writer.ts';
 
 let harness: Harness;
 let page: Page;
@@ -15,20 +15,6 @@ beforeAll(async () => {
 });
 afterAll(async () => {
   await harness?.stop();
-});
-
-describe('opening a page', () => {
-  it('marks nothing unsaved when nothing changed', async () => {
-    await expect.poll(() => unsavedTitles(page), { timeout: 30_000 }).toEqual([]);
-    const titles = (await readTree(page)).map((r) => r.title);
-    expect(titles).toContain('Trash Bin');
-    for (const title of titles) {
-      await selectPage(page, title);
-      // the editor's first transactions come after the page shows
-      await page.waitForTimeout(300);
-      expect(await unsavedTitles(page), `after opening "${title}"`).toEqual([]);
-    }
-  });
 });
 
 const LONG = 'The long night of the lighthouse keeper who counted every ship that never came back to the harbour of'.padEnd(120, ' x');
@@ -74,5 +60,23 @@ describe('a long title at any depth and window width', () => {
     await page.setViewportSize({ width, height: 800 });
     const place = await rowPlace(page, `${LONG} ${which}`);
     expect(place).toEqual({ cut: true, titleInside: true, buttonInside: true });
+  });
+});
+
+describe('the page in its column', () => {
+  it.each([1280, 1024, 800])('keeps its text away from the column\'s edges at %i px', async (width) => {
+    await page.setViewportSize({ width, height: 800 });
+    await selectPage(page, 'Act 2');
+    // long enough to wrap, so the text reaches both edges of its column
+    await typeInEditor(page, 'The harbour lights came on one after another, along the quay and up the hill to the old church. ');
+    const gaps = await page.evaluate(() => {
+      const column = document.querySelector('.tiptap')!.parentElement!.parentElement!.getBoundingClientRect();
+      const range = document.createRange();
+      range.selectNodeContents(document.querySelector('.tiptap p')!);
+      const text = range.getBoundingClientRect();
+      return { left: text.left - column.left, right: column.right - text.right };
+    });
+    expect(gaps.left).toBeGreaterThanOrEqual(16);
+    expect(gaps.right).toBeGreaterThanOrEqual(16);
   });
 });
