@@ -80,3 +80,20 @@ describe('the page in its column', () => {
     expect(gaps.right).toBeGreaterThanOrEqual(16);
   });
 });
+
+// (last: the window only narrows from here)
+describe('the page tree in a narrower window', () => {
+  it.each([1024, 800, 768])('keeps its titles readable at %i px', async (width) => {
+    await page.setViewportSize({ width, height: 800 });
+    await expect
+      .poll(() =>
+        page.evaluate(() =>
+          ['Manuscript', 'Characters', 'Research', 'Trash Bin'].filter((title) => {
+            const text = [...document.querySelectorAll<HTMLElement>('#files .file-title')].find((t) => t.textContent!.trim() === title);
+            return !text || text.scrollWidth > text.clientWidth;
+          }),
+        ),
+      )
+      .toEqual([]);
+  });
+});
