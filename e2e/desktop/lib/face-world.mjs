@@ -399,3 +399,11 @@ export async function signInToFirstProject(shell, email, projectName) {
   );
   await passWelcome(shell);
 }
+
+// Takes the GTK dialog of that title as it opened: its folder and its proposed name.
+export async function acceptGtkDialog(title) {
+  const found = await findWindow(title);
+  await xdotool("windowfocus", "--sync", found);
+  await sleep(700);
+  await xdotool("key", "Return");
+}

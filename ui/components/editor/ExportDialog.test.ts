@@ -83,7 +83,7 @@ describe('exporting in the desktop app', () => {
 
     await pressExport();
 
-    expect(shell.pickSavePath).toHaveBeenCalledWith({ filters: [{ name: 'HTML', extensions: ['html'] }] });
+    expect(shell.pickSavePath).toHaveBeenCalledWith({ filters: [{ name: 'HTML', extensions: ['html'] }], defaultPath: 'Tolvane_Export.html' });
     await vi.waitFor(() => expect(notified).toEqual(messages));
     expect(shell.writeTextFileAt.mock.calls.map((c) => c[0])).toEqual(writtenTo);
     if (writtenTo.length) {

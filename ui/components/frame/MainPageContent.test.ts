@@ -72,7 +72,7 @@ describe('the three panels', () => {
   it('fit the desktop default window without cutting off the AI panel', async () => {
     rowWidth = 1024;
     await mountPage();
-    expect(widths()).toEqual(['266px', '400px', '350px']);
+    expect(widths()).toEqual(['284px', '400px', '332px']);
   });
 
   it.each([
@@ -104,7 +104,7 @@ describe('the three panels', () => {
     rowWidth = 900;
     await mountPage();
     await drag('left', 300, 301);
-    expect(width('.splitter-left-menu')).toBe('142px');
+    expect(width('.splitter-left-menu')).toBe('227px');
     await release();
   });
 
@@ -137,7 +137,7 @@ describe('the three panels', () => {
     expect([width('.splitter-left-menu'), width('.splitter-right')]).toEqual(['300px', '350px']);
     vi.advanceTimersByTime(40);
     await flushPromises();
-    expect(widths()).toEqual(['42px', '400px', '350px']);
+    expect(widths()).toEqual(['168px', '400px', '224px']);
   });
 
   it('ends a drag in progress when it goes away', async () => {

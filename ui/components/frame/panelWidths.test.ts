@@ -48,7 +48,8 @@ describe('after a window resize', () => {
   it.each([
     { name: 'room to spare: the left grows by a pixel, the right to its minimum', row: row(1400, 300, 350), expected: { leftWidth: 301, rightWidth: 400 } },
     { name: 'a right panel above its minimum grows by a pixel', row: row(1400, 300, 420), expected: { leftWidth: 301, rightWidth: 421 } },
-    { name: 'a narrower window: both give way to the page', row: row(800, 300, 350), expected: { leftWidth: 42, rightWidth: 350 } },
+    { name: 'a narrower window: both give way to the page together', row: row(800, 300, 350), expected: { leftWidth: 168, rightWidth: 224 } },
+    { name: 'at 768 px the file tree keeps room for its titles', row: row(768, 300, 350), expected: { leftWidth: 155, rightWidth: 205 } },
     { name: 'a hidden panel stays at 0', row: row(1400, 0, 420, false, true), expected: { leftWidth: 0, rightWidth: 421 } },
   ])('$name', ({ row: r, expected }) => {
     expect(reclampAfterResize(r)).toEqual(expected);
@@ -58,8 +59,9 @@ describe('after a window resize', () => {
 describe('opening widths in a narrow window', () => {
   it.each([
     { name: 'widths that fit stay, even under the right minimum', row: row(1280, 300, 350), expected: { leftWidth: 300, rightWidth: 350 } },
-    { name: 'the desktop default window narrows the file tree first', row: row(1024, 300, 350), expected: { leftWidth: 266, rightWidth: 350 } },
-    { name: 'the AI panel gives way once the file tree has none left', row: row(700, 300, 350), expected: { leftWidth: 0, rightWidth: 292 } },
+    { name: 'the desktop default window narrows both panels together', row: row(1024, 300, 350), expected: { leftWidth: 284, rightWidth: 332 } },
+    { name: 'at 800 px the file tree keeps room for its titles', row: row(800, 300, 350), expected: { leftWidth: 181, rightWidth: 211 } },
+    { name: 'a window narrower still: both keep a share', row: row(700, 300, 350), expected: { leftWidth: 135, rightWidth: 157 } },
     { name: 'a single panel with one handle', row: row(700, 0, 350, false, true), expected: { leftWidth: 0, rightWidth: 296 } },
   ])('$name', ({ row: r, expected }) => {
     expect(fitToRow(r)).toEqual(expected);

@@ -46,26 +46,35 @@ export function clampRightWidth(proposed: number, row: PanelRow): number {
 }
 
 /**
- * After a window resize each shown side panel is clamped again as if its handle had moved
- * 1 px outwards: it grows by a pixel unless the page's minimum stops it.
+ * Side panels that leave the page less than its minimum share the room that is left, each in
+ * proportion to its width: neither is cut down to a sliver while the other keeps its width.
+ */
+function shareRoom(row: PanelRow, leftWidth: number, rightWidth: number): { leftWidth: number; rightWidth: number } {
+  const left = row.leftShown ? leftWidth : 0;
+  const right = row.rightShown ? rightWidth : 0;
+  const room = Math.max(0, row.rowWidth - MAIN_MIN_WIDTH - handlesWidth(row.leftShown, row.rightShown));
+  if (left + right <= room) return { leftWidth, rightWidth };
+  const leftShare = Math.round((room * left) / (left + right));
+  return { leftWidth: row.leftShown ? leftShare : leftWidth, rightWidth: row.rightShown ? room - leftShare : rightWidth };
+}
+
+/**
+ * After a window resize each shown side panel grows by a pixel (the right one at least to its
+ * minimum), as if its handle had moved 1 px outwards; when the page would then keep less than its
+ * minimum, the side panels share what is left.
  */
 export function reclampAfterResize(row: PanelRow): { leftWidth: number; rightWidth: number } {
   let { leftWidth, rightWidth } = row;
-  if (row.leftShown && leftWidth > 0) leftWidth = clampLeftWidth(leftWidth + 1, row);
-  if (row.rightShown && rightWidth > 0) rightWidth = clampRightWidth(rightWidth + 1, { ...row, leftWidth });
-  return { leftWidth, rightWidth };
+  if (row.leftShown && leftWidth > 0) leftWidth = Math.max(LEFT_MIN_WIDTH, leftWidth + 1);
+  if (row.rightShown && rightWidth > 0) rightWidth = Math.max(RIGHT_MIN_WIDTH, rightWidth + 1);
+  return shareRoom(row, leftWidth, rightWidth);
 }
 
 /**
  * Opening widths that do not fit beside the page's minimum (a window narrower than both side
- * panels and the page) are narrowed, the left panel first, so that nothing is cut off.
- * Widths that fit are left as they are.
+ * panels and the page) are narrowed together, so that nothing is cut off and the file tree keeps
+ * room for its titles. Widths that fit are left as they are.
  */
 export function fitToRow(row: PanelRow): { leftWidth: number; rightWidth: number } {
-  const handles = handlesWidth(row.leftShown, row.rightShown);
-  let { leftWidth, rightWidth } = row;
-  const pageShort = () => row.rowWidth - leftWidth - rightWidth - handles < MAIN_MIN_WIDTH;
-  if (row.leftShown && leftWidth > 0 && pageShort()) leftWidth = Math.max(0, row.rowWidth - MAIN_MIN_WIDTH - rightWidth - handles);
-  if (row.rightShown && rightWidth > 0 && pageShort()) rightWidth = Math.max(0, row.rowWidth - MAIN_MIN_WIDTH - leftWidth - handles);
-  return { leftWidth, rightWidth };
+  return shareRoom(row, row.leftWidth, row.rightWidth);
 }

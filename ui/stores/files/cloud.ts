@@ -50,7 +50,7 @@ export interface CloudPorts {
   setSyncIndicator(on: boolean, minMs?: number): void;
   notify(kind: 'positive' | 'negative', message: string): void;
   desktop(): boolean;
-  pickSavePath(options: { filters: { name: string; extensions: string[] }[] }): Promise<string | null>;
+  pickSavePath(options: { filters: { name: string; extensions: string[] }[]; defaultPath?: string }): Promise<string | null>;
   writeTextFileAt(path: string, text: string): Promise<void>;
   writeBinaryFileAt(path: string, bytes: Uint8Array): Promise<void>;
   download(content: BlobPart, fileName: string, type: string): void;
@@ -709,7 +709,10 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     const record = await ports.api.getProject(user, projectId);
     const text = serializeNodes(record);
     if (ports.desktop()) {
-      const path = await ports.pickSavePath({ filters: [{ name: 'Tolvane Project File', extensions: ['tolva'] }] });
+      const path = await ports.pickSavePath({
+        filters: [{ name: 'Tolvane Project File', extensions: ['tolva'] }],
+        defaultPath: `${toSafeFileName(record.projectName ?? '')}.tolva`,
+      });
       if (path) await ports.writeTextFileAt(path, text);
     } else {
       ports.download(text, `${toSafeFileName(record.projectName ?? '')}.json`, 'application/json');
@@ -722,7 +725,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     const archive = await ports.api.downloadProjectZip(user, projectId);
     const bytes = archive instanceof Blob ? new Uint8Array(await archive.arrayBuffer()) : new Uint8Array(archive);
     if (ports.desktop()) {
-      const path = await ports.pickSavePath({ filters: [{ name: 'Zip Archive', extensions: ['zip'] }] });
+      const path = await ports.pickSavePath({ filters: [{ name: 'Zip Archive', extensions: ['zip'] }], defaultPath: `${toSafeFileName(state.projectName ?? '')}.zip` });
       if (!path) return;
       await ports.writeBinaryFileAt(path, bytes);
     } else {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "platform/dialogs.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
@@ -59,25 +60,35 @@ void add_filters(GtkFileChooser* chooser, const std::vector<file_filter>& filter
     }
 }
 
-void apply_default_path(GtkFileChooser* chooser, const std::string& default_path, bool saving) {
-    if (default_path.empty()) {
-        return;
+bool is_folder(const std::string& path) {
+    return !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_IS_DIR);
+}
+
+// Where a save starts when the page names no folder: the folder last used, else the writer's
+// documents folder, never the program's working folder.
+std::string fallback_save_folder(const std::string& last_folder) {
+    if (is_folder(last_folder)) {
+        return last_folder;
     }
-    if (g_file_test(default_path.c_str(), G_FILE_TEST_IS_DIR)) {
+    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    return documents != nullptr && is_folder(documents) ? documents : g_get_home_dir();
+}
+
+void apply_default_path(GtkFileChooser* chooser, const std::string& default_path, bool saving,
+                        const std::string& last_folder) {
+    if (is_folder(default_path)) {
         gtk_file_chooser_set_current_folder(chooser, default_path.c_str());
         return;
     }
-    const gtk::g_char_ptr folder(g_path_get_dirname(default_path.c_str()));
-    const gtk::g_char_ptr name(g_path_get_basename(default_path.c_str()));
-    if (g_path_is_absolute(default_path.c_str())) {
+    const bool has_folder = g_path_is_absolute(default_path.c_str());
+    if (has_folder) {
+        const gtk::g_char_ptr folder(g_path_get_dirname(default_path.c_str()));
         gtk_file_chooser_set_current_folder(chooser, folder.get());
     } else if (saving) {
-        // a bare name: the writer's documents folder, never the program's working folder
-        const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-        const bool usable = documents != nullptr && g_file_test(documents, G_FILE_TEST_IS_DIR);
-        gtk_file_chooser_set_current_folder(chooser, usable ? documents : g_get_home_dir());
+        gtk_file_chooser_set_current_folder(chooser, fallback_save_folder(last_folder).c_str());
     }
-    if (saving) {
+    if (saving && !default_path.empty()) {
+        const gtk::g_char_ptr name(g_path_get_basename(default_path.c_str()));
         gtk_file_chooser_set_current_name(chooser, name.get());
     }
 }
@@ -153,7 +164,7 @@ public:
         gtk_file_chooser_set_create_folders(chooser, options.can_create_directories);
         gtk_file_chooser_set_local_only(chooser, TRUE);
         add_filters(chooser, options.filters);
-        apply_default_path(chooser, options.default_path, false);
+        apply_default_path(chooser, options.default_path, false, last_folder_);
         pending_dialog::show(native, std::move(done));
     }
 
@@ -165,11 +176,13 @@ public:
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
         gtk_file_chooser_set_local_only(chooser, TRUE);
         add_filters(chooser, options.filters);
-        apply_default_path(chooser, options.default_path, true);
-        pending_dialog::show(native, [done = std::move(done)](std::optional<std::vector<std::string>> paths) {
+        apply_default_path(chooser, options.default_path, true, last_folder_);
+        pending_dialog::show(native, [this, done = std::move(done)](std::optional<std::vector<std::string>> paths) {
             if (!paths) {
                 return done(std::nullopt);
             }
+            const gtk::g_char_ptr folder(g_path_get_dirname(paths->front().c_str()));
+            last_folder_ = folder.get();
             done(paths->front());
         });
     }
@@ -194,6 +207,9 @@ public:
             dialog, g_signal_connect(dialog, "response", G_CALLBACK(pending_question::on_response), self));
         gtk_widget_show(dialog);
     }
+
+private:
+    std::string last_folder_;  // of the last save the writer chose, for this run
 };
 
 }  // namespace
