@@ -17,10 +17,13 @@ const FAILED_SAVES = 4;
 
 describe('saves that keep failing', () => {
   it('show one lasting notification from the first failure until a save succeeds', async () => {
+    // a retry shares the backend's log with the failed attempt: only this attempt's uploads count
+    const posts = async () => (await harness.backend.log('Project/Projects')).filter((r) => r.method === 'POST');
+    const earlier = (await posts()).length;
     const { page } = await openSignedIn(harness);
     await createProject(page, { name: 'Rainy Pier', template: 'Fiction' });
-    const uploads = async () => (await harness.backend.log('Project/Projects')).filter((r) => r.method === 'POST');
-    await expect.poll(async () => (await uploads()).length).toBe(1);
+    const uploads = async () => (await posts()).slice(earlier);
+    await expect.poll(async () => (await uploads()).length, { timeout: 30_000 }).toBe(1);
     const [upload] = await uploads();
     const projectId = (JSON.parse(upload.body) as { projectId: string }).projectId;
     const pageSaves = `Project/Projects/${projectId}/Files`;

@@ -453,4 +453,26 @@ describe('a page save refused because another device saved first, against the ba
     await files.syncProjectToCloud(false);
     expect((await world.storedPage(c.projectId, 'alpha'))!.content).toBe('<p>mine, and more</p>');
   });
+
+  it('a trash bin changed on both devices is saved without a question: it holds no text of the writer', async () => {
+    const projectId = await world.cloudProject([{ id: 'alpha', title: 'Alpha', content: '<p>alpha</p>', order: 0, parentId: null }]);
+    const files = world.useFilesStore();
+    await files.loadCloudProject(projectId);
+    await files.syncProjectToCloud(false);
+    const bin = files.getFile('__trash_bin__')!;
+    const stored = (await world.storedPage(projectId, '__trash_bin__'))!;
+    const other = await world.t.api.post(
+      `Project/Projects/${projectId}/Files`,
+      [{ id: '__trash_bin__', requestType: 'Upsert', file: { ...stored, expanded: !bin.expanded } }],
+      { headers: world.t.headers(world.owner) },
+    );
+    expect(other.status).toBe(200);
+    bin.order = 5;
+    files.setDirty(bin);
+    for (let tick = 0; tick < 3; tick++) await files.syncProjectToCloud(false);
+    await flushDialogs();
+    expect(writer.asked).toEqual([]);
+    expect(bin.dirty).toBe(false);
+    expect((await world.storedPage(projectId, '__trash_bin__'))!.order).toBe(5);
+  });
 });

@@ -3,7 +3,7 @@
 import { toRaw } from 'vue';
 import type { ProjectData, ProjectFile, ProjectRecord, UserProjectSettings } from '../../lib/types';
 import { md5Hex } from '../../lib/conversions';
-import { serializeNodes } from '../../lib/pageTree';
+import { TRASH_BIN_ID, serializeNodes } from '../../lib/pageTree';
 import { toSafeFileName } from '../../lib/projectFile';
 import type { FileEtag, FileSaveRequest, SignedInUser } from '../../services/backend';
 import type { FilesState } from './state';
@@ -536,6 +536,11 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
         continue;
       }
       if (state.projectId !== projectId) return;
+      // the trash bin holds no text of the writer: this device's record goes with the new tag
+      if (page.isTrashBin || page.id === TRASH_BIN_ID) {
+        page.etag = server.etag;
+        continue;
+      }
       refused.push([page, server]);
     }
     const changed = refused.filter(([page, server]) => (server.etag ?? null) !== (page.etag ?? null));
