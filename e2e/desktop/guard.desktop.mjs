@@ -45,14 +45,12 @@ describe("the close guard", () => {
           [`Logged in as ${email}`],
         ),
       );
-      const input = await findElement(
+      // the creator is still fading in: its field takes no typing until it is focusable
+      await typeInto(
         shell,
         "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]",
-        "the project name field",
+        "Guarded Story",
       );
-      await shell.command("POST", `/element/${input}/value`, {
-        text: "Guarded Story",
-      });
       // "Continue" takes no click until the step's check has seen the name
       await untilPresent(
         shell,

@@ -469,10 +469,15 @@ describe('a page save refused because another device saved first, against the ba
     expect(other.status).toBe(200);
     bin.order = 5;
     files.setDirty(bin);
+    // a page saved in the same batch is no conflict either
+    const alpha = files.getFile('alpha')!;
+    alpha.content = '<p>mine</p>';
+    files.setDirty(alpha);
     for (let tick = 0; tick < 3; tick++) await files.syncProjectToCloud(false);
     await flushDialogs();
     expect(writer.asked).toEqual([]);
-    expect(bin.dirty).toBe(false);
+    expect([bin.dirty, alpha.dirty]).toEqual([false, false]);
     expect((await world.storedPage(projectId, '__trash_bin__'))!.order).toBe(5);
+    expect((await world.storedPage(projectId, 'alpha'))!.content).toBe('<p>mine</p>');
   });
 });

@@ -523,6 +523,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
     const projectId = state.projectId;
     if (!user || !projectId) return;
     const refused: [ProjectFile, ProjectFile][] = [];
+    let binSavedElsewhere = false;
     for (const page of pages) {
       if (conflicts.has(page.id) || deletedElsewhere.has(page.id)) continue;
       let server: ProjectFile;
@@ -538,12 +539,15 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
       if (state.projectId !== projectId) return;
       // the trash bin holds no text of the writer: this device's record goes with the new tag
       if (page.isTrashBin || page.id === TRASH_BIN_ID) {
+        binSavedElsewhere ||= (server.etag ?? null) !== (page.etag ?? null);
         page.etag = server.etag;
         continue;
       }
       refused.push([page, server]);
     }
     const changed = refused.filter(([page, server]) => (server.etag ?? null) !== (page.etag ?? null));
+    // the bin was what another device saved first: the rest of the batch goes at the next tick
+    if (!changed.length && binSavedElsewhere) return;
     for (const [page, server] of changed.length ? changed : refused) enterConflict(page, server);
   }
 
