@@ -220,11 +220,12 @@ describe('files at picked paths', () => {
     assert.equal(readFileSync(existing, 'utf8'), 'replaced');
   });
 
-  it('proposes the given name with its extension in the documents folder', async () => {
+  // a fresh start, with no save yet, begins in the documents folder: the save-dialog file shows it
+  it('proposes the given name with its extension in the folder saved into last', async () => {
     await startCall(shell, '__proposed', 'dialog|save', { options: { filters: [projectFilter], defaultPath: 'my_story' } });
     await focusWindow('Save File');
     await run('xdotool', ['key', 'Return']);
-    assert.deepEqual(await outcome(shell, '__proposed'), { value: join(home, 'Documents/my_story.tolva') });
+    assert.deepEqual(await outcome(shell, '__proposed'), { value: join(work, 'my_story.tolva') });
   });
 
   it('refuses a filter extension that is not a plain name, before any dialog opens', async () => {
