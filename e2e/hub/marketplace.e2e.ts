@@ -4,7 +4,7 @@
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
-import { createProject, dialog, editor, notification, notifications, openSignedIn, typeInEditor, selectPage, type Writer } from '../lib/writer.ts';
+import { captionsShown, createProject, dialog, editor, notification, notifications, openSignedIn, recordCaptions, typeInEditor, selectPage, type Writer } from '../lib/writer.ts';
 
 let harness: Harness;
 beforeAll(async () => {
@@ -77,11 +77,12 @@ it('imports a pack of packs from the hub once, however often it is imported, and
   await harness.content.script('items/Models/1', { delayMs: 1200 });
   await harness.content.script('items/Prompt_Packages/1', { delayMs: 1200 });
   await harness.content.script('items/Prompt_Packages/2', { delayMs: 1200 });
+  await recordCaptions(page, 'Importing from Tolvane Hub...');
   await importStarterPack(page);
   await card(page, 'Tolvane Starter Pack').getByRole('button', { name: 'Importing...' }).waitFor();
-  const progress = notification(page, 'Importing from Tolvane Hub...').locator('.q-notification__caption');
-  for (const caption of ['0%', '50%', '75%']) await progress.getByText(caption, { exact: true }).waitFor();
   await notification(page, 'Import finished!').waitFor();
+  const steps = ['0%', '50%', '75%'];
+  expect((await captionsShown(page)).filter((caption) => steps.includes(caption))).toEqual(steps);
   await card(page, 'Tolvane Starter Pack').getByRole('button', { name: 'Imported' }).waitFor({ timeout: 15_000 });
   await expect(card(page, 'Local Writer Pack').getByRole('button', { name: 'Import' }).isVisible()).resolves.toBe(true);
 
@@ -166,13 +167,13 @@ it('pulls a local model pack from Ollama with its progress, refuses a model Olla
   await hub(page).locator('.ollama-status', { hasText: 'Running' }).waitFor();
   await hub(page).getByText('Featured Ollama models:').waitFor();
 
-  // the stream comes slowly, so each caption can be seen
+  // the stream comes slowly, so each caption shows
   harness.standIns.providers.script('ollama-pull', { pieceDelayMs: 250 });
+  await recordCaptions(page, 'Downloading model Llama 3.1 8B');
   await card(page, 'Llama 3.1 8B').getByRole('button', { name: 'Import' }).click();
   await dialog(page, 'Do you want to import Llama 3.1 8B?').getByRole('button', { name: 'OK' }).click();
-  const pulling = notification(page, 'Downloading model Llama 3.1 8B');
-  await pulling.locator('.q-notification__caption', { hasText: /^50%  \(pulling [0-9a-f]{12}\)$/ }).first().waitFor();
   await notification(page, 'Model downloaded').waitFor({ timeout: 15_000 });
+  expect(await captionsShown(page)).toContainEqual(expect.stringMatching(/^50%  \(pulling [0-9a-f]{12}\)$/));
   await notification(page, 'Imported Llama 3.1 8B').waitFor();
   await card(page, 'Llama 3.1 8B').getByRole('button', { name: 'Imported' }).waitFor({ timeout: 15_000 });
   const tags = async () =>

@@ -90,6 +90,29 @@ export async function notifications(page: Page): Promise<string[]> {
   );
 }
 
+/**
+ * From now on, records each caption a notification with this message shows, however briefly (the
+ * steps of a download may show a moment only); `captionsShown` gives them in order.
+ */
+export async function recordCaptions(page: Page, message: string): Promise<void> {
+  await page.evaluate((message) => {
+    const shown: string[] = [];
+    (window as unknown as { captionsShown: string[] }).captionsShown = shown;
+    const record = () => {
+      for (const note of document.querySelectorAll('#q-notify .q-notification')) {
+        if (note.getBoundingClientRect().width === 0 || !note.querySelector('.q-notification__message')?.textContent?.includes(message)) continue;
+        const caption = (note.querySelector('.q-notification__caption')?.textContent ?? '').trim();
+        if (shown[shown.length - 1] !== caption) shown.push(caption);
+      }
+    };
+    new MutationObserver(record).observe(document.body, { subtree: true, childList: true, characterData: true });
+  }, message);
+}
+
+export function captionsShown(page: Page): Promise<string[]> {
+  return page.evaluate(() => (window as unknown as { captionsShown: string[] }).captionsShown);
+}
+
 /** An open dialog that shows `text`. */
 export function dialog(page: Page, text: string | RegExp): Locator {
   return page.locator('.q-dialog').filter({ hasText: text });

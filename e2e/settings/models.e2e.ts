@@ -4,7 +4,7 @@
 import { afterAll, beforeAll, beforeEach, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
-import { createProject, dialog, notification, openSignedIn } from '../lib/writer.ts';
+import { captionsShown, createProject, dialog, notification, openSignedIn, recordCaptions } from '../lib/writer.ts';
 
 let harness: Harness;
 beforeAll(async () => {
@@ -35,14 +35,16 @@ it('pulls a named Ollama model with its progress shown and lists it; a pull that
   const { page } = await openSignedIn(harness);
   await openModels(page, 'Lighthouse');
 
-  // the parts come slowly enough to be seen one by one
+  // the parts come slowly enough to be seen one by one; each shows a moment only, so every caption
+  // the download's notification shows is recorded as it comes
   harness.standIns.providers.script('ollama-pull', { pieceDelayMs: 300 });
+  await recordCaptions(page, 'Downloading model phi3:mini');
   await settings(page).getByRole('button', { name: 'Add Custom Ollama Model' }).click();
   await dialog(page, 'Add Ollama Model').getByLabel('Ollama Model Name').fill('phi3:mini');
   await dialog(page, 'Add Ollama Model').getByRole('button', { name: 'Download & Add' }).click();
   await confirmImport(page, 'Ollama Template');
-  await notification(page, 'Downloading model phi3:mini').filter({ hasText: /50%/ }).waitFor();
   await notification(page, 'Model downloaded').waitFor({ timeout: 15_000 });
+  expect(await captionsShown(page)).toContainEqual(expect.stringMatching(/^50%/));
   await expect.poll(() => modelNames(page)).toEqual(['phi3:mini']);
   expect(await ollamaTags()).toContain('phi3:mini');
 
