@@ -8,7 +8,7 @@ import { promisify } from 'node:util';
 import { after, before, describe, it } from 'node:test';
 
 import { makeHome, startShell, waitFor } from './lib/shell-session.mjs';
-import { answerGtkDialog, clickButton, clickXPath, startDefaultStandIns, untilPresent } from './lib/face-world.mjs';
+import { answerGtkDialog, clickButton, clickXPath, nameNewProject, startDefaultStandIns, untilPresent } from './lib/face-world.mjs';
 
 const run = promisify(execFile);
 const config = resolve(dirname(fileURLToPath(import.meta.url)), '../../shell/config/tolvane.conf.json');
@@ -83,18 +83,7 @@ describe('without a key store', () => {
       await waitFor('"Logged in as guest"', () =>
         shell.execute("return document.body.innerText.includes('Logged in as guest');"),
       );
-      const nameField = "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]";
-      const input = await waitFor(
-        'the project name field',
-        async () => {
-          const found = await shell.command('POST', '/elements', { using: 'xpath', value: nameField });
-          if (found.length) return Object.values(found[0])[0];
-          await clickButton(shell, 'New Project').catch(() => undefined);
-          return null;
-        },
-        { timeout: 60000, interval: 500 },
-      );
-      await shell.command('POST', `/element/${input}/value`, { text: 'Keyless Story' });
+      await nameNewProject(shell, 'Keyless Story');
       const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
       await untilPresent(shell, card, 'Continue');
       await clickXPath(shell, card, 'a template');

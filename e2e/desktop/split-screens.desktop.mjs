@@ -11,6 +11,7 @@ import {
   clickXPath,
   findElement,
   findWindow,
+  nameNewProject,
   startDefaultStandIns,
   untilPresent,
   xdotool,
@@ -48,19 +49,7 @@ describe("each split-off screen on its first opening", () => {
   it("opens the writing-style step, the settings, the hub, the prompt selector and the editor's AI menu", async () => {
     await clickButton(shell, "Continue as guest");
     // the creator's writing-style step, with its styles to choose from
-    const nameField = "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]";
-    // without a project the list may come first, still fading in
-    const name = await waitFor(
-      "the project name field",
-      async () => {
-        const found = await shell.command("POST", "/elements", { using: "xpath", value: nameField });
-        if (found.length) return Object.values(found[0])[0];
-        await clickButton(shell, "New Project").catch(() => undefined);
-        return null;
-      },
-      { timeout: 60000, interval: 500 },
-    );
-    await shell.command("POST", `/element/${name}/value`, { text: "Split Screens" });
+    await nameNewProject(shell, "Split Screens");
     const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
     await untilPresent(shell, card, "Continue");
     await clickXPath(shell, card, "a template");

@@ -5,8 +5,8 @@
 // one leaves nothing at the next start; a well-signed one replaces the executable, which is
 // started again.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -16,15 +16,22 @@ import { after, before, describe, it } from 'node:test';
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const work = mkdtempSync(join(tmpdir(), 'tolvane-update-'));
 const installDir = join(work, 'installed');
+const buildDir = join(repo, 'build/desktop-updater');
 
-// The keys and the signatures, from the real minisign, with the trusted comment our release step writes.
-execFileSync('minisign', ['-G', '-W', '-f', '-p', join(work, 'release.pub'), '-s', join(work, 'release.key')], {
-  stdio: 'ignore',
-});
-const publicKey = Buffer.from(readFileSync(join(work, 'release.pub'))).toString('base64');
+// The keys, from the real minisign, are kept with the build: with the same key and the same endpoint
+// compiled in, a later run rebuilds only what changed in the shell. The signatures carry the trusted
+// comment our release step writes.
+const keys = join(buildDir, 'test-keys');
+if (!existsSync(join(keys, 'release.pub')) || !existsSync(join(keys, 'release.key'))) {
+  mkdirSync(keys, { recursive: true });
+  execFileSync('minisign', ['-G', '-W', '-f', '-p', join(keys, 'release.pub'), '-s', join(keys, 'release.key')], {
+    stdio: 'ignore',
+  });
+}
+const publicKey = Buffer.from(readFileSync(join(keys, 'release.pub'))).toString('base64');
 function sign(content, version) {
   writeFileSync(join(work, 'package'), content);
-  execFileSync('minisign', ['-S', '-s', join(work, 'release.key'), '-m', join(work, 'package'), '-t', `tolvane ${version}`], {
+  execFileSync('minisign', ['-S', '-s', join(keys, 'release.key'), '-m', join(work, 'package'), '-t', `tolvane ${version}`], {
     stdio: 'ignore',
   });
   return Buffer.from(readFileSync(join(work, 'package.minisig'))).toString('base64');
@@ -62,14 +69,30 @@ const server = createServer(async (req, res) => {
     res.writeHead(404).end();
   }
 });
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
+// In the file's own network namespace this port is free at every run, so the endpoint compiled in
+// stays the same; where it is taken (no namespace), any free port, and that run rebuilds its config.
+const UPDATE_PORT = 5105;
+const listen = (port) =>
+  new Promise((done, fail) => {
+    server.once('error', fail);
+    server.listen(port, '127.0.0.1', () => {
+      server.off('error', fail);
+      done();
+    });
+  });
+await listen(UPDATE_PORT).catch(() => listen(0));
 
-// A build of its own: the endpoint and the key are compiled in.
-const buildDir = join(repo, 'build/desktop-updater');
+// A build of its own: the endpoint and the key are compiled in. ccache, where installed, gives back
+// the objects of an earlier build of the same sources, also from another clone.
+const ccache = spawnSync('ccache', ['--version'], { stdio: 'ignore' }).status === 0 ? 'ccache' : '';
 execFileSync('cmake', ['-S', join(repo, 'shell'), '-B', buildDir, '-DCMAKE_BUILD_TYPE=Release', '-DTOLVANE_WEBDRIVER=ON',
   '-DTOLVANE_BUILD_TESTS=OFF', `-DTOLVANE_UPDATER_ENDPOINT=http://127.0.0.1:${server.address().port}/Update/Data.json`,
-  `-DTOLVANE_UPDATER_PUBKEY=${publicKey}`], { stdio: 'ignore' });
-execFileSync('cmake', ['--build', buildDir, '--target', 'tolvane', '-j', '2'], { stdio: 'ignore' });
+  `-DTOLVANE_UPDATER_PUBKEY=${publicKey}`, `-DCMAKE_CXX_COMPILER_LAUNCHER=${ccache}`, `-DCMAKE_C_COMPILER_LAUNCHER=${ccache}`],
+  { stdio: 'ignore' });
+execFileSync('cmake', ['--build', buildDir, '--target', 'tolvane', '-j', '2'], {
+  stdio: 'ignore',
+  env: { CCACHE_BASEDIR: repo, ...process.env },
+});
 execFileSync('mkdir', ['-p', installDir]);
 copyFileSync(join(buildDir, 'tolvane'), join(installDir, 'tolvane'));
 execFileSync('chmod', ['755', join(installDir, 'tolvane')]);

@@ -305,25 +305,31 @@ async function walkCreatorSteps(shell) {
   await clickButton(shell, "Create Project");
 }
 
-// Through the creator's steps with the first template; the creator may still be fading in.
-export async function createProject(shell, name) {
-  // without a project the list may come first; it may still be fading in
-  const nameField =
-    "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]";
-  const input = await waitFor(
+const PROJECT_NAME_FIELD =
+  "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]";
+
+// Types a new project's name into the creator. Without a project the list may come first; either
+// may still be fading in, and the field takes no typing until it is focusable.
+export async function nameNewProject(shell, name) {
+  await waitFor(
     "the project name field",
     async () => {
       const found = await shell.command("POST", "/elements", {
         using: "xpath",
-        value: nameField,
+        value: PROJECT_NAME_FIELD,
       });
-      if (found.length) return Object.values(found[0])[0];
+      if (found.length) return true;
       await clickButton(shell, "New Project").catch(() => undefined);
-      return null;
+      return false;
     },
     { timeout: 60000, interval: 500 },
   );
-  await shell.command("POST", `/element/${input}/value`, { text: name });
+  await typeInto(shell, PROJECT_NAME_FIELD, name);
+}
+
+// Through the creator's steps with the first template.
+export async function createProject(shell, name) {
+  await nameNewProject(shell, name);
   await walkCreatorSteps(shell);
   await waitFor("the project tree", () =>
     shell.execute(
@@ -386,11 +392,7 @@ export async function signInToFirstProject(shell, email, projectName) {
   await waitFor(`"Logged in as ${email}"`, () =>
     shell.execute("return document.body.innerText.includes(arguments[0]);", [`Logged in as ${email}`]),
   );
-  await typeInto(
-    shell,
-    "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]",
-    projectName,
-  );
+  await typeInto(shell, PROJECT_NAME_FIELD, projectName);
   await walkCreatorSteps(shell);
   await waitFor(
     "the creator to close",

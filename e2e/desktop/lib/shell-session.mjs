@@ -68,6 +68,11 @@ function childPids(pid) {
   return out;
 }
 
+function descendants(pid) {
+  const children = childPids(pid);
+  return [...children, ...children.flatMap(descendants)];
+}
+
 function isRunning(pid) {
   try {
     const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
@@ -137,6 +142,8 @@ export class ShellSession {
   }
 
   async close() {
+    // WebKit's helper processes outlive the window a little, still writing its storage in the home
+    const processes = this.shellPid ? [this.shellPid, ...descendants(this.shellPid)] : [];
     try {
       await fetch(`http://127.0.0.1:${this.port}/session/${this.sessionId}`, { method: 'DELETE' });
     } catch {
@@ -147,6 +154,7 @@ export class ShellSession {
     await new Promise((r) => (this.driver.exitCode !== null ? r() : this.driver.once('exit', r)));
     // the runner shows the errors of a failed file's shells
     if (process.env.TOLVANE_DESKTOP_LOG) appendFileSync(process.env.TOLVANE_DESKTOP_LOG, this.log?.join('') ?? '');
+    await waitFor('the shell and its helper processes to end', () => !processes.some(isRunning), { timeout: 30000 });
   }
 }
 
