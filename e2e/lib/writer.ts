@@ -265,11 +265,15 @@ export async function selectPage(page: Page, title: string): Promise<void> {
   await page.waitForFunction((t) => (document.querySelector('#fileHeader input') as HTMLInputElement | null)?.value === t, title);
 }
 
-/** Types into the open page's editor, at its end unless told otherwise. */
-export async function typeInEditor(page: Page, text: string, options: { atEnd?: boolean } = {}): Promise<void> {
+/**
+ * Types into the open page's editor, at its end unless told otherwise; `inOnePiece` puts the text in
+ * with one input, as a paste does, so that no save can take only a part of it.
+ */
+export async function typeInEditor(page: Page, text: string, options: { atEnd?: boolean; inOnePiece?: boolean } = {}): Promise<void> {
   await editor(page).click();
   if (options.atEnd !== false) await page.keyboard.press('Control+End');
-  await page.keyboard.type(text);
+  if (options.inOnePiece) await page.keyboard.insertText(text);
+  else await page.keyboard.type(text);
 }
 
 export function editorText(page: Page): Promise<string> {

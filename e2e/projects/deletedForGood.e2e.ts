@@ -179,7 +179,9 @@ describe('a page deleted for good', () => {
     await selectPage(here.page, 'Chapter 2');
     for (const app of [here, other]) await allSaved(app.page);
     await harness.backend.script(pageSaves, { delayMs: 15_000 });
-    await typeInEditor(here.page, ' Words written here.');
+    // the words come in one piece: a quick save between keys would hold only part of them, and the
+    // rest would wait behind it
+    await typeInEditor(here.page, ' Words written here.', { inOnePiece: true });
     await expect.poll(async () => (await harness.backend.log(pageSaves)).some((r) => r.body.includes('Words written here.')), { timeout: 10_000 }).toBe(true);
 
     // ... the other device deletes the page for good
