@@ -15,6 +15,8 @@ export default defineConfig({
     // the runner lists it as flaky with its first failure
     retry: 1,
     reporters: ['default', new URL('./lib/retryReporter.ts', import.meta.url).pathname],
+    // what the page shows after a click may take seconds on a loaded machine, not Vitest's 1 s
+    expect: { poll: { timeout: 15_000 } },
     hookTimeout: 180_000,
     teardownTimeout: 60_000,
   },
