@@ -10,7 +10,9 @@ export default defineConfig({
     environment: 'node',
     fileParallelism: false,
     maxWorkers: 1,
-    testTimeout: 120_000,
+    // a guard against a test that hangs, long enough for a heavily loaded machine: speed is measured by
+    // the benchmarks, not here
+    testTimeout: 300_000,
     // a real browser against real servers on a busy machine: a test that fails is run once more, and
     // the runner lists it as flaky with its first failure
     retry: 1,
