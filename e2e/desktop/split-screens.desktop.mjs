@@ -12,6 +12,7 @@ import {
   findElement,
   findWindow,
   nameNewProject,
+  projectTreeShown,
   startDefaultStandIns,
   untilPresent,
   xdotool,
@@ -61,10 +62,7 @@ describe("each split-off screen on its first opening", () => {
     await clickButton(shell, "Skip");
     await clickButton(shell, "Create Project");
     await answerGtkDialog("Save File", join(home, "split-screens.tolva"));
-    await waitFor("the project tree", () =>
-      shell.execute("return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));"),
-      { timeout: 30000 },
-    );
+    await projectTreeShown(shell);
 
     // the settings dialog, then the hub
     await clickXPath(shell, "//*[@id='settingsButton']", "the Settings button");

@@ -331,10 +331,19 @@ export async function nameNewProject(shell, name) {
 export async function createProject(shell, name) {
   await nameNewProject(shell, name);
   await walkCreatorSteps(shell);
-  await waitFor("the project tree", () =>
-    shell.execute(
-      "return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));",
-    ),
+  await projectTreeShown(shell);
+}
+
+// The new project's pages in the tree. Making it (the template's prompts fetched and merged, its
+// pages laid out) takes many seconds when several shells share a loaded machine.
+export function projectTreeShown(shell) {
+  return waitFor(
+    "the project tree",
+    () =>
+      shell.execute(
+        "return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));",
+      ),
+    { timeout: 60000 },
   );
 }
 
