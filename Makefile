@@ -18,9 +18,11 @@ dist/spa/index.html: $(UI_INPUTS)
 build-ui: deps dist/spa/index.html
 
 # The shell embeds dist/spa; the test build also compiles in WebKit automation for desktop tests.
+# Through ccache (installed by deps) the updater test's build of its own takes these objects again.
 build-shell: build-ui
-	cmake -S shell -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTOLVANE_WEBDRIVER=ON
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake -S shell -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTOLVANE_WEBDRIVER=ON \
+	  -DCMAKE_CXX_COMPILER_LAUNCHER=$$(command -v ccache || true)
+	CCACHE_BASEDIR=$(CURDIR) cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # configure once; later builds are incremental and copy the executable only when it changed
 build: build-ui

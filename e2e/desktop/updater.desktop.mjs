@@ -82,12 +82,13 @@ const listen = (port) =>
   });
 await listen(UPDATE_PORT).catch(() => listen(0));
 
-// A build of its own: the endpoint and the key are compiled in. ccache, where installed, gives back
-// the objects of an earlier build of the same sources, also from another clone.
+// A build of its own: the endpoint and the key are compiled in. Through ccache, where installed, it
+// takes the objects the test build of the same sources made (make build-shell uses it too), also in
+// another clone; only the configuration's own file is compiled anew.
 const ccache = spawnSync('ccache', ['--version'], { stdio: 'ignore' }).status === 0 ? 'ccache' : '';
 execFileSync('cmake', ['-S', join(repo, 'shell'), '-B', buildDir, '-DCMAKE_BUILD_TYPE=Release', '-DTOLVANE_WEBDRIVER=ON',
   '-DTOLVANE_BUILD_TESTS=OFF', `-DTOLVANE_UPDATER_ENDPOINT=http://127.0.0.1:${server.address().port}/Update/Data.json`,
-  `-DTOLVANE_UPDATER_PUBKEY=${publicKey}`, `-DCMAKE_CXX_COMPILER_LAUNCHER=${ccache}`, `-DCMAKE_C_COMPILER_LAUNCHER=${ccache}`],
+  `-DTOLVANE_UPDATER_PUBKEY=${publicKey}`, `-DCMAKE_CXX_COMPILER_LAUNCHER=${ccache}`],
   { stdio: 'ignore' });
 execFileSync('cmake', ['--build', buildDir, '--target', 'tolvane', '-j', '2'], {
   stdio: 'ignore',
