@@ -1,7 +1,7 @@
 // The marketplace as a writer meets it: browse the hub's pages, open a pack's card, import a pack
 // of packs with its progress, see it "Imported", import it again without doubling anything, then
 // run one of the imported prompts.
-import { afterAll, beforeAll, expect, it } from 'vitest';
+import { afterAll, beforeAll, beforeEach, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
 import { captionsShown, createProject, dialog, editor, notification, notifications, openSignedIn, recordCaptions, typeInEditor, selectPage, type Writer } from '../lib/writer.ts';
@@ -12,6 +12,12 @@ beforeAll(async () => {
 });
 afterAll(async () => {
   await harness?.stop();
+});
+// a retry starts without what the failed try left queued or logged
+beforeEach(async () => {
+  harness.standIns.providers.reset();
+  await harness.backend.reset();
+  await harness.content.reset();
 });
 
 const hub = (page: Page) => page.locator('.prompt-marketplace');

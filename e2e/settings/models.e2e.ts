@@ -13,7 +13,11 @@ beforeAll(async () => {
 afterAll(async () => {
   await harness?.stop();
 });
-beforeEach(() => harness.standIns.providers.reset());
+// each test, and its retry, counts only its own requests
+beforeEach(async () => {
+  harness.standIns.providers.reset();
+  await harness.backend.reset();
+});
 
 const settings = (page: Page) => page.locator('.app-settings');
 const modelNames = (page: Page) => settings(page).locator('.model-settings-item .model-name').allInnerTexts();
