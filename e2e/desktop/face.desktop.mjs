@@ -10,6 +10,7 @@ import { makeHome, sleep, startShell, waitFor } from "./lib/shell-session.mjs";
 import {
   answerGtkDialog,
   clickButton,
+  continueAsGuest,
   createProject,
   dialogText,
   findElement,
@@ -53,7 +54,7 @@ function offerUpdate() {
 }
 
 async function signInAsGuest(shell) {
-  await clickButton(shell, "Continue as guest");
+  await continueAsGuest(shell);
   await waitFor('"Logged in as guest"', () =>
     shell.execute(
       "return document.body.innerText.includes('Logged in as guest');",

@@ -11,6 +11,7 @@ import {
   clickXPath,
   dialogText,
   findElement,
+  loggedIn,
   passWelcome,
   createVerifiedUser,
   startDefaultStandIns,
@@ -39,12 +40,7 @@ describe("the close guard", () => {
       await shell.execute(
         "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Login').click(); return 1;",
       );
-      await waitFor(`"Logged in as ${email}"`, () =>
-        shell.execute(
-          "return document.body.innerText.includes(arguments[0]);",
-          [`Logged in as ${email}`],
-        ),
-      );
+      await loggedIn(shell, email);
       // the creator is still fading in: its field takes no typing until it is focusable
       await typeInto(
         shell,

@@ -8,7 +8,7 @@ import { promisify } from 'node:util';
 import { after, before, describe, it } from 'node:test';
 
 import { makeHome, startShell, waitFor } from './lib/shell-session.mjs';
-import { answerGtkDialog, clickButton, clickXPath, nameNewProject, startDefaultStandIns, untilPresent } from './lib/face-world.mjs';
+import { answerGtkDialog, clickButton, clickXPath, continueAsGuest, nameNewProject, startDefaultStandIns, untilPresent } from './lib/face-world.mjs';
 
 const run = promisify(execFile);
 const config = resolve(dirname(fileURLToPath(import.meta.url)), '../../shell/config/tolvane.conf.json');
@@ -79,7 +79,7 @@ describe('without a key store', () => {
     const shell = await startShell({ home, env: { DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home, 'no-bus')}` } });
     try {
       assert.match((await invoke(shell, 'keystore|read', {})).error ?? '', /\S/);
-      await clickButton(shell, 'Continue as guest');
+      await continueAsGuest(shell);
       await waitFor('"Logged in as guest"', () =>
         shell.execute("return document.body.innerText.includes('Logged in as guest');"),
       );

@@ -9,6 +9,7 @@ import {
   answerGtkDialog,
   clickButton,
   clickXPath,
+  continueAsGuest,
   findElement,
   findWindow,
   nameNewProject,
@@ -48,7 +49,7 @@ describe("each split-off screen on its first opening", () => {
     waitFor(`${selector} closed`, () => shell.execute("return !document.querySelector(arguments[0]);", [selector]));
 
   it("opens the writing-style step, the settings, the hub, the prompt selector and the editor's AI menu", async () => {
-    await clickButton(shell, "Continue as guest");
+    await continueAsGuest(shell);
     // the creator's writing-style step, with its styles to choose from
     await nameNewProject(shell, "Split Screens");
     const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";

@@ -295,6 +295,22 @@ export async function passWelcome(shell) {
   );
 }
 
+// Signs in as a guest. The sign-in dialog comes once the page has started, which takes long when
+// several shells start on a loaded machine, and a click while it still fades in goes nowhere: its
+// button is clicked until the dialog has gone.
+export async function continueAsGuest(shell) {
+  await waitFor("the sign-in dialog", () => dialogText(shell, "Continue as guest"), { timeout: 60000 });
+  await waitFor(
+    "the sign-in dialog to close",
+    async () => {
+      if ((await dialogText(shell, "Continue as guest")) === null) return true;
+      await clickButton(shell, "Continue as guest").catch(() => undefined);
+      return false;
+    },
+    { timeout: 60000, interval: 500 },
+  );
+}
+
 // The creator's steps after the name: the first template, no writing style, create.
 async function walkCreatorSteps(shell) {
   const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
@@ -398,9 +414,7 @@ export async function signInToFirstProject(shell, email, projectName) {
   await shell.execute(
     "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Login').click(); return 1;",
   );
-  await waitFor(`"Logged in as ${email}"`, () =>
-    shell.execute("return document.body.innerText.includes(arguments[0]);", [`Logged in as ${email}`]),
-  );
+  await loggedIn(shell, email);
   await typeInto(shell, PROJECT_NAME_FIELD, projectName);
   await walkCreatorSteps(shell);
   await waitFor(
@@ -409,6 +423,16 @@ export async function signInToFirstProject(shell, email, projectName) {
     { timeout: 60000 },
   );
   await passWelcome(shell);
+}
+
+// The greeting after a sign-in with the form; what comes after it (the account's records, the
+// models) is loaded first, which takes long on a loaded machine.
+export function loggedIn(shell, email) {
+  return waitFor(
+    `"Logged in as ${email}"`,
+    () => shell.execute("return document.body.innerText.includes(arguments[0]);", [`Logged in as ${email}`]),
+    { timeout: 60000 },
+  );
 }
 
 // Takes the GTK dialog of that title as it opened: its folder and its proposed name.
