@@ -8,7 +8,6 @@ import { after, before, describe, it } from "node:test";
 
 import { makeHome, sleep, startShell, waitFor } from "./lib/shell-session.mjs";
 import {
-  answerGtkDialog,
   clickButton,
   continueAsGuest,
   createProject,
@@ -64,9 +63,8 @@ async function signInAsGuest(shell) {
 
 // From the project selection to an open local project made from the first template.
 async function createLocalProject(shell, name) {
-  await createProject(shell, name);
   // a guest's project is a local file, saved where the real save dialog is told
-  await answerGtkDialog("Save File", join(shell.home, "drag-and-guard.json"));
+  await createProject(shell, name, { saveAs: join(shell.home, "drag-and-guard.json") });
 }
 
 // Whether the update offer is the dialog in front: what lies under the middle of its "Later"

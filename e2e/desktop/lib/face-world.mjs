@@ -156,13 +156,18 @@ export async function findElement(shell, xpath, what = xpath) {
 }
 
 // Dialogs fade in, so a click is tried again until the button takes it.
-export function clickButton(shell, label, within = "") {
+export function clickButton(shell, label, within = "", options = {}) {
   return clickXPath(
     shell,
     `${within}//button[normalize-space(.)=${xpathLiteral(label)}]`,
     `the "${label}" button`,
+    options,
   );
 }
+
+// A click tried in a loop that checks for its outcome itself gives up soon, so that the loop
+// looks again.
+const TRY = { timeout: 5000 };
 
 async function standsStill(shell, id) {
   const rect = () => shell.command("GET", `/element/${id}/rect`);
@@ -172,9 +177,10 @@ async function standsStill(shell, id) {
   return ["x", "y", "width", "height"].every((k) => before[k] === after[k]);
 }
 
-export async function clickXPath(shell, xpath, what = xpath) {
+// A dialog or a step fades in for many seconds when several shells share a loaded machine.
+export async function clickXPath(shell, xpath, what = xpath, { timeout = 60000 } = {}) {
   let unsettled = 0;
-  let refused = null;
+  const refusals = new Set();
   try {
     await waitFor(
       `a click on ${what}`,
@@ -197,16 +203,17 @@ export async function clickXPath(shell, xpath, what = xpath) {
             return true;
           } catch (error) {
             // hidden or covered: the next one, or the next round
-            refused = error;
+            refusals.add(error.message.replace(/node-[0-9A-F-]+/g, "…"));
           }
         }
         return false;
       },
-      { interval: 250 },
+      { interval: 250, timeout },
     );
   } catch (error) {
     const shot = await screenshot(shell, what).catch(() => null);
-    throw new Error(`${error.message}; the last refusal: ${refused?.message ?? "none"}${shot ? `; screenshot ${shot}` : ""}`);
+    const refused = refusals.size ? [...refusals].join(" | ") : "none";
+    throw new Error(`${error.message}; unsettled ${unsettled} times; refused: ${refused}${shot ? `; screenshot ${shot}` : ""}`);
   }
 }
 
@@ -251,7 +258,7 @@ export async function untilPresent(shell, xpath, label) {
           value: xpath,
         });
         if (found.length) return true;
-        await clickButton(shell, label).catch(() => undefined);
+        await clickButton(shell, label, "", TRY).catch(() => undefined);
         return false;
       },
       { timeout: 60000, interval: 500 },
@@ -288,7 +295,7 @@ export async function passWelcome(shell) {
     "the tour list to close",
     async () => {
       if ((await dialogText(shell, "Tolvane App Tour")) === null) return true;
-      await clickButton(shell, "Close Tour").catch(() => undefined);
+      await clickButton(shell, "Close Tour", "", TRY).catch(() => undefined);
       return false;
     },
     { timeout: 60000, interval: 500 },
@@ -304,7 +311,7 @@ export async function continueAsGuest(shell) {
     "the sign-in dialog to close",
     async () => {
       if ((await dialogText(shell, "Continue as guest")) === null) return true;
-      await clickButton(shell, "Continue as guest").catch(() => undefined);
+      await clickButton(shell, "Continue as guest", "", TRY).catch(() => undefined);
       return false;
     },
     { timeout: 60000, interval: 500 },
@@ -335,7 +342,7 @@ export async function nameNewProject(shell, name) {
         value: PROJECT_NAME_FIELD,
       });
       if (found.length) return true;
-      await clickButton(shell, "New Project").catch(() => undefined);
+      await clickButton(shell, "New Project", "", TRY).catch(() => undefined);
       return false;
     },
     { timeout: 60000, interval: 500 },
@@ -343,24 +350,31 @@ export async function nameNewProject(shell, name) {
   await typeInto(shell, PROJECT_NAME_FIELD, name);
 }
 
-// Through the creator's steps with the first template.
-export async function createProject(shell, name) {
+// Through the creator's steps with the first template; a local project's save dialog is answered
+// with `saveAs` when given (else the caller answers it).
+export async function createProject(shell, name, { saveAs } = {}) {
   await nameNewProject(shell, name);
   await walkCreatorSteps(shell);
+  if (saveAs) await answerGtkDialog("Save File", saveAs);
   await projectTreeShown(shell);
 }
 
 // The new project's pages in the tree. Making it (the template's prompts fetched and merged, its
 // pages laid out) takes many seconds when several shells share a loaded machine.
-export function projectTreeShown(shell) {
-  return waitFor(
-    "the project tree",
-    () =>
-      shell.execute(
-        "return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));",
-      ),
-    { timeout: 60000 },
-  );
+export async function projectTreeShown(shell) {
+  try {
+    await waitFor(
+      "the project tree",
+      () =>
+        shell.execute(
+          "return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));",
+        ),
+      { timeout: 60000 },
+    );
+  } catch (error) {
+    const shot = await screenshot(shell, "the project tree").catch(() => null);
+    throw new Error(`${error.message}${shot ? `; screenshot ${shot}` : ""}`);
+  }
 }
 
 const IDENTITY = "http://127.0.0.1:9099/identitytoolkit.googleapis.com/v1";
