@@ -13,6 +13,7 @@ import {
   dialogText,
   findElement,
   findWindow,
+  focusEditor,
   signInToFirstProject,
   startDefaultStandIns,
   startWindowManager,
@@ -59,9 +60,8 @@ describe("a prompt run in the desktop window", () => {
     await findElement(shell, "//*[contains(@class, 'tiptap')]", "the editor");
     const original = "The lamp burn until the morning comes.";
     const editor = await findElement(shell, "//*[contains(@class, 'tiptap')]");
-    await shell.command("POST", `/element/${editor}/click`, {});
-    const window = await findWindow();
-    await xdotool("windowfocus", "--sync", window);
+    // keys typed before the editor has the focus go nowhere
+    await focusEditor(shell, editor, await findWindow());
     await xdotool("key", "ctrl+End");
     await xdotool("type", "--delay", 15, original);
     await waitFor("the typed paragraph", () => hasText(shell, ".tiptap p", original));

@@ -12,6 +12,7 @@ import {
   continueAsGuest,
   findElement,
   findWindow,
+  focusEditor,
   nameNewProject,
   projectTreeShown,
   startDefaultStandIns,
@@ -80,12 +81,7 @@ describe("each split-off screen on its first opening", () => {
     const editor = await findElement(shell, "//*[contains(@class, 'tiptap')]", "the editor");
     const windowId = await findWindow();
     const line = "The fog horn sounded twice";
-    await waitFor("the editor's focus", async () => {
-      await shell.command("POST", `/element/${editor}/click`, {});
-      await xdotool("windowfocus", "--sync", windowId);
-      await sleep(200);
-      return shell.execute("return !!document.activeElement?.closest('.tiptap');");
-    });
+    await focusEditor(shell, editor, windowId);
     await xdotool("key", "ctrl+End");
     await xdotool("type", "--delay", 15, line);
     await shows(".tiptap p", line);

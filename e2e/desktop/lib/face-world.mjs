@@ -95,16 +95,33 @@ export async function xdotool(...args) {
   return stdout.trim();
 }
 
+// A save dialog opens once the page has done what comes before it (a new project made and laid
+// out), which takes long when several shells share a loaded machine.
 export async function findWindow(name = "Tolvane") {
-  return waitFor("the shell window", async () => {
-    const out = await xdotool(
-      "search",
-      "--onlyvisible",
-      "--name",
-      `^${name}$`,
-    ).catch(() => "");
-    return out.split("\n").filter(Boolean)[0];
-  });
+  return waitFor(
+    `the window "${name}"`,
+    async () => {
+      const out = await xdotool(
+        "search",
+        "--onlyvisible",
+        "--name",
+        `^${name}$`,
+      ).catch(() => "");
+      return out.split("\n").filter(Boolean)[0];
+    },
+    { timeout: 60000 },
+  );
+}
+
+// Clicks into the page's editor until it has the keyboard focus, so that keys typed with xdotool
+// land in it.
+export async function focusEditor(shell, editor, windowId) {
+  await waitFor("the editor's focus", async () => {
+    await shell.command("POST", `/element/${editor}/click`, {});
+    await xdotool("windowfocus", "--sync", windowId);
+    await sleep(200);
+    return shell.execute("return !!document.activeElement?.closest('.tiptap');");
+  }, { timeout: 60000 });
 }
 
 // The window's client area on the screen.
