@@ -81,6 +81,18 @@ function offerInFront(shell) {
              behind: cards.filter((c) => c !== offer).map((c) => c.innerText.split('\\n')[0].trim()) };`);
 }
 
+// The offer, once it has come in front of the project selection: after the start and the sign-in,
+// which take long when several shells share a loaded machine.
+const offerShownInFront = (shell) =>
+  waitFor(
+    "the offer in front",
+    async () => {
+      const seen = await offerInFront(shell);
+      return seen?.inFront && seen.behind.length ? seen : null;
+    },
+    { timeout: 60000 },
+  );
+
 // A point of the toolbar where the bar itself, not one of its children, takes the press.
 function toolbarPoints(shell) {
   return shell.execute(`
@@ -133,10 +145,7 @@ describe("the application face in the desktop window", () => {
       ran: false,
       buttons: ["Later", "Install now"],
     });
-    const front = await waitFor("the offer in front", async () => {
-      const seen = await offerInFront(shell);
-      return seen?.inFront && seen.behind.length ? seen : null;
-    });
+    const front = await offerShownInFront(shell);
     assert.deepEqual(front.behind, ["Projects:"]);
 
     await clickButton(shell, "Later");
@@ -217,10 +226,7 @@ describe("the application face in the desktop window", () => {
     const home = shell.home;
     await shell.close();
     shell = await startShell({ home });
-    const front = await waitFor("the offer in front", async () => {
-      const seen = await offerInFront(shell);
-      return seen?.inFront && seen.behind.length ? seen : null;
-    });
+    const front = await offerShownInFront(shell);
     assert.deepEqual(front.behind, ["Projects:"]);
     assert.equal(await dialogText(shell, "Continue as guest"), null);
   });

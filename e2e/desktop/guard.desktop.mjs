@@ -12,11 +12,12 @@ import {
   dialogText,
   findElement,
   loggedIn,
+  nameNewProject,
   passWelcome,
   createVerifiedUser,
   startDefaultStandIns,
   typeInto,
-  untilPresent,
+  walkCreatorSteps,
 } from "./lib/face-world.mjs";
 
 let standIns;
@@ -41,30 +42,8 @@ describe("the close guard", () => {
         "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Login').click(); return 1;",
       );
       await loggedIn(shell, email);
-      // the creator is still fading in: its field takes no typing until it is focusable
-      await typeInto(
-        shell,
-        "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]",
-        "Guarded Story",
-      );
-      // "Continue" takes no click until the step's check has seen the name
-      await untilPresent(
-        shell,
-        "//*[contains(concat(' ', @class, ' '), ' template-card ')]",
-        "Continue",
-      );
-      await clickXPath(
-        shell,
-        "//*[contains(concat(' ', @class, ' '), ' template-card ')]",
-        "a template",
-      );
-      await untilPresent(
-        shell,
-        "//button[normalize-space(.)='Skip']",
-        "Continue",
-      );
-      await clickButton(shell, "Skip");
-      await clickButton(shell, "Create Project");
+      await nameNewProject(shell, "Guarded Story");
+      await walkCreatorSteps(shell);
       await waitFor(
         "the creator to close",
         async () => (await dialogText(shell, "Writing Style")) === null,

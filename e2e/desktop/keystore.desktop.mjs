@@ -8,7 +8,7 @@ import { promisify } from 'node:util';
 import { after, before, describe, it } from 'node:test';
 
 import { makeHome, startShell, waitFor } from './lib/shell-session.mjs';
-import { answerGtkDialog, clickButton, clickXPath, continueAsGuest, nameNewProject, startDefaultStandIns, untilPresent } from './lib/face-world.mjs';
+import { answerGtkDialog, continueAsGuest, nameNewProject, startDefaultStandIns, walkCreatorSteps } from './lib/face-world.mjs';
 
 const run = promisify(execFile);
 const config = resolve(dirname(fileURLToPath(import.meta.url)), '../../shell/config/tolvane.conf.json');
@@ -84,12 +84,7 @@ describe('without a key store', () => {
         shell.execute("return document.body.innerText.includes('Logged in as guest');"),
       );
       await nameNewProject(shell, 'Keyless Story');
-      const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
-      await untilPresent(shell, card, 'Continue');
-      await clickXPath(shell, card, 'a template');
-      await untilPresent(shell, "//button[normalize-space(.)='Skip']", 'Continue');
-      await clickButton(shell, 'Skip');
-      await clickButton(shell, 'Create Project');
+      await walkCreatorSteps(shell);
       await answerGtkDialog('Save File', projectFile);
 
       // the quick save writes the project to the chosen file

@@ -11,9 +11,9 @@ import {
   clickButton,
   clickXPath,
   dialogText,
-  findElement,
   findWindow,
   focusEditor,
+  openPage,
   signInToFirstProject,
   startDefaultStandIns,
   startWindowManager,
@@ -52,14 +52,8 @@ describe("a prompt run in the desktop window", () => {
     await signInToFirstProject(shell, email, "Lamp Room");
 
     // the first page, one paragraph written and selected whole
-    await clickXPath(
-      shell,
-      "//*[@id='files']//*[@data-file-id][contains(normalize-space(.), 'Chapter 1')]",
-      "the page Chapter 1",
-    );
-    await findElement(shell, "//*[contains(@class, 'tiptap')]", "the editor");
+    const editor = await openPage(shell, "Chapter 1");
     const original = "The lamp burn until the morning comes.";
-    const editor = await findElement(shell, "//*[contains(@class, 'tiptap')]");
     // keys typed before the editor has the focus go nowhere
     await focusEditor(shell, editor, await findWindow());
     await xdotool("key", "ctrl+End");

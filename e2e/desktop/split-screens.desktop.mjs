@@ -10,10 +10,11 @@ import {
   clickButton,
   clickXPath,
   continueAsGuest,
-  findElement,
+  FICTION_CARD,
   findWindow,
   focusEditor,
   nameNewProject,
+  openPage,
   projectTreeShown,
   startDefaultStandIns,
   untilPresent,
@@ -53,9 +54,8 @@ describe("each split-off screen on its first opening", () => {
     await continueAsGuest(shell);
     // the creator's writing-style step, with its styles to choose from
     await nameNewProject(shell, "Split Screens");
-    const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
-    await untilPresent(shell, card, "Continue");
-    await clickXPath(shell, card, "a template");
+    await untilPresent(shell, FICTION_CARD, "Continue");
+    await clickXPath(shell, FICTION_CARD, "the Fiction template");
     await untilPresent(shell, "//button[normalize-space(.)='Skip']", "Continue");
     const styles = await waitFor("the writing styles", () =>
       shell.execute("return [...document.querySelectorAll('.writing-style-selector [data-test=\"style-card\"]')].filter((c) => c.offsetParent !== null).length;"),
@@ -77,8 +77,7 @@ describe("each split-off screen on its first opening", () => {
     await gone(".prompt-marketplace");
 
     // a paragraph typed and selected: the selection menu's AI prompts, then Alt+P
-    await clickXPath(shell, "//*[@id='files']//*[@data-file-id][contains(normalize-space(.), 'Chapter 1')]", "the page Chapter 1");
-    const editor = await findElement(shell, "//*[contains(@class, 'tiptap')]", "the editor");
+    const editor = await openPage(shell, "Chapter 1");
     const windowId = await findWindow();
     const line = "The fog horn sounded twice";
     await focusEditor(shell, editor, windowId);

@@ -113,6 +113,20 @@ export async function findWindow(name = "Tolvane") {
   );
 }
 
+// Opens a page from the tree; gives its editor once the page header names it (until then the
+// editor shown may be the one of the page open before, about to be replaced).
+export async function openPage(shell, title) {
+  await clickXPath(
+    shell,
+    `//*[@id='files']//*[@data-file-id][contains(normalize-space(.), ${xpathLiteral(title)})]`,
+    `the page ${title}`,
+  );
+  await waitFor(`the page ${title} open`, () =>
+    shell.execute("return document.querySelector('#fileHeader input')?.value === arguments[0];", [title]),
+  );
+  return findElement(shell, "//*[contains(@class, 'tiptap')]", "the editor");
+}
+
 // Clicks into the page's editor until it has the keyboard focus, so that keys typed with xdotool
 // land in it.
 export async function focusEditor(shell, editor, windowId) {
@@ -335,11 +349,15 @@ export async function continueAsGuest(shell) {
   );
 }
 
-// The creator's steps after the name: the first template, no writing style, create.
-async function walkCreatorSteps(shell) {
-  const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
-  await untilPresent(shell, card, "Continue");
-  await clickXPath(shell, card, "a template");
+// The creator's card of the Fiction template, whose manuscript holds "Chapter 1". Only this card:
+// a click refused on one card (still fading in, covered) goes on to the next one.
+export const FICTION_CARD =
+  "//*[contains(concat(' ', @class, ' '), ' template-card ')][.//div[normalize-space(.)='Fiction']]";
+
+// The creator's steps after the name: the Fiction template, no writing style, create.
+export async function walkCreatorSteps(shell) {
+  await untilPresent(shell, FICTION_CARD, "Continue");
+  await clickXPath(shell, FICTION_CARD, "the Fiction template");
   await untilPresent(shell, "//button[normalize-space(.)='Skip']", "Continue");
   await clickButton(shell, "Skip");
   await clickButton(shell, "Create Project");
@@ -367,7 +385,7 @@ export async function nameNewProject(shell, name) {
   await typeInto(shell, PROJECT_NAME_FIELD, name);
 }
 
-// Through the creator's steps with the first template; a local project's save dialog is answered
+// Through the creator's steps with the Fiction template; a local project's save dialog is answered
 // with `saveAs` when given (else the caller answers it).
 export async function createProject(shell, name, { saveAs } = {}) {
   await nameNewProject(shell, name);
