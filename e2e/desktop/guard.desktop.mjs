@@ -153,7 +153,8 @@ describe("the close guard", () => {
       await shell.executeBeforeExit(
         "setTimeout(() => shellBridge.closeWindow(), 200); return true;",
       );
-      await shell.waitForExit(5000);
+      // nothing asks first; a loaded machine takes its time to end the window all the same
+      await shell.waitForExit(30000);
     } finally {
       await shell.close();
     }

@@ -17,6 +17,7 @@ import {
   signInToFirstProject,
   startDefaultStandIns,
   startWindowManager,
+  waitToSee,
   xdotool,
 } from "./lib/face-world.mjs";
 
@@ -58,7 +59,7 @@ describe("a prompt run in the desktop window", () => {
     await focusEditor(shell, editor, await findWindow());
     await xdotool("key", "ctrl+End");
     await xdotool("type", "--delay", 15, original);
-    await waitFor("the typed paragraph", () => hasText(shell, ".tiptap p", original));
+    await waitToSee(shell, "the typed paragraph", () => hasText(shell, ".tiptap p", original));
     await inPage(
       shell,
       `const p = [...document.querySelectorAll('.tiptap p')].find((e) => e.innerText.includes(arguments[0]));

@@ -334,15 +334,17 @@ export async function passWelcome(shell) {
 }
 
 // Signs in as a guest. The sign-in dialog comes once the page has started, which takes long when
-// several shells start on a loaded machine, and a click while it still fades in goes nowhere: its
-// button is clicked until the dialog has gone.
+// several shells start on a loaded machine; a click while it still fades in goes nowhere, so the
+// button is clicked until a click is taken (each click taken starts a sign-in of its own), or until
+// the dialog has gone (a click taken though the driver reported it refused).
 export async function continueAsGuest(shell) {
   await waitFor("the sign-in dialog", () => dialogText(shell, "Continue as guest"), { timeout: 60000 });
+  let clicked = false;
   await waitFor(
     "the sign-in dialog to close",
     async () => {
       if ((await dialogText(shell, "Continue as guest")) === null) return true;
-      await clickButton(shell, "Continue as guest", "", TRY).catch(() => undefined);
+      if (!clicked) clicked = await clickButton(shell, "Continue as guest", "", TRY).then(() => true, () => false);
       return false;
     },
     { timeout: 60000, interval: 500 },
@@ -396,19 +398,29 @@ export async function createProject(shell, name, { saveAs } = {}) {
 
 // The new project's pages in the tree. Making it (the template's prompts fetched and merged, its
 // pages laid out) takes many seconds when several shells share a loaded machine.
-export async function projectTreeShown(shell) {
+export function projectTreeShown(shell) {
+  return waitToSee(
+    shell,
+    "the project tree",
+    () =>
+      shell.execute(
+        "return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));",
+      ),
+    { timeout: 60000 },
+  );
+}
+
+// waitFor for what the window should show; when it does not, the error says what had the focus and
+// where a screenshot of the window is.
+export async function waitToSee(shell, what, check, options) {
   try {
-    await waitFor(
-      "the project tree",
-      () =>
-        shell.execute(
-          "return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));",
-        ),
-      { timeout: 60000 },
-    );
+    return await waitFor(what, check, options);
   } catch (error) {
-    const shot = await screenshot(shell, "the project tree").catch(() => null);
-    throw new Error(`${error.message}${shot ? `; screenshot ${shot}` : ""}`);
+    const focused = await shell
+      .execute("const e = document.activeElement; return e ? e.outerHTML.slice(0, 120) : null;")
+      .catch(() => "unknown");
+    const shot = await screenshot(shell, what).catch(() => null);
+    throw new Error(`${error.message}; the focus on ${focused}${shot ? `; screenshot ${shot}` : ""}`);
   }
 }
 
