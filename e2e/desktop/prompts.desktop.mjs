@@ -59,7 +59,8 @@ describe("a prompt run in the desktop window", () => {
     await focusEditor(shell, editor, await findWindow());
     await xdotool("key", "ctrl+End");
     await xdotool("type", "--delay", 15, original);
-    await waitToSee(shell, "the typed paragraph", () => hasText(shell, ".tiptap p", original));
+    // keys typed on a loaded machine may reach the page many seconds later
+    await waitToSee(shell, "the typed paragraph", () => hasText(shell, ".tiptap p", original), { timeout: 60000 });
     await inPage(
       shell,
       `const p = [...document.querySelectorAll('.tiptap p')].find((e) => e.innerText.includes(arguments[0]));

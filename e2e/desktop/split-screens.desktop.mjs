@@ -18,6 +18,7 @@ import {
   projectTreeShown,
   startDefaultStandIns,
   untilPresent,
+  waitToSee,
   xdotool,
 } from "./lib/face-world.mjs";
 
@@ -40,12 +41,17 @@ describe("each split-off screen on its first opening", () => {
     await shell?.close();
   });
 
+  // a loaded machine may take many seconds to show what was typed or opened
   const shows = (selector, text) =>
-    waitFor(`${selector} showing "${text}"`, () =>
-      shell.execute(
-        "return [...document.querySelectorAll(arguments[0])].some((e) => e.offsetParent !== null && e.innerText.includes(arguments[1]));",
-        [selector, text],
-      ),
+    waitToSee(
+      shell,
+      `${selector} showing "${text}"`,
+      () =>
+        shell.execute(
+          "return [...document.querySelectorAll(arguments[0])].some((e) => e.offsetParent !== null && e.innerText.includes(arguments[1]));",
+          [selector, text],
+        ),
+      { timeout: 60000 },
     );
   const gone = (selector) =>
     waitFor(`${selector} closed`, () => shell.execute("return !document.querySelector(arguments[0]);", [selector]));

@@ -46,7 +46,8 @@ has_secrets || { echo "[desktop] the keyring did not start:" >&2; cat "$XDG_RUNT
 display=
 for ((n = 100; n < 1000; n++)); do
   [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp 2>"$XDG_RUNTIME_DIR/xvfb.log" &
+  # no auto-repeat: on a loaded machine a key that xdotool presses and releases late would repeat
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -r 2>"$XDG_RUNTIME_DIR/xvfb.log" &
   xvfb=$!
   # ready once the lock names it and its socket is there
   for ((i = 0; i < 300; i++)); do
