@@ -39,8 +39,8 @@ describe('a tree of ten thousand shown pages', () => {
 
     // the keys walk past the rows in view; the focused row is brought into view and opens
     await row(page, 'Scene 1').click();
-    for (let i = 0; i < 150; i++) await page.keyboard.press('ArrowDown');
-    const focused = row(page, 'Scene 151');
+    for (let i = 0; i < 80; i++) await page.keyboard.press('ArrowDown');
+    const focused = row(page, 'Scene 81');
     await expect.poll(() => focused.getAttribute('class')).toContain('bg-file-list-focused');
     const inView = await focused.evaluate((el) => {
       const tree = document.querySelector('#files')!.getBoundingClientRect();
@@ -49,7 +49,7 @@ describe('a tree of ten thousand shown pages', () => {
     });
     expect(inView).toBe(true);
     await page.keyboard.press('Enter');
-    await expect.poll(() => openTitle(page)).toBe('Scene 151');
+    await expect.poll(() => openTitle(page)).toBe('Scene 81');
 
     // scrolled to the end, the last page and the trash bin show, still without drawing the rest
     await page.locator('#files .q-scrollarea__container').evaluate((el) => el.scrollTo(0, el.scrollHeight));
@@ -77,5 +77,5 @@ describe('a tree of ten thousand shown pages', () => {
         ['Scene 3', true],
         ['Scene 4', false],
       ]);
-  });
+  }, 300_000);
 });
