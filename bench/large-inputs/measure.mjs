@@ -40,7 +40,8 @@ const PAGE_SCRIPT = `
     for (let size = 0; size < 20 * 1024 * 1024; size += words.length + 7) paragraphs.push('<p>' + words + '</p>');
     paragraphs.push('<p>the long page ends here</p>');
     project = record('Long Harbour', [page(crypto.randomUUID(), 'Chapter 1', paragraphs.join(''), 0)]);
-    shows = () => (document.querySelector('.tiptap')?.textContent ?? '').includes('the long page ends here');
+    // the last block only: reading the whole text of a 20 MB page every 20 ms would stop the page itself
+    shows = () => (document.querySelector('.tiptap')?.lastElementChild?.textContent ?? '').includes('the long page ends here');
   } else if (kind === 'pages') {
     const pages = Array.from({ length: 10000 }, (_, i) => page(crypto.randomUUID(), 'Scene ' + (i + 1), '', i));
     project = record('Many Scenes', pages);

@@ -225,10 +225,12 @@ export interface TreeRow {
 export async function readTree(page: Page): Promise<TreeRow[]> {
   // a hovered row shows an arrow in place of its icon
   await page.mouse.move(0, 0);
-  return page.locator('#files [data-file-id]').evaluateAll((rows) =>
-    rows.map((el) => {
-      const wrapper = el.parentElement;
-      const parentRow = wrapper?.parentElement?.closest('.relative-position')?.querySelector(':scope > [data-file-id]') ?? null;
+  return page.locator('#files [data-file-id]').evaluateAll((rows) => {
+    // the rows are drawn flat, indented by depth: a row's parent is the nearest row above it one level up
+    const levelOf = (el: Element) => Number(/tree-padding-(\d+)/.exec(el.className)?.[1] ?? 0);
+    return rows.map((el, i) => {
+      const level = levelOf(el);
+      const parentRow = rows.slice(0, i).reverse().find((above) => levelOf(above) === level - 1) ?? null;
       const icon = el.querySelector('.q-btn .q-icon');
       const iconName = icon ? Array.from(icon.classList).find((c) => c.startsWith('mdi-')) ?? icon.textContent?.trim() ?? null : null;
       const badge = el.querySelector('.q-badge:not([style*="width: 8px"])');
@@ -241,8 +243,8 @@ export async function readTree(page: Page): Promise<TreeRow[]> {
         badge: badge ? (badge.textContent ?? '').trim() : null,
         fixed: el.getAttribute('draggable') !== 'true',
       };
-    }),
-  );
+    });
+  });
 }
 
 /** Titles of the pages marked unsaved. */

@@ -256,6 +256,9 @@ describe('small string functions', () => {
     ['bytesToBase64', () => bytesToBase64(new Uint8Array([0, 255, 104, 105])), 'AP9oaQ=='],
     ['md5Hex ascii', () => md5Hex('hello'), '5d41402abc4b2a76b9719d911017c592'],
     ['md5Hex UTF-8', () => md5Hex('äö'), '7fd950f631ca49905f44d6f4dd7d805f'],
+    ['md5Hex empty', () => md5Hex(''), 'd41d8cd98f00b204e9800998ecf8427e'],
+    ['md5Hex outside the basic plane', () => md5Hex('harbour light 🌊'), 'd30b4c403f2f5cbb8d809c7cdeef2528'],
+    ['md5Hex long, not a whole number of words', () => md5Hex('x'.repeat(100003)), '1c3a08a4b7259be67fe4bc75f112e095'],
   ])('%s', (_name, run, expected) => {
     expect(run()).toEqual(expected);
   });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createDocumentNode } from './pageTree';
 import type { ProjectFile } from './types';
-import { TRASH_BIN_ID, focusAfterDelete, getThumbnailUrl, readDragIds, stripPlacements, treeKeyAction, visibleRows } from './fileTree';
+import { TRASH_BIN_ID, focusAfterDelete, getThumbnailUrl, readDragIds, stripPlacements, treeKeyAction, treeLines, visibleRows } from './fileTree';
 import { treeFixture } from '../stores/files/testSupport';
 
 function page(id: string, parentId: string | null, order: number, extra: Partial<ProjectFile> = {}): ProjectFile {
@@ -59,6 +59,29 @@ describe('keyboard navigation of the tree', () => {
     expect(focusAfterDelete(rows.slice(0, 2), 5)).toBe('B');
     expect(focusAfterDelete(rows, 2)).toBe('B1');
     expect(focusAfterDelete([], 0)).toBeNull();
+  });
+});
+
+describe('the tree drawn flat', () => {
+  const shown = (f: ReturnType<typeof fixture>) =>
+    treeLines(f.state.files).map((line) => [line.page.id, line.level, line.closes.map((p) => p.id)]);
+
+  it.each([
+    [
+      'the bin collapsed',
+      false,
+      [['A', 0, []], ['B', 0, []], ['B1', 1, []], ['B2', 1, ['B2']], ['C', 0, []], [TRASH_BIN_ID, 0, [TRASH_BIN_ID]]],
+    ],
+    [
+      'the bin open: its last page ends both lists',
+      true,
+      [['A', 0, []], ['B', 0, []], ['B1', 1, []], ['B2', 1, ['B2']], ['C', 0, []], [TRASH_BIN_ID, 0, []], ['T', 1, ['T', TRASH_BIN_ID]]],
+    ],
+  ])('gives each shown row its depth and the lists that end below it, %s', (_, binOpen, expected) => {
+    const f = fixture();
+    f.read.getFile(TRASH_BIN_ID)!.expanded = binOpen;
+    expect(shown(f)).toEqual(expected);
+    expect(treeLines(f.state.files).map((line) => line.page)).toEqual(visibleRows(f.state.files));
   });
 });
 

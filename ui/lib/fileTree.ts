@@ -16,6 +16,31 @@ export function visibleRows(roots: readonly ProjectFile[]): ProjectFile[] {
   return rows;
 }
 
+/** One row of the tree drawn flat: its page, depth, and the sibling lists that end below it. */
+export interface TreeLine {
+  page: ProjectFile;
+  level: number;
+  /**
+   * The pages whose "after" drop strip follows this row: each is the last of its siblings and its
+   * shown block (itself and its visible children) ends here. Innermost first.
+   */
+  closes: ProjectFile[];
+}
+
+/** The visible rows as flat lines, so that the tree can draw only the rows in view. */
+export function treeLines(roots: readonly ProjectFile[]): TreeLine[] {
+  const lines: TreeLine[] = [];
+  const walk = (pages: readonly ProjectFile[], level: number) => {
+    pages.forEach((page, i) => {
+      lines.push({ page, level, closes: [] });
+      if (page.expanded && page.children?.length) walk(page.children, level + 1);
+      if (i === pages.length - 1) lines[lines.length - 1].closes.push(page);
+    });
+  };
+  walk(roots, 0);
+  return lines;
+}
+
 export type TreeKeyAction =
   | { kind: 'focus'; id: string }
   | { kind: 'expand'; page: ProjectFile }

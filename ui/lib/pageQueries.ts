@@ -1,4 +1,5 @@
 // Read-only queries over the page tree: paths, word counts and the context text of a context type.
+import { nextTask } from './nextTask';
 import type { ProjectFile } from './types';
 import { flattenNodes } from './pageTree';
 import { htmlToMarkdown } from './text/html';
@@ -33,15 +34,90 @@ export function getFileNameAndFileNameWithPath(page: ProjectFile | null | undefi
 }
 
 // A block's boundary separates words as white space does; inline tags (bold, links) do not.
-const BLOCK_TAG = /<\/?(?:p|div|h[1-6]|li|ul|ol|blockquote|pre|br|hr|tr|td|th|table|details|summary|section|article)\b[^>]*>/gi;
-const ANY_TAG = /<[^>]*>/g;
-const SPACE_ENTITY = /&(?:nbsp|#160|#xa0);/gi;
+const BLOCK_TAG_AT = /<\/?(?:p|div|h[1-6]|li|ul|ol|blockquote|pre|br|hr|tr|td|th|table|details|summary|section|article)\b[^>]*>/iy;
+const SPACE_ENTITY_AT = /&(?:nbsp|#160|#xa0);/iy;
+
+// the characters of the pattern \s
+function isSpace(code: number): boolean {
+  return (
+    (code >= 9 && code <= 13) ||
+    code === 32 ||
+    code === 0xa0 ||
+    code === 0x1680 ||
+    (code >= 0x2000 && code <= 0x200a) ||
+    code === 0x2028 ||
+    code === 0x2029 ||
+    code === 0x202f ||
+    code === 0x205f ||
+    code === 0x3000 ||
+    code === 0xfeff
+  );
+}
+
+/**
+ * Words of an HTML text in one pass, without copies of the text (a page of megabytes is counted
+ * in a moment): `inWord` says whether the text before it ended inside a word.
+ */
+function wordsIn(html: string, inWord: boolean): { words: number; inWord: boolean } {
+  let words = 0;
+  // once no '>' follows, a '<' is text like any other
+  let closes = true;
+  for (let i = 0; i < html.length; ) {
+    const code = html.charCodeAt(i);
+    if (code === 60 /* < */ && closes) {
+      const end = html.indexOf('>', i);
+      closes = end >= 0;
+      if (closes) {
+        BLOCK_TAG_AT.lastIndex = i;
+        if (BLOCK_TAG_AT.test(html)) inWord = false;
+        i = end + 1;
+        continue;
+      }
+    } else if (code === 38 /* & */) {
+      SPACE_ENTITY_AT.lastIndex = i;
+      if (SPACE_ENTITY_AT.test(html)) {
+        inWord = false;
+        i = SPACE_ENTITY_AT.lastIndex;
+        continue;
+      }
+    }
+    if (isSpace(code)) inWord = false;
+    else if (!inWord) {
+      words++;
+      inWord = true;
+    }
+    i++;
+  }
+  return { words, inWord };
+}
 
 /** The words of the page's text: tags removed, block boundaries counted as white space. */
 export function countWords(page: ProjectFile | null | undefined): number {
-  const text = (page?.content ?? '').replace(BLOCK_TAG, ' ').replace(ANY_TAG, '').replace(SPACE_ENTITY, ' ');
+  return wordsIn(page?.content ?? '', false).words;
+}
+
+/** Characters of HTML counted per task by `countWordsInPieces`. */
+const WORD_PIECE_CHARS = 1024 * 1024;
+
+/**
+ * `countWords` of an HTML text, a piece per task (each cut after a tag's end, so no tag is cut);
+ * null once `stale` says the count is no longer wanted.
+ */
+export async function countWordsInPieces(html: string, stale: () => boolean = () => false): Promise<number | null> {
   let words = 0;
-  for (const piece of text.split(/\s+/)) if (piece) words++;
+  let inWord = false;
+  for (let from = 0; from < html.length; ) {
+    const cut = html.indexOf('>', from + WORD_PIECE_CHARS);
+    const to = cut < 0 ? html.length : cut + 1;
+    const counted = wordsIn(html.slice(from, to), inWord);
+    words += counted.words;
+    inWord = counted.inWord;
+    from = to;
+    if (from < html.length) {
+      await nextTask();
+      if (stale()) return null;
+    }
+  }
   return words;
 }
 

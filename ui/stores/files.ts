@@ -46,9 +46,15 @@ export const useFilesStore = defineStore('files', () => {
       cloud?.restoreKeptVersions();
     },
     importPacks: (packIds) => importPacksForNewProject(packIds),
-    // a load stores both change hashes, so that an unchanged project sends nothing at the next tick
+    // a load stores both change hashes, so that an unchanged project sends nothing at the next tick;
+    // a local project is never compared against them (and a long name would cost seconds of hashing)
     computeHashes: () => {
       if (!cloud) return;
+      if (!state.projectSettings.syncToCloud) {
+        state.lastUserProjectSettingsHash = null;
+        state.lastProjectDataHash = null;
+        return;
+      }
       state.lastUserProjectSettingsHash = cloud.computeUserProjectSettingsHash();
       state.lastProjectDataHash = cloud.computerProjectDataHash();
     },

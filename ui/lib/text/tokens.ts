@@ -1,3 +1,5 @@
+import { nextTask } from '../nextTask';
+
 type Tokenizer = (typeof import('llama-tokenizer-js'))['default'];
 
 let tokenizer: Tokenizer | null = null;
@@ -76,18 +78,6 @@ function stablePieceEnd(text: string, from: number): number {
 
 // counts of the pieces of the last text counted: a recount encodes only the pieces that changed
 let knownCounts = new Map<string, number>();
-
-// a message, not a timer: nested timers are held back by 4 ms each
-function nextTask(): Promise<void> {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
-}
 
 /**
  * The length of `encodeTokens(text)`, in pieces cut before white space (the same count), each

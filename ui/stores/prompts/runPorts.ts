@@ -9,6 +9,7 @@ import { cloudApiBaseUrl, getIdToken } from '../../services/cloudApi';
 import { identityAuth } from '../../services/identity';
 import { apiGenerateImage, apiGenerateImageAtUrl, showNotification } from '../../services/backend';
 import { getModelKey, removeModelKey } from '../../services/keyStore';
+import { countWordsInPieces } from '../../lib/pageQueries';
 import { computeWordDiff, countTokens, encodeTokens, expandFileMentions, htmlToPlainText, htmlToPromptText, renderMarkdown, takeTextHead, takeTextTail } from '../../lib/conversions';
 import type { EngineDeps } from '../../services/engines/context';
 import type { EditorTexts, PageInfo, ProjectTexts } from '../../lib/prompt/sources';
@@ -142,9 +143,10 @@ export function createRunPorts(state: PromptsState, push: EngineDeps['pushLastPr
       else console.error('[Prompts] No project agent handler is registered.');
     },
     tokenCounts: async (stale) => {
-      const files = useFilesStore();
-      const tokens = await countTokens(files.selectedFile?.content ?? '', stale);
-      return tokens === null || stale() ? null : { tokens, words: files.getCurrentTextWords() };
+      const content = useFilesStore().selectedFile?.content ?? '';
+      const tokens = await countTokens(content, stale);
+      const words = tokens === null || stale() ? null : await countWordsInPieces(content, stale);
+      return tokens === null || words === null || stale() ? null : { tokens, words };
     },
     followSelection: () => followSelection(currentEditor()),
     setVariable: (title, value) => {

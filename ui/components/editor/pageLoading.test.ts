@@ -1,0 +1,68 @@
+// @vitest-environment jsdom
+import { describe, expect, it } from 'vitest';
+import { Editor, createDocument } from '@tiptap/core';
+import type { Fragment } from '@tiptap/pm/model';
+import { createEditorExtensions } from './editorExtensions';
+import { pagePieces, type HtmlReader } from './pageLoading';
+
+// jsdom's parser cannot be fed a piece at a time (browsers' can): the body is read at once here
+const readAtOnce: HtmlReader = async (html, _length, _wanted, progress) => {
+  progress(1);
+  return new DOMParser().parseFromString(`<body>${html}</body>`, 'text/html').body;
+};
+
+// blocks of every kind, inline marks, text straight in the body and line breaks between tags
+const blocks = [
+  '<h2>The <strong>keeper</strong></h2>\n',
+  '<p>He climbed <em>the</em> stairs<br>at dusk, <a href="https://example.com">lamp</a> in hand.</p>',
+  '<ul><li><p>oil</p></li><li><p>wick</p></li></ul>',
+  'loose words <b>between</b> blocks',
+  '<hr>',
+  '<blockquote class="user-message"><p>Light it.</p></blockquote>',
+  '<pre><code>log 7\n  indented</code></pre>',
+  '<details><summary>More</summary><div data-type="detailsContent"><p>hidden</p></div></details>',
+  '<p></p>',
+];
+
+describe('a long page read in pieces', () => {
+  it.each([
+    ['many short blocks', Array.from({ length: 60 }, (_, i) => blocks[i % blocks.length]).join('')],
+    ['one paragraph longer than a piece', `<p>${'word '.repeat(3000)}</p><p>the end</p>`],
+  ])('gives the document the editor makes of it at once: %s', async (_, html) => {
+    const editor = new Editor({ extensions: createEditorExtensions(() => '') });
+    try {
+      const shares: number[] = [];
+      const pieces: Fragment[] = [];
+      for await (const piece of pagePieces(html, editor.schema, editor.options.parseOptions ?? {}, {
+        wanted: () => true,
+        progress: (s) => shares.push(s),
+        read: readAtOnce,
+        pieceLength: 200,
+      })) {
+        pieces.push(piece);
+      }
+      expect(pieces.length).toBeGreaterThan(1);
+      const whole = createDocument(html, editor.schema, editor.options.parseOptions);
+      const joined = pieces.flatMap((piece) => piece.content.map((block) => block.toJSON()));
+      expect(joined).toEqual(whole.toJSON().content);
+      // the share done only grows, up to all of it
+      expect(shares).toEqual([...shares].sort((a, b) => a - b));
+      expect(shares.at(-1)).toBe(1);
+    } finally {
+      editor.destroy();
+    }
+  });
+
+  it('stops once the page is no longer wanted', async () => {
+    const editor = new Editor({ extensions: createEditorExtensions(() => '') });
+    let wanted = true;
+    let pieces = 0;
+    for await (const piece of pagePieces('<p>line</p>'.repeat(500), editor.schema, {}, { wanted: () => wanted, read: readAtOnce, pieceLength: 100 })) {
+      expect(piece.childCount).toBeGreaterThan(0);
+      pieces++;
+      wanted = false;
+    }
+    expect(pieces).toBe(1);
+    editor.destroy();
+  });
+});

@@ -1,0 +1,102 @@
+// A long page goes into the editor in pieces: its HTML is read, turned into blocks and shown a
+// part per task, so that opening a page of megabytes never holds the window, and the writer sees
+// how far it has come.
+import { DOMParser as PmDOMParser, type Fragment, type ParseOptions, type Schema } from '@tiptap/pm/model';
+import { nextTask } from '../../lib/nextTask';
+
+/** Pages with more HTML than this are loaded in pieces; shorter ones at once, as before. */
+export const LONG_PAGE_LENGTH = 256 * 1024;
+/** HTML read, or turned into blocks, per task. */
+const PIECE_LENGTH = 64 * 1024;
+
+// the page's blocks are parsed apart only where one block ends and the next begins, so that text
+// between inline tags is never cut in two
+const BLOCK_TAGS = new Set(['P', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'UL', 'OL', 'BLOCKQUOTE', 'PRE', 'DIV', 'DETAILS', 'HR', 'TABLE']);
+
+// as the editor's own parsing does: white space that only breaks lines between tags is dropped
+function dropLineBreaks(node: Node): void {
+  const children = node.childNodes;
+  for (let i = children.length - 1; i >= 0; i -= 1) {
+    const child = children[i];
+    if (child.nodeType === 3 && child.nodeValue && /^(\n\s\s|\n)$/.test(child.nodeValue)) node.removeChild(child);
+    else if (child.nodeType === 1) dropLineBreaks(child);
+  }
+}
+
+export type HtmlReader = (
+  html: string,
+  pieceLength: number,
+  wanted: () => boolean,
+  progress: (share: number) => void,
+) => Promise<HTMLElement | null>;
+
+/** The page's HTML as the children of a body, read a piece per task by an inert document's parser. */
+export const readHtml: HtmlReader = async (html, pieceLength, wanted, progress) => {
+  const doc = document.implementation.createHTMLDocument('');
+  doc.open();
+  doc.write('<!doctype html><body>');
+  for (let from = 0; from < html.length; from += pieceLength) {
+    doc.write(html.slice(from, from + pieceLength));
+    progress(Math.min(from + pieceLength, html.length) / html.length);
+    await nextTask();
+    if (!wanted()) {
+      doc.close();
+      return null;
+    }
+  }
+  doc.write('</body>');
+  doc.close();
+  return doc.body;
+};
+
+export interface PieceOptions {
+  /** Asked between pieces: false gives the load up. */
+  wanted: () => boolean;
+  /** Told the share done (reading is the first half, parsing the second). */
+  progress?: (share: number) => void;
+  read?: HtmlReader;
+  /** About this much HTML is read, or turned into blocks, per task. */
+  pieceLength?: number;
+}
+
+/**
+ * The blocks of a long page, a piece at a time with a task between pieces; each piece is what the
+ * editor's parser makes of a run of the page's top-level elements.
+ */
+export async function* pagePieces(
+  html: string,
+  schema: Schema,
+  parseOptions: ParseOptions,
+  { wanted, progress = () => {}, read = readHtml, pieceLength = PIECE_LENGTH }: PieceOptions,
+): AsyncGenerator<Fragment, void> {
+  const body = await read(html, pieceLength, wanted, (share) => progress(share / 2));
+  if (!body) return;
+  const parser = PmDOMParser.fromSchema(schema);
+  const holder = body.ownerDocument.createElement('div');
+  const total = body.childNodes.length;
+  let done = 0;
+  while (body.firstChild) {
+    let length = 0;
+    while (body.firstChild && (length < pieceLength || !cutsBetween(holder.lastChild, body.firstChild))) {
+      const node = body.firstChild;
+      length += node.textContent?.length ?? 0;
+      holder.appendChild(node);
+      done++;
+    }
+    dropLineBreaks(holder);
+    const blocks = parser.parse(holder, parseOptions).content;
+    holder.replaceChildren();
+    progress(0.5 + done / total / 2);
+    yield blocks;
+    await nextTask();
+    if (!wanted()) return;
+  }
+}
+
+function cutsBetween(before: Node | null, after: Node): boolean {
+  return !!before && isBlock(before) && isBlock(after);
+}
+
+function isBlock(node: Node): boolean {
+  return node.nodeType === 1 && BLOCK_TAGS.has((node as Element).tagName);
+}
