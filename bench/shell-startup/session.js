@@ -6,16 +6,26 @@ const BEACON = '__BEACON__';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const send = (name, values) =>
   fetch(`${BEACON}/${name}?${new URLSearchParams(values)}`, { mode: 'no-cors', cache: 'no-store' }).catch(() => {});
-const keys = (query) => fetch(`${BEACON}/__keys?${new URLSearchParams(query)}`, { cache: 'no-store' });
+async function keys(query) {
+  const answer = await fetch(`${BEACON}/__keys?${new URLSearchParams(query)}`, { cache: 'no-store' });
+  if (!answer.ok) throw new Error(`the keys ${JSON.stringify(query)}: ${await answer.text()}`);
+}
 const frame = () => new Promise((r) => requestAnimationFrame(r));
+// a web view that stops drawing frames (a window without focus, say) stops the waits too: each
+// wait also ends by a timer, so that a stalled step names itself instead of hanging the run
+const frameOrTimer = () => Promise.race([frame(), sleep(100)]);
+
+/** Tells the benchmark which step the session is at; a session that stops names it. */
+let steps = 0;
+const step = (what) => send(`step-${++steps}`, { what });
 
 async function until(what, find, timeout = 60000) {
   const end = performance.now() + timeout;
   for (;;) {
     const found = find();
     if (found) return found;
-    if (performance.now() > end) throw new Error(what);
-    await frame();
+    if (performance.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await frameOrTimer();
   }
 }
 const visible = (selector, text = '') =>
@@ -26,11 +36,12 @@ const row = (title) => [...document.querySelectorAll('#files [data-file-id]')].f
 /** From `start` to the frame after the one in which `find` first holds: the screen is painted by then. */
 async function paintedAfter(start, what, find) {
   await until(what, find);
-  await frame();
+  await Promise.race([frame(), sleep(10000)]);
   return performance.now() - start;
 }
 
 async function openPage(page) {
+  step(`open ${page.title}`);
   const start = performance.now();
   row(page.title).click();
   return paintedAfter(start, `the page ${page.title}`, () => (document.querySelector('.tiptap')?.textContent ?? '').includes(page.lastWords));
@@ -41,6 +52,7 @@ const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)] 
 
 /** Keys typed at four a second at one end of the open page: key to next frame, and the longest frame gap. */
 async function typeAt(where, seconds) {
+  step(`typing at the ${where}`);
   const e = editor();
   e.commands.focus(where);
   e.commands.setTextSelection(where === 'start' ? 1 : e.state.doc.content.size - 1);
@@ -71,6 +83,7 @@ async function typeAt(where, seconds) {
 async function firstUses() {
   const uses = {};
   // the selection menu's AI prompts
+  step('the AI menu');
   const e = editor();
   e.commands.focus('start');
   e.commands.setTextSelection({ from: 1, to: 40 });
@@ -81,6 +94,7 @@ async function firstUses() {
   await keys({ key: 'Escape' });
   await until('the AI menu closed', () => !visible('.ai-menu-popup'));
   // Alt+P, from the moment the layout sees the P let go
+  step('the prompt selector');
   e.commands.focus('start');
   let released = null;
   const onUp = (event) => (released ??= event.timeStamp);
@@ -96,6 +110,7 @@ async function firstUses() {
     ['settings', '#settingsButton', '.app-settings'],
     ['hub', '#hubButton', '.prompt-marketplace'],
   ]) {
+    step(name);
     start = performance.now();
     document.querySelector(button).click();
     uses[name] = await paintedAfter(start, name, () => visible(shown));
@@ -103,6 +118,7 @@ async function firstUses() {
     await until(`${name} closed`, () => !visible(shown));
   }
   // the creator's writing-style step: New Project in the project list, a name, a template, Continue
+  step('the writing-style step');
   (await until('the project button', () => visible('.q-btn .mdi-folder-outline')?.closest('.q-btn'))).click();
   (await until('New Project', () => visible('.q-dialog .q-btn', 'New Project'))).click();
   const name = await until('the name field', () => document.querySelector('[data-testid="project-name"] input, input[data-testid="project-name"]'));
@@ -120,6 +136,7 @@ async function firstUses() {
 }
 
 export async function runSession(order) {
+  step('waiting for the benchmark');
   while ((await fetch(`${BEACON}/__session`, { cache: 'no-store' }).catch(() => null))?.status !== 200) await sleep(200);
   try {
     // a switch between two long pages, there and back
