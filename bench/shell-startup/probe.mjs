@@ -373,21 +373,25 @@ try {
 }
 const shellRuns = [];
 const chromiumRuns = [];
-for (let i = 0; i < runs; i++) {
-  const s = freshHome();
-  shellRuns.push(await once(resolve(shellPath), [], { ...s.env, ...webViewEnv }));
-  rmSync(s.home, { recursive: true, force: true });
-  const c = freshHome();
-  chromiumRuns.push(
-    SHELL_B
-      ? await once(resolve(SHELL_B), [], { ...c.env, ...webViewEnv })
-      : await once('/usr/bin/chromium', chromiumAppArgs(appUrl, join(c.home, 'profile')), c.env),
-  );
-  rmSync(c.home, { recursive: true, force: true });
+try {
+  for (let i = 0; i < runs; i++) {
+    const s = freshHome();
+    shellRuns.push(await once(resolve(shellPath), [], { ...s.env, ...webViewEnv }));
+    rmSync(s.home, { recursive: true, force: true });
+    const c = freshHome();
+    chromiumRuns.push(
+      SHELL_B
+        ? await once(resolve(SHELL_B), [], { ...c.env, ...webViewEnv })
+        : await once('/usr/bin/chromium', chromiumAppArgs(appUrl, join(c.home, 'profile')), c.env),
+    );
+    rmSync(c.home, { recursive: true, force: true });
+  }
+} finally {
+  // a failed run leaves no stand-in behind
+  beacon.close();
+  files.close();
+  await standIns.stop();
 }
-beacon.close();
-files.close();
-await standIns.stop();
 
 const pick = (rs, k) => median(rs.map((r) => r[k]));
 const summary = (rs) => ({ ms: pick(rs, 'ms'), screen: pick(rs, 'screen'), rss: pick(rs, 'rss'), pss: pick(rs, 'pss'),

@@ -100,11 +100,13 @@ async function firstUses() {
   const onUp = (event) => (released ??= event.timeStamp);
   window.addEventListener('keyup', onUp, true);
   await keys({ key: 'alt+p' });
-  await until('the prompt selector', () => visible('.q-dialog', 'Prompt selector (ALT + P)'));
+  // the dialog's own element is fixed (no offset parent): its card is what shows
+  const selector = () => visible('.prompt-selector-dialog', 'Prompt selector (ALT + P)');
+  await until('the prompt selector', selector);
   window.removeEventListener('keyup', onUp, true);
   uses['prompt-selector'] = await paintedAfter(released, 'the prompt selector', () => true);
-  await keys({ key: 'Escape' });
-  await until('the prompt selector closed', () => !visible('.q-dialog', 'Prompt selector (ALT + P)'));
+  selector().querySelector('button[aria-label="Close"]').click();
+  await until('the prompt selector closed', () => !selector());
   // the settings dialog and the hub, from their buttons
   for (const [name, button, shown] of [
     ['settings', '#settingsButton', '.app-settings'],
