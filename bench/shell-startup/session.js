@@ -61,8 +61,11 @@ async function typeAt(where, seconds) {
   let gap = 0;
   let last = performance.now();
   let typing = true;
-  const onKey = (event) => {
-    const at = event.timeStamp;
+  // from the moment the page takes the key: the shell's key events carry a time stamp of another
+  // clock, so event.timeStamp cannot be compared with the frames; a key that waits on a busy page
+  // shows in the longest gap between frames
+  const onKey = () => {
+    const at = performance.now();
     requestAnimationFrame(() => samples.push(performance.now() - at));
   };
   window.addEventListener('keydown', onKey, true);
@@ -97,7 +100,7 @@ async function firstUses() {
   step('the prompt selector');
   e.commands.focus('start');
   let released = null;
-  const onUp = (event) => (released ??= event.timeStamp);
+  const onUp = () => (released ??= performance.now());
   window.addEventListener('keyup', onUp, true);
   await keys({ key: 'alt+p' });
   // the dialog's own element is fixed (no offset parent): its card is what shows
