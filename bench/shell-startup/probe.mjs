@@ -93,7 +93,11 @@ async function openPageWhenTold() {
       return text.includes(order.lastWords);
     });
     requestAnimationFrame(() => setTimeout(() => send('page-open'), 0));
-    if (order.session) import('./bench-session.js').then((m) => m.runSession(order.session));
+    if (order.session)
+      import('./bench-session.js').then(
+        (m) => m.runSession(order.session),
+        (error) => send('session-failed', '?what=' + encodeURIComponent('the session script: ' + error)),
+      );
   } catch (error) {
     const shown = document.body.innerText.replace(/\\s+/g, ' ').slice(0, 300);
     send('page-failed', '?what=' + encodeURIComponent(error.message + ' (the page shows: ' + shown + ')'));
@@ -103,7 +107,7 @@ async function openPageWhenTold() {
   );
   writeFileSync(
     join(spa, 'assets', 'bench-session.js'),
-    readFileSync(new URL('./session.js', import.meta.url), 'utf8').replace('__BEACON__', `http://127.0.0.1:${BEACON_PORT}`),
+    readFileSync(new URL('./session.js', import.meta.url), 'utf8').replaceAll('__BEACON__', `http://127.0.0.1:${BEACON_PORT}`),
   );
   const indexPath = join(spa, 'index.html');
   const html = readFileSync(indexPath, 'utf8');
@@ -155,6 +159,8 @@ const beacon = createServer((req, res) => {
   }
   res.writeHead(204, { 'Access-Control-Allow-Origin': '*' });
   res.end();
+  // the session's progress, as it goes: a run that stalls shows where
+  console.error(`[bench] ${name} ${url.searchParams.get('what') ?? ''}`);
   if (!marks.has(name)) marks.set(name, { at: hrtimeOfWallClock(Number(url.searchParams.get('at'))), query: url.searchParams });
   markWaiter?.();
 });
@@ -162,8 +168,10 @@ await new Promise((r) => beacon.listen(BEACON_PORT, '127.0.0.1', r));
 
 // the window of the program now running (one at a time) takes the keys, as a writer's would
 async function pressKeys(query) {
+  // a stuck call fails the step that asked for it instead of hanging the run
+  const typing = query.has('type') ? query.get('type').length * Number(query.get('delay') ?? 250) : 0;
   const xdotool = (...argv) => new Promise((done, fail) =>
-    execFile('xdotool', argv, (error, stdout) => (error ? fail(error) : done(stdout))));
+    execFile('xdotool', argv, { timeout: typing + 30000 }, (error, stdout) => (error ? fail(error) : done(stdout))));
   const windows = (await xdotool('search', '--onlyvisible', '--name', 'Tolvane')).trim().split('\n').filter(Boolean);
   if (!windows.length) throw new Error('no window');
   await xdotool('windowfocus', '--sync', windows.at(-1));
@@ -365,21 +373,25 @@ try {
 }
 const shellRuns = [];
 const chromiumRuns = [];
-for (let i = 0; i < runs; i++) {
-  const s = freshHome();
-  shellRuns.push(await once(resolve(shellPath), [], { ...s.env, ...webViewEnv }));
-  rmSync(s.home, { recursive: true, force: true });
-  const c = freshHome();
-  chromiumRuns.push(
-    SHELL_B
-      ? await once(resolve(SHELL_B), [], { ...c.env, ...webViewEnv })
-      : await once('/usr/bin/chromium', chromiumAppArgs(appUrl, join(c.home, 'profile')), c.env),
-  );
-  rmSync(c.home, { recursive: true, force: true });
+try {
+  for (let i = 0; i < runs; i++) {
+    const s = freshHome();
+    shellRuns.push(await once(resolve(shellPath), [], { ...s.env, ...webViewEnv }));
+    rmSync(s.home, { recursive: true, force: true });
+    const c = freshHome();
+    chromiumRuns.push(
+      SHELL_B
+        ? await once(resolve(SHELL_B), [], { ...c.env, ...webViewEnv })
+        : await once('/usr/bin/chromium', chromiumAppArgs(appUrl, join(c.home, 'profile')), c.env),
+    );
+    rmSync(c.home, { recursive: true, force: true });
+  }
+} finally {
+  // a failed run leaves no stand-in behind
+  beacon.close();
+  files.close();
+  await standIns.stop();
 }
-beacon.close();
-files.close();
-await standIns.stop();
 
 const pick = (rs, k) => median(rs.map((r) => r[k]));
 const summary = (rs) => ({ ms: pick(rs, 'ms'), screen: pick(rs, 'screen'), rss: pick(rs, 'rss'), pss: pick(rs, 'pss'),

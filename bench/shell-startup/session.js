@@ -6,16 +6,26 @@ const BEACON = '__BEACON__';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const send = (name, values) =>
   fetch(`${BEACON}/${name}?${new URLSearchParams(values)}`, { mode: 'no-cors', cache: 'no-store' }).catch(() => {});
-const keys = (query) => fetch(`${BEACON}/__keys?${new URLSearchParams(query)}`, { cache: 'no-store' });
+async function keys(query) {
+  const answer = await fetch(`${BEACON}/__keys?${new URLSearchParams(query)}`, { cache: 'no-store' });
+  if (!answer.ok) throw new Error(`the keys ${JSON.stringify(query)}: ${await answer.text()}`);
+}
 const frame = () => new Promise((r) => requestAnimationFrame(r));
+// a web view that stops drawing frames (a window without focus, say) stops the waits too: each
+// wait also ends by a timer, so that a stalled step names itself instead of hanging the run
+const frameOrTimer = () => Promise.race([frame(), sleep(100)]);
+
+/** Tells the benchmark which step the session is at; a session that stops names it. */
+let steps = 0;
+const step = (what) => send(`step-${++steps}`, { what });
 
 async function until(what, find, timeout = 60000) {
   const end = performance.now() + timeout;
   for (;;) {
     const found = find();
     if (found) return found;
-    if (performance.now() > end) throw new Error(what);
-    await frame();
+    if (performance.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await frameOrTimer();
   }
 }
 const visible = (selector, text = '') =>
@@ -26,11 +36,12 @@ const row = (title) => [...document.querySelectorAll('#files [data-file-id]')].f
 /** From `start` to the frame after the one in which `find` first holds: the screen is painted by then. */
 async function paintedAfter(start, what, find) {
   await until(what, find);
-  await frame();
+  await Promise.race([frame(), sleep(10000)]);
   return performance.now() - start;
 }
 
 async function openPage(page) {
+  step(`open ${page.title}`);
   const start = performance.now();
   row(page.title).click();
   return paintedAfter(start, `the page ${page.title}`, () => (document.querySelector('.tiptap')?.textContent ?? '').includes(page.lastWords));
@@ -41,6 +52,7 @@ const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)] 
 
 /** Keys typed at four a second at one end of the open page: key to next frame, and the longest frame gap. */
 async function typeAt(where, seconds) {
+  step(`typing at the ${where}`);
   const e = editor();
   e.commands.focus(where);
   e.commands.setTextSelection(where === 'start' ? 1 : e.state.doc.content.size - 1);
@@ -49,8 +61,11 @@ async function typeAt(where, seconds) {
   let gap = 0;
   let last = performance.now();
   let typing = true;
-  const onKey = (event) => {
-    const at = event.timeStamp;
+  // from the moment the page takes the key: the shell's key events carry a time stamp of another
+  // clock, so event.timeStamp cannot be compared with the frames; a key that waits on a busy page
+  // shows in the longest gap between frames
+  const onKey = () => {
+    const at = performance.now();
     requestAnimationFrame(() => samples.push(performance.now() - at));
   };
   window.addEventListener('keydown', onKey, true);
@@ -71,6 +86,7 @@ async function typeAt(where, seconds) {
 async function firstUses() {
   const uses = {};
   // the selection menu's AI prompts
+  step('the AI menu');
   const e = editor();
   e.commands.focus('start');
   e.commands.setTextSelection({ from: 1, to: 40 });
@@ -81,21 +97,25 @@ async function firstUses() {
   await keys({ key: 'Escape' });
   await until('the AI menu closed', () => !visible('.ai-menu-popup'));
   // Alt+P, from the moment the layout sees the P let go
+  step('the prompt selector');
   e.commands.focus('start');
   let released = null;
-  const onUp = (event) => (released ??= event.timeStamp);
+  const onUp = () => (released ??= performance.now());
   window.addEventListener('keyup', onUp, true);
   await keys({ key: 'alt+p' });
-  await until('the prompt selector', () => visible('.q-dialog', 'Prompt selector (ALT + P)'));
+  // the dialog's own element is fixed (no offset parent): its card is what shows
+  const selector = () => visible('.prompt-selector-dialog', 'Prompt selector (ALT + P)');
+  await until('the prompt selector', selector);
   window.removeEventListener('keyup', onUp, true);
   uses['prompt-selector'] = await paintedAfter(released, 'the prompt selector', () => true);
-  await keys({ key: 'Escape' });
-  await until('the prompt selector closed', () => !visible('.q-dialog', 'Prompt selector (ALT + P)'));
+  selector().querySelector('button[aria-label="Close"]').click();
+  await until('the prompt selector closed', () => !selector());
   // the settings dialog and the hub, from their buttons
   for (const [name, button, shown] of [
     ['settings', '#settingsButton', '.app-settings'],
     ['hub', '#hubButton', '.prompt-marketplace'],
   ]) {
+    step(name);
     start = performance.now();
     document.querySelector(button).click();
     uses[name] = await paintedAfter(start, name, () => visible(shown));
@@ -103,6 +123,7 @@ async function firstUses() {
     await until(`${name} closed`, () => !visible(shown));
   }
   // the creator's writing-style step: New Project in the project list, a name, a template, Continue
+  step('the writing-style step');
   (await until('the project button', () => visible('.q-btn .mdi-folder-outline')?.closest('.q-btn'))).click();
   (await until('New Project', () => visible('.q-dialog .q-btn', 'New Project'))).click();
   const name = await until('the name field', () => document.querySelector('[data-testid="project-name"] input, input[data-testid="project-name"]'));
@@ -120,6 +141,7 @@ async function firstUses() {
 }
 
 export async function runSession(order) {
+  step('waiting for the benchmark');
   while ((await fetch(`${BEACON}/__session`, { cache: 'no-store' }).catch(() => null))?.status !== 200) await sleep(200);
   try {
     // a switch between two long pages, there and back

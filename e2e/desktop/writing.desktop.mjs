@@ -1,7 +1,9 @@
 // A writer types a page of several paragraphs in the real window: every paragraph stays on the
-// screen as it is written, and the project file holds them in order. The prompt list of the
+// screen as it is written, and the project file holds them in order. A long chapter pasted into
+// it stays painted wherever the writer scrolls to and types. The prompt list of the
 // settings and the style cards of the variables then read clearly in the same window.
 import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -12,6 +14,7 @@ import {
   clickButton,
   clickXPath,
   createProject,
+  darkShare,
   findElement,
   findWindow,
   startDefaultStandIns,
@@ -83,6 +86,78 @@ describe("writing a page of several paragraphs", () => {
     );
     const order = lines.map((line) => saved.indexOf(line));
     assert.ok(order.every((at, i) => at >= 0 && (i === 0 || at > order[i - 1])), saved);
+  });
+
+  it("keeps a long pasted chapter painted where the writer scrolls and types", async () => {
+    const windowId = await findWindow();
+    const words = ["the", "keeper", "climbed", "to", "the", "lamp", "while", "rain", "beat", "on", "glass"];
+    const chapter = Array.from({ length: 300 }, (_, n) =>
+      `Paragraph ${n + 1}: ${Array.from({ length: 60 }, (_, i) => words[(n + i) % words.length]).join(" ")}.`,
+    );
+    // the clipboard is served while the paste asks for it
+    const clipboard = spawn("xclip", ["-quiet", "-selection", "clipboard", "-t", "text/plain"], { stdio: ["pipe", "ignore", "ignore"] });
+    clipboard.stdin.end(chapter.join("\n"));
+    try {
+      await sleep(500);
+      await xdotool("windowfocus", "--sync", windowId);
+      await xdotool("key", "ctrl+End", "ctrl+v");
+      await waitFor(
+        "the pasted chapter in the page",
+        () => shell.execute("return document.querySelector('.tiptap').textContent.includes(arguments[0]);", [chapter.at(-1)]),
+        { timeout: 30000 },
+      );
+    } finally {
+      clipboard.kill();
+    }
+
+    // the paragraphs inside the editor's view, each with what shows of it on the screen
+    const shown = async () => {
+      await sleep(800);
+      const blocks = await shell.execute(`
+        const editor = document.querySelector('.tiptap');
+        let view = editor.parentElement;
+        while (view && view.scrollHeight <= view.clientHeight + 1) view = view.parentElement;
+        const area = (view ?? document.documentElement).getBoundingClientRect();
+        const top = Math.max(area.top, 0);
+        const bottom = Math.min(area.bottom, window.innerHeight);
+        return [...editor.querySelectorAll(':scope > p')].flatMap((p) => {
+          const r = p.getBoundingClientRect();
+          if (r.top < top || r.bottom > bottom || r.height < 4) return [];
+          return [{ text: p.innerText.trim().slice(0, 14), box: { x: Math.round(r.left), y: Math.round(r.top), width: Math.round(r.width), height: Math.round(r.height) } }];
+        });`);
+      const out = [];
+      for (const { text, box } of blocks) out.push({ text, dark: await darkShare(windowId, box) });
+      return out;
+    };
+    const unpainted = (blocks) => blocks.filter((b) => !b.text || b.dark < 0.01);
+    const places = [
+      ["the end, where the paste left the caret", async () => {}],
+      ["the start", () => xdotool("key", "ctrl+Home")],
+      [
+        "the middle, scrolled to with the caret at the start",
+        () => shell.execute("document.querySelectorAll('.tiptap > p')[150].scrollIntoView({ block: 'center' });"),
+      ],
+    ];
+    for (const [where, go] of places) {
+      await go();
+      const blocks = await shown();
+      assert.ok(blocks.length > 0, `no paragraph in view at ${where}`);
+      assert.deepEqual(unpainted(blocks), [], `unpainted at ${where}`);
+    }
+
+    // typed at the start of the long page: the new paragraphs show as they come
+    await xdotool("key", "ctrl+Home");
+    const typed = ["Storm at the point", "The lamp held"];
+    for (const line of typed) {
+      await xdotool("type", "--delay", 15, line);
+      await xdotool("key", "Return");
+    }
+    const blocks = await shown();
+    for (const line of typed) {
+      const block = blocks.find((b) => line.startsWith(b.text));
+      assert.ok(block && block.dark >= 0.01, `the typed line "${line}" does not show: ${JSON.stringify(blocks.slice(0, 4))}`);
+    }
+    assert.deepEqual(unpainted(blocks), [], "unpainted after typing at the start");
   });
 
   it("shows each prompt's name in the settings list clear of its selects and buttons", async () => {

@@ -503,3 +503,12 @@ export async function acceptGtkDialog(title) {
   await sleep(700);
   await xdotool("key", "Return");
 }
+
+// The share of dark pixels in a part of the window as it is on the screen (0 to 1).
+export async function darkShare(windowId, box) {
+  const { stdout } = await run("/usr/bin/convert", [
+    `x:${windowId}`, "-crop", `${box.width}x${box.height}+${box.x}+${box.y}`, "-colorspace", "gray",
+    "-threshold", "50%", "-negate", "-format", "%[fx:mean]", "info:",
+  ]);
+  return Number(stdout.trim());
+}
