@@ -210,9 +210,31 @@ export async function clickXPath(shell, xpath, what = xpath) {
   }
 }
 
+// WebKit's driver takes its shot at the page's next painted frame. A page painted on the CPU paints
+// only what changes, so a still page would keep the shot waiting until something moved: a dot of
+// almost no colour changes at every frame until the shot is back.
+const KEEP_PAINTING = `const dot = document.createElement('div');
+  dot.dataset.tolvaneRepaint = '';
+  dot.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;opacity:0.004';
+  document.documentElement.appendChild(dot);
+  let flip = false;
+  const tick = () => {
+    if (!dot.isConnected) return;
+    dot.style.background = (flip = !flip) ? '#000' : '#fff';
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);`;
+const STOP_PAINTING = "document.querySelectorAll('[data-tolvane-repaint]').forEach((dot) => dot.remove());";
+
 // The window as it is now, as a PNG beside the runner's logs (or in the temporary folder).
 export async function screenshot(shell, what) {
-  const png = await shell.command("GET", "/screenshot");
+  await shell.execute(KEEP_PAINTING);
+  let png;
+  try {
+    png = await shell.command("GET", "/screenshot");
+  } finally {
+    await shell.execute(STOP_PAINTING).catch(() => undefined);
+  }
   const folder = process.env.TOLVANE_DESKTOP_LOG ? dirname(process.env.TOLVANE_DESKTOP_LOG) : tmpdir();
   const file = join(folder, `${Date.now()}-${what.replace(/[^A-Za-z0-9]+/g, "-").slice(0, 60)}.png`);
   writeFileSync(file, Buffer.from(png, "base64"));
