@@ -1,10 +1,8 @@
 // What the writer sees after a dialog and a theme switch: the window shows the change at once,
 // without another click (screenshots of the real window compared).
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
 
 import { makeHome, sleep, startShell, waitFor } from "./lib/shell-session.mjs";
@@ -12,13 +10,13 @@ import {
   answerGtkDialog,
   clickXPath,
   createProject,
+  darkShare,
   findWindow,
   startDefaultStandIns,
   untilPresent,
   xdotool,
 } from "./lib/face-world.mjs";
 
-const run = promisify(execFile);
 let standIns;
 before(async () => {
   standIns = await startDefaultStandIns();
@@ -26,15 +24,6 @@ before(async () => {
 after(async () => {
   await standIns?.stop();
 });
-
-// The share of dark pixels in a part of the window as it is on the screen (0 to 1).
-async function darkShare(windowId, box) {
-  const { stdout } = await run("/usr/bin/convert", [
-    `x:${windowId}`, "-crop", `${box.width}x${box.height}+${box.x}+${box.y}`, "-colorspace", "gray",
-    "-threshold", "50%", "-negate", "-format", "%[fx:mean]", "info:",
-  ]);
-  return Number(stdout.trim());
-}
 
 describe("repaints of the desktop window", () => {
   let shell;

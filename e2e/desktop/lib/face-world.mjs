@@ -119,6 +119,15 @@ export async function windowGeometry(id) {
   };
 }
 
+// The share of dark pixels in a part of the window as it is on the screen (0 to 1).
+export async function darkShare(windowId, box) {
+  const { stdout } = await run("/usr/bin/convert", [
+    `x:${windowId}`, "-crop", `${box.width}x${box.height}+${box.x}+${box.y}`, "-colorspace", "gray",
+    "-threshold", "50%", "-negate", "-format", "%[fx:mean]", "info:",
+  ]);
+  return Number(stdout.trim());
+}
+
 // Press at a point of the window's client area, move in small steps, release: what a hand on
 // the mouse does.
 export async function pressMoveRelease(windowId, at, by) {
