@@ -273,17 +273,22 @@ export async function answerGtkDialog(title, text) {
 // Clicks the button until what it leads to is there ("Continue" takes no click until its step's
 // check has seen the input).
 export async function untilPresent(shell, xpath, label) {
+  const present = async () => {
+    const found = await shell.command("POST", "/elements", {
+      using: "xpath",
+      value: xpath,
+    });
+    return found.length > 0;
+  };
   try {
     await waitFor(
       `${label} to lead on`,
       async () => {
-        const found = await shell.command("POST", "/elements", {
-          using: "xpath",
-          value: xpath,
-        });
-        if (found.length) return true;
+        if (await present()) return true;
         await clickButton(shell, label).catch(() => undefined);
-        return false;
+        // a click that led on leaves no button for the next try, which then looks for it in vain
+        // until its own time is up: what the click led to counts all the same
+        return present();
       },
       { timeout: 60000, interval: 500 },
     );
