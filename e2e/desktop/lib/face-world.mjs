@@ -150,6 +150,15 @@ export async function windowGeometry(id) {
   };
 }
 
+// The share of dark pixels in a part of the window as it is on the screen (0 to 1).
+export async function darkShare(windowId, box) {
+  const { stdout } = await run("/usr/bin/convert", [
+    `x:${windowId}`, "-crop", `${box.width}x${box.height}+${box.x}+${box.y}`, "-colorspace", "gray",
+    "-threshold", "50%", "-negate", "-format", "%[fx:mean]", "info:",
+  ]);
+  return Number(stdout.trim());
+}
+
 // Press at a point of the window's client area, move in small steps, release: what a hand on
 // the mouse does.
 export async function pressMoveRelease(windowId, at, by) {
@@ -248,9 +257,31 @@ export async function clickXPath(shell, xpath, what = xpath, { timeout = 60000 }
   }
 }
 
+// WebKit's driver takes its shot at the page's next painted frame. A page painted on the CPU paints
+// only what changes, so a still page would keep the shot waiting until something moved: a dot of
+// almost no colour changes at every frame until the shot is back.
+const KEEP_PAINTING = `const dot = document.createElement('div');
+  dot.dataset.tolvaneRepaint = '';
+  dot.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;opacity:0.004';
+  document.documentElement.appendChild(dot);
+  let flip = false;
+  const tick = () => {
+    if (!dot.isConnected) return;
+    dot.style.background = (flip = !flip) ? '#000' : '#fff';
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);`;
+const STOP_PAINTING = "document.querySelectorAll('[data-tolvane-repaint]').forEach((dot) => dot.remove());";
+
 // The window as it is now, as a PNG beside the runner's logs (or in the temporary folder).
 export async function screenshot(shell, what) {
-  const png = await shell.command("GET", "/screenshot");
+  await shell.execute(KEEP_PAINTING);
+  let png;
+  try {
+    png = await shell.command("GET", "/screenshot");
+  } finally {
+    await shell.execute(STOP_PAINTING).catch(() => undefined);
+  }
   const folder = process.env.TOLVANE_DESKTOP_LOG ? dirname(process.env.TOLVANE_DESKTOP_LOG) : tmpdir();
   const file = join(folder, `${Date.now()}-${what.replace(/[^A-Za-z0-9]+/g, "-").slice(0, 60)}.png`);
   writeFileSync(file, Buffer.from(png, "base64"));
@@ -280,17 +311,22 @@ export async function answerGtkDialog(title, text) {
 // Clicks the button until what it leads to is there ("Continue" takes no click until its step's
 // check has seen the input).
 export async function untilPresent(shell, xpath, label) {
+  const present = async () => {
+    const found = await shell.command("POST", "/elements", {
+      using: "xpath",
+      value: xpath,
+    });
+    return found.length > 0;
+  };
   try {
     await waitFor(
       `${label} to lead on`,
       async () => {
-        const found = await shell.command("POST", "/elements", {
-          using: "xpath",
-          value: xpath,
-        });
-        if (found.length) return true;
+        if (await present()) return true;
         await clickButton(shell, label, "", TRY).catch(() => undefined);
-        return false;
+        // a click that led on leaves no button for the next try, which then looks for it in vain
+        // until its own time is up: what the click led to counts all the same
+        return present();
       },
       { timeout: 60000, interval: 500 },
     );
