@@ -295,18 +295,22 @@ export async function passWelcome(shell) {
   );
 }
 
-// The creator's steps after the name: the first template, no writing style, create.
-async function walkCreatorSteps(shell) {
+// The creator's steps after the name up to its last: the first template, no writing style.
+async function walkCreatorToFinish(shell) {
   const card = "//*[contains(concat(' ', @class, ' '), ' template-card ')]";
   await untilPresent(shell, card, "Continue");
   await clickXPath(shell, card, "a template");
   await untilPresent(shell, "//button[normalize-space(.)='Skip']", "Continue");
   await clickButton(shell, "Skip");
+}
+
+async function walkCreatorSteps(shell) {
+  await walkCreatorToFinish(shell);
   await clickButton(shell, "Create Project");
 }
 
-// Through the creator's steps with the first template; the creator may still be fading in.
-export async function createProject(shell, name) {
+// The creator named and walked to its last step, "Create Project" not yet clicked.
+export async function openCreatorFinish(shell, name) {
   // without a project the list may come first; it may still be fading in
   const nameField =
     "//input[@data-testid='project-name' or ancestor::*[@data-testid='project-name']]";
@@ -324,7 +328,13 @@ export async function createProject(shell, name) {
     { timeout: 60000, interval: 500 },
   );
   await shell.command("POST", `/element/${input}/value`, { text: name });
-  await walkCreatorSteps(shell);
+  await walkCreatorToFinish(shell);
+}
+
+// Through the creator's steps with the first template.
+export async function createProject(shell, name) {
+  await openCreatorFinish(shell, name);
+  await clickButton(shell, "Create Project");
   await waitFor("the project tree", () =>
     shell.execute(
       "return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Chapter 1'));",

@@ -19,6 +19,7 @@ import Blockquote from '@tiptap/extension-blockquote';
 import { UserMessageParagraph } from './extensions/userMessageParagraph';
 import { Autocomplete, type AutocompleteOptions } from './extensions/autocomplete';
 import { AgentDecoration } from './extensions/agentDecoration';
+import { KeptSelection } from './extensions/keptSelection';
 
 const SAFE_LINK = /^(https?:|mailto:|tel:)/i;
 
@@ -63,6 +64,7 @@ export function createEditorExtensions(
     UserMessageParagraph,
     Autocomplete.configure({ autocompleteValue }),
     AgentDecoration,
+    KeptSelection,
     Blockquote.configure({ HTMLAttributes: { class: 'user-message' } }),
   ];
 }
