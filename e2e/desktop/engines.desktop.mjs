@@ -60,12 +60,14 @@ const BOXES = `
   const textBox = (e) => { if (!e) return null; const range = document.createRange(); range.selectNodeContents(e); return box(range); };
   const byText = (selector, text) => [...document.querySelectorAll(selector)].find((e) => e.innerText.trim().includes(text));
   const thumb = box(byText('.q-toggle', 'Import recommended AI prompts')?.querySelector('.q-toggle__thumb'));
-  const working = [...document.querySelectorAll('.q-dialog button')].find((b) => b.innerText.trim() === 'Create Project');
+  const working = [...document.querySelectorAll('.q-dialog button')].find((b) => b.textContent.trim() === 'Create Project');
   return {
     // the middle of the switch's knob
     thumb: thumb && { x: thumb.x + thumb.width / 2 - 4, y: thumb.y + thumb.height / 2 - 4, width: 8, height: 8 },
     label: textBox(working?.querySelector('.block')),
+    spinner: box(working?.querySelector('.q-spinner')),
     entry: textBox(byText('.q-menu .q-item', 'Rename')?.querySelector('.q-item__section--main')),
+    popup: box(document.querySelector('.ai-menu-popup')),
   };`;
 
 describe("the same screens in the desktop window and in Chromium", () => {
@@ -75,19 +77,40 @@ describe("the same screens in the desktop window and in Chromium", () => {
   let windowId;
   const pairs = [];
 
-  // Both windows as they are now, as PNG files; the boxes of what is measured in each.
-  async function takePair(name) {
+  // The boxes once they stand still (dialogs slide and fade in), read twice in a row alike.
+  async function settled(read) {
+    let last = null;
+    return waitFor("the screen to stand still", async () => {
+      const boxes = JSON.stringify(await read());
+      const still = boxes === last;
+      last = boxes;
+      return still && JSON.parse(boxes);
+    }, { timeout: 30_000, interval: 400 });
+  }
+
+  // The window as the screen shows it once `caughtUp` (file, boxes) says it shows the page's state:
+  // a busy machine paints the shell's transitions seconds behind its page.
+  async function shellShot(name, boxes, caughtUp) {
+    for (let round = 0; ; round++) {
+      const file = join(shotDir, `${Date.now()}-shell-${name}.png`);
+      await run("/usr/bin/convert", [`x:${windowId}`, file]);
+      if (round === 40 || (await caughtUp(file, boxes))) return file;
+      await sleep(500);
+    }
+  }
+
+  // Both windows as PNG files, with the boxes of what is measured in each.
+  async function takePair(name, caughtUp) {
+    const shellBoxes = await settled(() => shell.execute(BOXES));
+    const shellFile = await shellShot(name, shellBoxes, caughtUp);
+    const browserBoxes = await settled(() => page.evaluate(`(() => {${BOXES}})()`));
     const browserFile = join(shotDir, `${Date.now()}-chromium-${name}.png`);
     await page.screenshot({ path: browserFile });
-    const shellFile = join(shotDir, `${Date.now()}-shell-${name}.png`);
-    await run("/usr/bin/convert", [`x:${windowId}`, shellFile]);
-    const pair = {
-      browser: { file: browserFile, boxes: await page.evaluate(`(() => {${BOXES}})()`) },
-      shell: { file: shellFile, boxes: await shell.execute(BOXES) },
-    };
     pairs.push(shellFile, browserFile);
-    return pair;
+    return { browser: { file: browserFile, boxes: browserBoxes }, shell: { file: shellFile, boxes: shellBoxes } };
   }
+  // the screen shows something else than before in a box
+  const changedFrom = (earlier, box) => async (file) => (await meanColour(file, box)).join() !== (await meanColour(earlier, box)).join();
 
   before(async () => {
     harness = await startHarness();
@@ -111,21 +134,22 @@ describe("the same screens in the desktop window and in Chromium", () => {
     await page.getByRole("button", { name: "Continue" }).click();
     await page.getByRole("button", { name: "Skip" }).click();
     await openCreatorFinish(shell, "Harbour Lights");
-    // the stepper slides its last step in
-    await sleep(1500);
-    const { browser, shell: desktop } = await takePair("switch");
+    // the knob is drawn where the page has it
+    const { browser, shell: desktop } = await takePair("switch", async (file, boxes) => boxes.thumb && (await meanColour(file, whole(boxes.thumb))).join() !== "255,255,255");
     const colours = [await meanColour(browser.file, whole(browser.boxes.thumb)), await meanColour(desktop.file, whole(desktop.boxes.thumb))];
-    for (const colour of colours) assert.ok(saturation(colour) > 60, `the switch that is on is drawn grey: rgb(${colour})`);
+    for (const colour of colours) assert.ok(saturation(colour) > 60, `the switch that is on is drawn grey: rgb(${colour}) (${JSON.stringify([browser.boxes.thumb, desktop.boxes.thumb])})`);
     assert.ok(colours[0].every((c, i) => Math.abs(c - colours[1][i]) < 25), `Chromium rgb(${colours[0]}), the shell rgb(${colours[1]})`);
   });
 
   it("keeps a working button's label readable, the same in both", async () => {
     // the creator first asks for the writer's projects: long enough to look at the button
     await harness.backend.script("Project/Projects", { delayMs: 8000 }, { delayMs: 8000 });
+    const idle = join(shotDir, `${Date.now()}-shell-idle-button.png`);
+    await run("/usr/bin/convert", [`x:${windowId}`, idle]);
     await page.getByRole("button", { name: "Create Project" }).click();
     await clickButton(shell, "Create Project");
-    await sleep(1500);
-    const { browser, shell: desktop } = await takePair("working-button");
+    await waitFor("the spinner", async () => (await shell.execute(BOXES)).spinner);
+    const { browser, shell: desktop } = await takePair("working-button", (file, boxes) => changedFrom(idle, whole(boxes.spinner))(file));
     const shares = [await lightShare(browser.file, whole(browser.boxes.label)), await lightShare(desktop.file, whole(desktop.boxes.label))];
     for (const share of shares) assert.ok(share > 0.08, `the working button shows no label (light share ${shares})`);
     assert.ok(Math.abs(shares[0] - shares[1]) < 0.5 * Math.max(...shares), `the label reads differently: Chromium ${shares[0]}, the shell ${shares[1]}`);
@@ -156,9 +180,7 @@ describe("the same screens in the desktop window and in Chromium", () => {
     );
     await page.locator(".q-menu .q-item", { hasText: "Rename" }).waitFor();
     await waitFor("the menu in the shell", () => shell.execute("return !!document.querySelector('.q-menu .q-item');"));
-    // menus fade in
-    await sleep(800);
-    const { browser, shell: desktop } = await takePair("row-menu");
+    const { browser, shell: desktop } = await takePair("row-menu", async (file, boxes) => boxes.entry && (await lightShare(file, whole(boxes.entry))) < 1);
     const ink = [1 - (await lightShare(browser.file, whole(browser.boxes.entry))), 1 - (await lightShare(desktop.file, whole(desktop.boxes.entry)))];
     assert.ok(ink[0] > 0.05, `Chromium draws no "Rename" (${ink[0]})`);
     assert.ok(ink[1] > 0.7 * ink[0], `the shell draws "Rename" paler: ink ${ink[1]}, Chromium ${ink[0]}`);
@@ -194,12 +216,13 @@ describe("the same screens in the desktop window and in Chromium", () => {
     const button = await waitFor("the selection's menu in the shell", () =>
       shell.execute("const b = document.querySelector('.bubble-menu button'); if (!b || !b.offsetWidth) return null; const r = b.getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };"),
     );
+    const unopened = join(shotDir, `${Date.now()}-shell-selection.png`);
+    await run("/usr/bin/convert", [`x:${windowId}`, unopened]);
     await xdotool("mousemove", "--window", windowId, button.x, button.y);
     await xdotool("click", 1);
     await page.locator(".ai-menu-popup").waitFor();
     await waitFor("the prompt list in the shell", () => shell.execute("return !!document.querySelector('.ai-menu-popup');"));
-    await sleep(1000);
-    const { browser, shell: desktop } = await takePair("selection-under-menu");
+    const { browser, shell: desktop } = await takePair("selection-under-menu", (file, boxes) => changedFrom(unopened, whole(boxes.popup))(file));
     const marks = [
       ["Chromium", await meanColour(browser.file, whole(await wordBox.browser(page, "lighthouse")))],
       ["the shell", await meanColour(desktop.file, whole(await wordBox.shell(shell, "lighthouse")))],
