@@ -89,4 +89,16 @@ describe('identity and the backend client', () => {
     await notification(second.page, `Logged in as ${writer.email}`).waitFor({ timeout: 30_000 });
     expect(await second.page.getByRole('button', { name: 'Login' }).count()).toBe(0);
   });
+
+  it('the toolbar names nobody before the sign-in, then the signed-in writer', async () => {
+    const writer = await newWriter(harness);
+    const { page } = await harness.openApp({ browser: await harness.openBrowser() });
+    await page.getByRole('button', { name: 'Login' }).waitFor({ timeout: 60_000 });
+    const toolbar = page.locator('[data-tolvane-drag-region]');
+    await toolbar.getByText('Hub', { exact: true }).waitFor();
+    expect(await toolbar.innerText()).not.toContain('Guest');
+
+    await signIn(page, writer);
+    await toolbar.getByText(writer.email, { exact: true }).waitFor();
+  });
 });

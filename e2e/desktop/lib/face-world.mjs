@@ -392,12 +392,17 @@ export async function continueAsGuest(shell) {
 export const FICTION_CARD =
   "//*[contains(concat(' ', @class, ' '), ' template-card ')][.//div[normalize-space(.)='Fiction']]";
 
-// The creator's steps after the name: the Fiction template, no writing style, create.
-export async function walkCreatorSteps(shell) {
+// The creator's steps after the name up to its last: the Fiction template, no writing style.
+async function walkCreatorToFinish(shell) {
   await untilPresent(shell, FICTION_CARD, "Continue");
   await clickXPath(shell, FICTION_CARD, "the Fiction template");
   await untilPresent(shell, "//button[normalize-space(.)='Skip']", "Continue");
   await clickButton(shell, "Skip");
+}
+
+// The creator's steps after the name: the Fiction template, no writing style, create.
+export async function walkCreatorSteps(shell) {
+  await walkCreatorToFinish(shell);
   await clickButton(shell, "Create Project");
 }
 
@@ -421,6 +426,12 @@ export async function nameNewProject(shell, name) {
     { timeout: 60000, interval: 500 },
   );
   await typeInto(shell, PROJECT_NAME_FIELD, name);
+}
+
+// The creator named and walked to its last step, "Create Project" not yet clicked.
+export async function openCreatorFinish(shell, name) {
+  await nameNewProject(shell, name);
+  await walkCreatorToFinish(shell);
 }
 
 // Through the creator's steps with the Fiction template; a local project's save dialog is answered
@@ -540,11 +551,3 @@ export async function acceptGtkDialog(title) {
   await xdotool("key", "Return");
 }
 
-// The share of dark pixels in a part of the window as it is on the screen (0 to 1).
-export async function darkShare(windowId, box) {
-  const { stdout } = await run("/usr/bin/convert", [
-    `x:${windowId}`, "-crop", `${box.width}x${box.height}+${box.x}+${box.y}`, "-colorspace", "gray",
-    "-threshold", "50%", "-negate", "-format", "%[fx:mean]", "info:",
-  ]);
-  return Number(stdout.trim());
-}

@@ -20,6 +20,7 @@ import { UserMessageParagraph } from './extensions/userMessageParagraph';
 import { Autocomplete, type AutocompleteOptions } from './extensions/autocomplete';
 import { AgentDecoration } from './extensions/agentDecoration';
 import { FarBlocks } from './extensions/farBlocks';
+import { KeptSelection } from './extensions/keptSelection';
 
 const SAFE_LINK = /^(https?:|mailto:|tel:)/i;
 
@@ -65,6 +66,7 @@ export function createEditorExtensions(
     Autocomplete.configure({ autocompleteValue }),
     AgentDecoration,
     FarBlocks,
+    KeptSelection,
     Blockquote.configure({ HTMLAttributes: { class: 'user-message' } }),
   ];
 }

@@ -21,8 +21,9 @@ vi.mock('../../services/identity', async (importOriginal) => ({
   identityAuth: () => signedIn.auth,
 }));
 
-function signInAs(email: string) {
-  const user = { uid: 'u1', email, displayName: 'Ann', isAnonymous: false };
+/** An e-mail account, or a guest without an address. */
+function signInAs(email: string | null) {
+  const user = { uid: 'u1', email, displayName: email ? 'Ann' : null, isAnonymous: !email };
   signedIn.auth = {
     currentUser: user,
     onAuthStateChanged: (next: (u: unknown) => void) => {
@@ -208,7 +209,13 @@ describe('the user menu', () => {
     expect(layout.userInfoDialogOpen).toBe(true);
   });
 
+  it('names nobody before the sign-in', async () => {
+    await mountToolbar();
+    expect(wrapper!.find('.q-btn-dropdown').text()).not.toContain('Guest');
+  });
+
   it('offers a guest the login, the theme switch and the desktop version', async () => {
+    signInAs(null);
     await mountToolbar();
     const layout = useLayoutStore();
     layout.desktopAppVersion = '1.4.2';
