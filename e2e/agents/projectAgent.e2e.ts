@@ -49,6 +49,8 @@ async function storeProject(idToken: string, pages: { title: string; content: st
   if (!answer.ok) throw new Error(`storing the project: ${answer.status} ${await answer.text()}`);
 }
 
+let attempts = 0;
+
 /** A new writer signs in, opens "Chapter 1" of the stored project and runs the Line Editor on it. */
 async function runLineEditor(
   email: string,
@@ -56,6 +58,8 @@ async function runLineEditor(
   answers: { text: string }[],
   viewport?: { width: number; height: number },
 ): Promise<Page> {
+  // an address of this attempt: a retry signs up again
+  email = email.replace('@', `-${++attempts}@`);
   const user = await createVerifiedUser(harness.standIns.identity.url, email, PASSWORD);
   await storeProject(user.idToken, pages);
   const { page } = await harness.openApp({ browser: await harness.openBrowser() });
@@ -110,6 +114,9 @@ describe('a paragraph agent', () => {
     await editor(page).getByText('// make the keeper faster').click();
     await widget(page).getByRole('button', { name: 'Accept' }).waitFor({ timeout: 20_000 });
 
+    // the notice shows a moment only, while the checks below take seconds on a loaded machine
+    const stopped = notification(page, 'Agent stopped: the page it worked on was closed').waitFor();
+    stopped.catch(() => undefined); // awaited below; a check failing first must not leave it unhandled
     await selectPage(page, 'Chapter 2');
     for (const text of ['The morning came early.', 'Gulls circled the lamp room all day long.']) {
       await editor(page).getByText(text).click();
@@ -118,7 +125,7 @@ describe('a paragraph agent', () => {
     }
     await expect(editor(page).locator('p').allInnerTexts()).resolves.toEqual(['The morning came early.', 'Gulls circled the lamp room all day long.']);
     await expect(page.getByRole('button', { name: 'Stop AI Agent' }).count()).resolves.toBe(0);
-    await notification(page, 'Agent stopped: the page it worked on was closed').waitFor();
+    await stopped;
 
     // back on its own page the proposal is gone too, and the page is as it was
     await selectPage(page, 'Chapter 1');

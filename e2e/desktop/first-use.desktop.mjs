@@ -40,8 +40,11 @@ describe("screens that load on first use", () => {
   it("shows the sign-in form, then the editor, which takes typing that the quick save writes", async () => {
     await findElement(shell, "//button[normalize-space(.)='Continue as guest']", "the sign-in form");
     await clickButton(shell, "Continue as guest");
-    await waitFor("the greeting", () =>
-      shell.execute("return document.body.innerText.includes('Logged in as guest');"),
+    // signing in and loading what follows takes long when several shells share a loaded machine
+    await waitFor(
+      "the greeting",
+      () => shell.execute("return document.body.innerText.includes('Logged in as guest');"),
+      { timeout: 60000 },
     );
     const file = join(home, "first-use.tolva");
     await createProject(shell, "First Use");

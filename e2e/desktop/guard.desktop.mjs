@@ -44,11 +44,12 @@ describe("the close guard", () => {
       await loggedIn(shell, email);
       await nameNewProject(shell, "Guarded Story");
       await walkCreatorSteps(shell);
+      // the new cloud project is made and uploaded first, which takes long on a loaded machine
       await waitFor(
         "the creator to close",
         async () => (await dialogText(shell, "Writing Style")) === null,
         {
-          timeout: 30000,
+          timeout: 60000,
         },
       );
       await passWelcome(shell);

@@ -44,7 +44,10 @@ describe("writing a page of several paragraphs", () => {
     // one click: a second sign-in while the first is under way starts the creator again
     await findElement(shell, "//button[normalize-space(.)='Continue as guest']", "the sign-in form");
     await clickButton(shell, "Continue as guest");
-    await waitFor("the greeting", () => shell.execute("return document.body.innerText.includes('Logged in as guest');"));
+    // signing in and loading what follows takes long when several shells share a loaded machine
+    await waitFor("the greeting", () => shell.execute("return document.body.innerText.includes('Logged in as guest');"), {
+      timeout: 60000,
+    });
     const file = join(home, "paragraphs.tolva");
     await createProject(shell, "Paragraphs");
     await answerGtkDialog("Save File", file);

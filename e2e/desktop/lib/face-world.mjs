@@ -370,20 +370,24 @@ export async function passWelcome(shell) {
 }
 
 // Signs in as a guest. The sign-in dialog comes once the page has started, which takes long when
-// several shells start on a loaded machine; a click while it still fades in goes nowhere, so the
-// button is clicked until a click is taken (each click taken starts a sign-in of its own), or until
-// the dialog has gone (a click taken though the driver reported it refused).
+// several shells start on a loaded machine, and a click while it still fades in goes nowhere. Each
+// click taken starts a sign-in of its own, which closes the dialog once the identity service has
+// answered: the button is clicked again only when the dialog is still there half a minute later.
 export async function continueAsGuest(shell) {
   await waitFor("the sign-in dialog", () => dialogText(shell, "Continue as guest"), { timeout: 60000 });
-  let clicked = false;
-  await waitFor(
+  let clickedAt = 0;
+  await waitToSee(
+    shell,
     "the sign-in dialog to close",
     async () => {
       if ((await dialogText(shell, "Continue as guest")) === null) return true;
-      if (!clicked) clicked = await clickButton(shell, "Continue as guest", "", TRY).then(() => true, () => false);
+      if (Date.now() - clickedAt > 30000) {
+        const taken = await clickButton(shell, "Continue as guest", "", TRY).then(() => true, () => false);
+        if (taken) clickedAt = Date.now();
+      }
       return false;
     },
-    { timeout: 60000, interval: 500 },
+    { timeout: 90000, interval: 500 },
   );
 }
 

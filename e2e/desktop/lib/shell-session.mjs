@@ -188,7 +188,8 @@ export async function startShell({ home = makeHome(), env = {} } = {}) {
   }
   const session = new ShellSession(driver, port, json.value.sessionId, home);
   session.log = log;
-  await session.command('POST', '/timeouts', { script: 30000 });
+  // a page script (a 100 MB write, a sign-in) may take minutes on a loaded machine
+  await session.command('POST', '/timeouts', { script: 120000 });
   await waitFor('the start page', () => session.execute('return document.readyState === "complete";'));
   return session;
 }
