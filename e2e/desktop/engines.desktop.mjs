@@ -11,7 +11,7 @@ import { after, before, describe, it } from "node:test";
 import { tsImport } from "tsx/esm/api";
 
 import { makeHome, sleep, startShell, waitFor } from "./lib/shell-session.mjs";
-import { answerGtkDialog, clickButton, findWindow, openCreatorFinish, untilPresent, xdotool } from "./lib/face-world.mjs";
+import { answerGtkDialog, clickButton, findWindow, openCreatorFinish, xdotool } from "./lib/face-world.mjs";
 
 // the runner gives each desktop file a network namespace of its own (or runs one file at a time),
 // which is what the browser harness asks before it takes the stand-ins' fixed ports
@@ -77,15 +77,19 @@ describe("the same screens in the desktop window and in Chromium", () => {
   let windowId;
   const pairs = [];
 
-  // The boxes once they stand still (dialogs slide and fade in), read twice in a row alike.
+  // The boxes once they stand still inside the window (dialogs slide and fade in), read twice
+  // in a row alike.
   async function settled(read) {
     let last = null;
-    return waitFor("the screen to stand still", async () => {
+    const inside = (boxes) => Object.values(boxes).every((b) => !b || (b.x >= 0 && b.y >= 0 && b.x + b.width <= 1024 && b.y + b.height <= 768));
+    return waitFor("the page to stand still", async () => {
       const boxes = JSON.stringify(await read());
-      const still = boxes === last;
+      const still = boxes === last && inside(JSON.parse(boxes));
       last = boxes;
-      return still && JSON.parse(boxes);
-    }, { timeout: 30_000, interval: 400 });
+      return still ? JSON.parse(boxes) : null;
+    }, { timeout: 30_000, interval: 400 }).catch((error) => {
+      throw new Error(`${error.message}; the boxes: ${last}`);
+    });
   }
 
   // The window as the screen shows it once `caughtUp` (file, boxes) says it shows the page's state:
@@ -101,7 +105,10 @@ describe("the same screens in the desktop window and in Chromium", () => {
 
   // Both windows as PNG files, with the boxes of what is measured in each.
   async function takePair(name, caughtUp) {
-    const shellBoxes = await settled(() => shell.execute(BOXES));
+    const shellBoxes = await settled(() => shell.execute(BOXES)).catch(async (error) => {
+      const frames = await shell.executeAsync("return await new Promise((r) => { let n = 0; const t = Date.now(); const f = () => (++n < 5 ? requestAnimationFrame(f) : r({ n, ms: Date.now() - t, seen: document.visibilityState })); requestAnimationFrame(f); setTimeout(() => r({ n, ms: Date.now() - t, seen: document.visibilityState }), 3000); });");
+      throw new Error(`${error.message}; animation frames in the shell: ${JSON.stringify(frames)}`);
+    });
     const shellFile = await shellShot(name, shellBoxes, caughtUp);
     const browserBoxes = await settled(() => page.evaluate(`(() => {${BOXES}})()`));
     const browserFile = join(shotDir, `${Date.now()}-chromium-${name}.png`);
@@ -119,7 +126,9 @@ describe("the same screens in the desktop window and in Chromium", () => {
     await signIn(page, await newWriter(harness));
     shell = await startShell({ home: makeHome() });
     windowId = await findWindow();
-    await untilPresent(shell, "//*[contains(normalize-space(.), 'Logged in as guest')]", "Continue as guest");
+    await clickButton(shell, "Continue as guest");
+    // a busy machine takes its time over the guest's first start
+    await waitFor('"Logged in as guest"', () => shell.execute("return document.body.textContent.includes('Logged in as guest');"), { timeout: 120_000, interval: 500 });
   });
   after(async () => {
     if (pairs.length) console.log(`screenshots: ${pairs.join(" ")}`);
@@ -207,7 +216,9 @@ describe("the same screens in the desktop window and in Chromium", () => {
       return shell.execute("return !!document.activeElement?.closest('.tiptap');");
     });
     await xdotool("type", "--delay", 20, sentence);
-    const inShell = whole(await waitFor("the typed word", () => wordBox.shell(shell, "lighthouse")));
+    // the keys may still be on their way: the pointer waits for the whole line
+    await waitFor("the typed line", () => wordBox.shell(shell, sentence), { timeout: 60_000 });
+    const inShell = whole(await wordBox.shell(shell, "lighthouse"));
     await xdotool("mousemove", "--window", windowId, inShell.x + inShell.width / 2, inShell.y + inShell.height / 2);
     await xdotool("click", "--repeat", 2, "--delay", 80, 1);
 
@@ -215,6 +226,7 @@ describe("the same screens in the desktop window and in Chromium", () => {
     await page.locator(".bubble-menu button").first().click();
     const button = await waitFor("the selection's menu in the shell", () =>
       shell.execute("const b = document.querySelector('.bubble-menu button'); if (!b || !b.offsetWidth) return null; const r = b.getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };"),
+      { timeout: 60_000 },
     );
     const unopened = join(shotDir, `${Date.now()}-shell-selection.png`);
     await run("/usr/bin/convert", [`x:${windowId}`, unopened]);
