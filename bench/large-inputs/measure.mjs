@@ -45,7 +45,12 @@ const PAGE_SCRIPT = `
   } else if (kind === 'pages') {
     const pages = Array.from({ length: 10000 }, (_, i) => page(crypto.randomUUID(), 'Scene ' + (i + 1), '', i));
     project = record('Many Scenes', pages);
-    shows = () => [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Scene 10000'));
+    // the tree may draw only the rows in view: it is scrolled to its end, where the last page shows
+    shows = () => {
+      const area = document.querySelector('#files .scroll');
+      if (area) area.scrollTop = area.scrollHeight;
+      return [...document.querySelectorAll('#files [data-file-id]')].some((r) => r.innerText.includes('Scene 10000'));
+    };
   } else {
     const name = 'Harbour '.repeat(5 * 1024 * 1024 / 8);
     project = record(name, [page(crypto.randomUUID(), 'Chapter 1', '<p>short</p>', 0)]);

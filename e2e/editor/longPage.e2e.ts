@@ -3,7 +3,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
-import { newWriter, openCloudProject, openSignedIn, savesHolding, selectPage, storeCloudProject, typeInEditor } from '../lib/writer.ts';
+import { newWriter, openCloudProject, openSignedIn, savesHolding, selectPage, storeCloudProject } from '../lib/writer.ts';
 
 let harness: Harness;
 beforeAll(async () => {
@@ -61,11 +61,15 @@ describe('a page of megabytes', () => {
     await expect.poll(() => lastBlock(page), { timeout: 60_000 }).toBe('the long page ends here');
     expect(await openings(page)).toBe(2);
 
-    await typeInEditor(page, ' Then the lamp went out.');
+    // at the end of the last line
+    await page.locator('.tiptap > p').last().click();
+    await page.keyboard.press('End');
+    await page.keyboard.type(' Then the lamp went out.');
     await expect.poll(() => lastBlock(page)).toBe('the long page ends here Then the lamp went out.');
     await expect.poll(async () => (await savesHolding(harness, 'Then the lamp went out.')).length, { timeout: 30_000 }).toBeGreaterThan(0);
     const [saved] = await savesHolding(harness, 'Then the lamp went out.');
     expect(saved).toContain('the long page begins here');
-    expect(saved.split(LINE).length - 1).toBe(3000);
+    // every line of it (the editor drops the white space that ends a paragraph)
+    expect(saved.split(LINE.trim()).length - 1).toBe(3000);
   }, 300_000);
 });
