@@ -10,7 +10,7 @@
 # 20,000-word page and back; the first use of the selection's AI menu, the prompt selector
 # (Alt+P), the settings, the hub and the creator's writing-style step, click to painted; and typing
 # at 4 keys a second (xdotool, into the window) at the start and the end of a 500-, a 20,000- and a
-# 50,000-word page: key to next frame, and the longest gap between frames.
+# 50,000-word page: from the page taking a key to the next frame, and the longest gap between frames.
 # Each report carries the moment the page marked, not the moment it arrived. BENCH_RUNS sets the
 # number of runs (5); BENCH_TIMES_ONLY=1 leaves out the long page (and the session);
 # BENCH_TYPING_SECONDS the typing at each place (15); BENCH_SHELL_B=<executable> runs a second
