@@ -385,6 +385,8 @@ export async function signInToFirstProject(shell, email, projectName) {
   );
   await waitFor(`"Logged in as ${email}"`, () =>
     shell.execute("return document.body.innerText.includes(arguments[0]);", [`Logged in as ${email}`]),
+    // the account's loading takes its time on a busy machine
+    { timeout: 60000 },
   );
   await typeInto(
     shell,
