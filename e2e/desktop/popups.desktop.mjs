@@ -34,6 +34,7 @@ async function pointAndClick(shell, windowId, selector, what = selector) {
   const at = await waitFor(what, () =>
     shell.execute(
       `const e = [...document.querySelectorAll(arguments[0])].find((e) => e.getBoundingClientRect().width > 0);
+       e?.scrollIntoView({ block: 'center' });
        const r = e?.getBoundingClientRect();
        return r ? { x: Math.round(r.left + Math.min(r.width / 2, 40)), y: Math.round(r.top + Math.min(r.height / 2, 12)) } : null;`,
       [selector],
@@ -117,9 +118,22 @@ describe("pop-ups at the caret in the desktop window", () => {
         if (r.width === 0 || !list.contains(top) || r.bottom > window.innerHeight || r.right > window.innerWidth) return null;
         return [...list.querySelectorAll('li')].map((li) => li.innerText.split('\\n')[0].trim());`);
 
+    // where the list is when the writer cannot see it
+    const listState = () =>
+      shell.execute(`
+        const list = document.querySelector('.cm-tooltip-autocomplete');
+        if (!list) return 'no list';
+        const r = list.getBoundingClientRect();
+        const moved = [];
+        for (let e = list.parentElement; e; e = e.parentElement) {
+          const style = getComputedStyle(e);
+          if (style.transform !== 'none' || style.willChange.includes('transform') || style.filter !== 'none' || style.contain !== 'none')
+            moved.push(e.className + ' ' + style.transform + ' ' + style.willChange + ' ' + style.contain);
+        }
+        return JSON.stringify({ style: list.style.cssText, rect: [r.left, r.top, r.width, r.height], moved });`);
     await xdotool("type", "--delay", 60, " $s");
     const typed = await waitFor('the list for "$s"', shownList).catch(async (error) => {
-      throw new Error(`${error.message}; screenshot ${await screenshot(shell, "no list for s")}`);
+      throw new Error(`${error.message}; ${await listState()}; screenshot ${await screenshot(shell, "no list for s")}`);
     });
     await screenshot(shell, "list for s");
     assert.ok(typed.includes("$selection"), typed.join());
@@ -129,7 +143,7 @@ describe("pop-ups at the caret in the desktop window", () => {
     await xdotool("key", "space");
     await xdotool("key", "ctrl+space");
     const asked = await waitFor("the list for Ctrl+Space", shownList).catch(async (error) => {
-      throw new Error(`${error.message}; screenshot ${await screenshot(shell, "no list for ctrl space")}`);
+      throw new Error(`${error.message}; ${await listState()}; screenshot ${await screenshot(shell, "no list for ctrl space")}`);
     });
     await screenshot(shell, "list for ctrl space");
     for (const entry of ["$input", "$context", "$selection", "$chat", "WritingStyle"]) assert.ok(asked.includes(entry), `${entry} not in ${asked.join()}`);

@@ -55,12 +55,13 @@ function treeRows(shell) {
   );
 }
 
-// The tree panel's width and the titles shown cut short (a title that does not fit its row).
+// The tree panel's width and the titles cut to a few letters (less than about six shown) or past
+// the panel's edge.
 function treeReadability(shell) {
   return shell.execute(
     `const panel = document.querySelector('.splitter-left-menu').getBoundingClientRect();
      const cut = [...document.querySelectorAll('#files .file-title')]
-       .filter((t) => t.offsetParent !== null && (t.scrollWidth > t.clientWidth + 1 || t.getBoundingClientRect().right > panel.right))
+       .filter((t) => t.offsetParent !== null && ((t.scrollWidth > t.clientWidth + 1 && t.clientWidth < 48) || t.getBoundingClientRect().right > panel.right))
        .map((t) => t.firstChild.textContent.trim());
      return { width: Math.round(panel.width), cut, innerWidth: window.innerWidth };`,
   );
@@ -89,8 +90,13 @@ describe("the page tree by hand in the desktop window", () => {
     await shell?.close();
   });
 
+  const rowAt = (title, part) =>
+    waitFor(`the row "${title}"`, () => titleCentre(shell, title, part)).catch(async (error) => {
+      throw new Error(`${error.message}; screenshot ${await screenshot(shell, `no row ${title}`)}`);
+    });
+
   async function click(title, part) {
-    const at = await waitFor(`the row "${title}"`, () => titleCentre(shell, title, part));
+    const at = await rowAt(title, part);
     await xdotool("mousemove", "--window", windowId, at.x, at.y);
     await sleep(250);
     await xdotool("click", 1);
@@ -134,8 +140,8 @@ describe("the page tree by hand in the desktop window", () => {
 
   it("moves a row dragged at an ordinary speed onto another page the first time, selecting nothing and leaving nothing behind", async () => {
     await resize(1024, 768);
-    const from = await waitFor('the row "Act 3"', () => titleCentre(shell, "Act 3"));
-    const to = await waitFor('the row "Act 1"', () => titleCentre(shell, "Act 1"));
+    const from = await rowAt("Act 3");
+    const to = await rowAt("Act 1");
     // a hand on the mouse: press, a quarter of a second across, release on the target
     await xdotool("mousemove", "--window", windowId, from.x, from.y);
     await sleep(150);

@@ -25,13 +25,20 @@ export function treeDropTaken(): void {
   dropped = true;
 }
 
-/** The row or strip the drag was last over, unless a drop took it; the drag is over either way. */
-export function endTreeDrag(): DropPlace | null {
+/**
+ * Where a drag that no drop took ended: the row or strip under the pointer as it let go, else the
+ * one the page last saw it over (the engine's last moves may not have reached the page). Nothing
+ * when a drop took it; the drag is over either way.
+ */
+export function endTreeDrag(at: { clientX: number; clientY: number }): DropPlace | null {
   document.removeEventListener('dragover', onDragOver, true);
-  const over = dropped ? null : lastOver;
+  const missed = !dropped;
+  const over = lastOver;
   lastOver = null;
   dropped = false;
-  return over ? dropPlaceOf(over) : null;
+  if (!missed) return null;
+  const released = document.elementFromPoint(at.clientX, at.clientY);
+  return (released && dropPlaceOf(released)) ?? (over ? dropPlaceOf(over) : null);
 }
 
 /** The drop target an element belongs to: a row, or the strip before or after one. */
