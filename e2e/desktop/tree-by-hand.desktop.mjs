@@ -4,9 +4,7 @@
 // small window and comes back after a very narrow one.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { rmSync } from "node:fs";
 import { promisify } from "node:util";
-import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
 import { makeHome, sleep, startShell, waitFor } from "./lib/shell-session.mjs";
@@ -14,23 +12,12 @@ import {
   findWindow,
   screenshot,
   signInToFirstProject,
-  startDefaultStandIns,
-  startWindowManager,
+  standInsWithWindowManager,
   xdotool,
 } from "./lib/face-world.mjs";
 
 const run = promisify(execFile);
-let standIns;
-let wm;
-before(async () => {
-  standIns = await startDefaultStandIns();
-  rmSync(join(standIns.updatesDir, "Data.json"), { force: true });
-  wm = await startWindowManager();
-});
-after(async () => {
-  await wm?.stop();
-  await standIns?.stop();
-});
+standInsWithWindowManager();
 
 // The centre of a tree row's title, in the window's coordinates; null while it is not shown.
 function titleCentre(shell, title, part = ".file-title") {

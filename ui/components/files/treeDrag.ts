@@ -1,54 +1,63 @@
-// One drag of a tree row at a time: where it was last over, and whether a drop took it.
+// Dragging a tree row by the pointer itself, for the desktop shell.
 //
-// The desktop shell's engine passes a drop on only when it has answered the pointer's last move
-// over the target; a row released at an ordinary speed, before that answer, ends as a cancelled
-// drag without a drop event. What the page saw last (its own drag-over events) says where the
-// writer let go, so the drag can still land there.
+// The shell's engine hands an HTML drag over to the system's drag and drop, which tells the page
+// of the pointer's moves late or not at all: a row released at an ordinary speed lands nowhere (or
+// where the pointer was a moment before), and the press meanwhile selects text. Mouse events come
+// as the pointer moves, so there the row follows them instead.
+import { ref } from 'vue';
 
 export type DropPlace = { fileId: string; strip: 'before' | 'after' | null };
 
-let lastOver: Element | null = null;
-let dropped = false;
+/** Where a row dragged by the pointer would land now; null while none is dragged or off the tree. */
+export const pointerDropPlace = ref<DropPlace | null>(null);
 
-function onDragOver(event: DragEvent) {
-  lastOver = event.target instanceof Element ? event.target : null;
-}
-
-export function beginTreeDrag(): void {
-  lastOver = null;
-  dropped = false;
-  document.addEventListener('dragover', onDragOver, true);
-}
-
-/** A drop event reached a row or a strip. */
-export function treeDropTaken(): void {
-  dropped = true;
-}
-
-/**
- * Where a drag that no drop took ended: the row or strip under the pointer as it let go, else the
- * one the page last saw it over (the engine's last moves may not have reached the page). Nothing
- * when a drop took it; the drag is over either way.
- */
-export function endTreeDrag(at: { clientX: number; clientY: number }): DropPlace | null {
-  document.removeEventListener('dragover', onDragOver, true);
-  const missed = !dropped;
-  const over = lastOver;
-  lastOver = null;
-  dropped = false;
-  if (!missed) return null;
-  const released = document.elementFromPoint(at.clientX, at.clientY);
-  return (released && dropPlaceOf(released)) ?? (over ? dropPlaceOf(over) : null);
-}
+/** Pointer travel that turns a press into a drag, as the engine's own threshold does. */
+const DRAG_THRESHOLD_PX = 4;
 
 /** The drop target an element belongs to: a row, or the strip before or after one. */
-export function dropPlaceOf(element: Element): DropPlace | null {
-  const strip = element.closest<HTMLElement>('[data-strip]');
+export function dropPlaceOf(element: Element | null): DropPlace | null {
+  const strip = element?.closest<HTMLElement>('[data-strip]');
   if (strip) {
     const row = strip.parentElement?.querySelector<HTMLElement>(':scope > [data-file-id]');
     const side = strip.dataset.strip === 'after' ? 'after' : 'before';
     return row?.dataset.fileId ? { fileId: row.dataset.fileId, strip: side } : null;
   }
-  const row = element.closest<HTMLElement>('#files [data-file-id]');
+  const row = element?.closest<HTMLElement>('#files [data-file-id]');
   return row?.dataset.fileId ? { fileId: row.dataset.fileId, strip: null } : null;
+}
+
+const placeAt = (event: MouseEvent) => dropPlaceOf(document.elementFromPoint(event.clientX, event.clientY));
+
+export interface PointerDragHooks {
+  start(): void;
+  end(place: DropPlace | null): void;
+}
+
+/** Follows a press on a row: past the threshold it is a drag, and the release drops it. */
+export function followPointerDrag(press: MouseEvent, hooks: PointerDragHooks): void {
+  let dragging = false;
+  const move = (event: MouseEvent) => {
+    if (!dragging) {
+      if (Math.max(Math.abs(event.clientX - press.clientX), Math.abs(event.clientY - press.clientY)) < DRAG_THRESHOLD_PX) return;
+      dragging = true;
+      hooks.start();
+    }
+    pointerDropPlace.value = placeAt(event);
+  };
+  const release = (event: MouseEvent) => {
+    document.removeEventListener('mousemove', move, true);
+    document.removeEventListener('mouseup', release, true);
+    if (!dragging) return;
+    pointerDropPlace.value = null;
+    // the click that the release makes opens no page
+    const swallow = (click: MouseEvent) => {
+      click.stopPropagation();
+      click.preventDefault();
+    };
+    document.addEventListener('click', swallow, { capture: true, once: true });
+    setTimeout(() => document.removeEventListener('click', swallow, true));
+    hooks.end(placeAt(event));
+  };
+  document.addEventListener('mousemove', move, true);
+  document.addEventListener('mouseup', release, true);
 }
