@@ -40,6 +40,9 @@ export function followPointerDrag(press: MouseEvent, hooks: PointerDragHooks): v
     if (!dragging) {
       if (Math.max(Math.abs(event.clientX - press.clientX), Math.abs(event.clientY - press.clientY)) < DRAG_THRESHOLD_PX) return;
       dragging = true;
+      // the sweep across the tree selects no text, as a panel handle's drag does not
+      document.body.style.userSelect = 'none';
+      window.getSelection()?.removeAllRanges();
       hooks.start();
     }
     pointerDropPlace.value = placeAt(event);
@@ -48,6 +51,8 @@ export function followPointerDrag(press: MouseEvent, hooks: PointerDragHooks): v
     document.removeEventListener('mousemove', move, true);
     document.removeEventListener('mouseup', release, true);
     if (!dragging) return;
+    document.body.style.userSelect = '';
+    window.getSelection()?.removeAllRanges();
     pointerDropPlace.value = null;
     // the click that the release makes opens no page
     const swallow = (click: MouseEvent) => {
