@@ -2,9 +2,7 @@
 // Alt+P again and again; the selector opens every time, and what the writer types next goes into
 // its instruction field, never over the selected paragraph.
 import assert from "node:assert/strict";
-import { rmSync } from "node:fs";
-import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { after, describe, it } from "node:test";
 
 import { makeHome, sleep, startShell, waitFor } from "./lib/shell-session.mjs";
 import {
@@ -14,24 +12,13 @@ import {
   findWindow,
   screenshot,
   signInToFirstProject,
-  startDefaultStandIns,
-  startWindowManager,
+  standInsWithWindowManager,
   xdotool,
 } from "./lib/face-world.mjs";
 
 const SELECTOR = "Prompt selector (ALT + P)";
 
-let standIns;
-let wm;
-before(async () => {
-  standIns = await startDefaultStandIns();
-  rmSync(join(standIns.updatesDir, "Data.json"), { force: true });
-  wm = await startWindowManager();
-});
-after(async () => {
-  await wm?.stop();
-  await standIns?.stop();
-});
+standInsWithWindowManager();
 
 describe("the prompt selector shortcut in the desktop window", () => {
   let shell;

@@ -2,9 +2,7 @@
 // "change" prompt in the prompt selector (Alt+P), confirms the run dialog, sees the answer stream
 // into the right panel's card from the cloud stand-in, and inserts it into the page.
 import assert from "node:assert/strict";
-import { rmSync } from "node:fs";
-import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { after, describe, it } from "node:test";
 
 import { makeHome, startShell, waitFor } from "./lib/shell-session.mjs";
 import {
@@ -15,8 +13,7 @@ import {
   focusEditor,
   openPage,
   signInToFirstProject,
-  startDefaultStandIns,
-  startWindowManager,
+  standInsWithWindowManager,
   waitToSee,
   xdotool,
 } from "./lib/face-world.mjs";
@@ -29,17 +26,7 @@ const hasText = (shell, selector, text) =>
     [selector, text],
   );
 
-let standIns;
-let wm;
-before(async () => {
-  standIns = await startDefaultStandIns();
-  rmSync(join(standIns.updatesDir, "Data.json"), { force: true });
-  wm = await startWindowManager();
-});
-after(async () => {
-  await wm?.stop();
-  await standIns?.stop();
-});
+const world = standInsWithWindowManager();
 
 describe("a prompt run in the desktop window", () => {
   let shell;
@@ -90,7 +77,7 @@ describe("a prompt run in the desktop window", () => {
     assert.match(dialog, /Currently\s+selected\s+text\./);
 
     const answer = "The lamp burns until the morning comes.";
-    await standIns.script("Prompt/ChatPromptStream", [
+    await world.standIns.script("Prompt/ChatPromptStream", [
       { text: answer, chunkSize: 4, chunkDelayMs: 150 },
     ]);
     await clickButton(shell, "Run Prompt");
@@ -103,7 +90,7 @@ describe("a prompt run in the desktop window", () => {
       () => hasText(shell, "#rightPanel .prompts-tab-result .diff-added", "burns"),
       { timeout: 30000 },
     );
-    const sent = (await standIns.backendLog()).filter((e) => e.path === "Prompt/ChatPromptStream");
+    const sent = (await world.standIns.backendLog()).filter((e) => e.path === "Prompt/ChatPromptStream");
     assert.equal(sent.length, 1);
     assert.ok(sent[0].body.includes(original), sent[0].body);
 

@@ -2,11 +2,12 @@
 // a child process, a window manager on the test display, page lookups by visible text, and the real
 // pointer through xdotool.
 import { execFile, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
+import { after, before } from "node:test";
 
 import { sleep, waitFor } from "./shell-session.mjs";
 
@@ -88,6 +89,23 @@ export async function startWindowManager() {
   if (child.exitCode !== null)
     throw new Error(`openbox ended at once (${child.exitCode})`);
   return { stop: () => stopChild(child) };
+}
+
+// For a whole test file: the stand-ins with no update on offer, and a window manager. The answer's
+// `standIns` are there once the file's tests run.
+export function standInsWithWindowManager() {
+  const world = { standIns: null };
+  let wm;
+  before(async () => {
+    world.standIns = await startDefaultStandIns();
+    rmSync(join(world.standIns.updatesDir, "Data.json"), { force: true });
+    wm = await startWindowManager();
+  });
+  after(async () => {
+    await wm?.stop();
+    await world.standIns?.stop();
+  });
+  return world;
 }
 
 export async function xdotool(...args) {

@@ -51,6 +51,9 @@ describe('after a window resize', () => {
     { name: 'a narrower window: both give way to the page together', row: row(800, 300, 350), expected: { leftWidth: 168, rightWidth: 224 } },
     { name: 'at 768 px the file tree keeps room for its titles', row: row(768, 300, 350), expected: { leftWidth: 155, rightWidth: 205 } },
     { name: 'a hidden panel stays at 0', row: row(1400, 0, 420, false, true), expected: { leftWidth: 0, rightWidth: 421 } },
+    { name: 'a phone-wide window squeezes both shown panels to nothing', row: row(390, 300, 350), expected: { leftWidth: 0, rightWidth: 0 } },
+    { name: 'back at 1024 px the squeezed panels come back together', row: row(1024, 0, 0), expected: { leftWidth: 254, rightWidth: 362 } },
+    { name: 'a squeezed panel comes back alone when the other is hidden', row: row(1024, 0, 0, true, false), expected: { leftWidth: 280, rightWidth: 0 } },
   ])('$name', ({ row: r, expected }) => {
     expect(reclampAfterResize(r)).toEqual(expected);
   });

@@ -59,14 +59,15 @@ function shareRoom(row: PanelRow, leftWidth: number, rightWidth: number): { left
 }
 
 /**
- * After a window resize each shown side panel grows by a pixel (the right one at least to its
- * minimum), as if its handle had moved 1 px outwards; when the page would then keep less than its
- * minimum, the side panels share what is left.
+ * After a window resize each shown side panel grows by a pixel (at least to its minimum), as if its
+ * handle had moved 1 px outwards; when the page would then keep less than its minimum, the side
+ * panels share what is left. A shown panel that a very narrow window squeezed to nothing comes
+ * back with the room, or its toggle would only hide what is already out of sight.
  */
 export function reclampAfterResize(row: PanelRow): { leftWidth: number; rightWidth: number } {
   let { leftWidth, rightWidth } = row;
-  if (row.leftShown && leftWidth > 0) leftWidth = Math.max(LEFT_MIN_WIDTH, leftWidth + 1);
-  if (row.rightShown && rightWidth > 0) rightWidth = Math.max(RIGHT_MIN_WIDTH, rightWidth + 1);
+  if (row.leftShown) leftWidth = Math.max(LEFT_MIN_WIDTH, leftWidth + 1);
+  if (row.rightShown) rightWidth = Math.max(RIGHT_MIN_WIDTH, rightWidth + 1);
   return shareRoom(row, leftWidth, rightWidth);
 }
 
