@@ -56,7 +56,8 @@ describe("a restart of the application", () => {
       const shown = await waitFor("the project selection", async () => {
         const text = await pageText(shell);
         return text.includes("Projects:") && text.includes(file) ? text : null;
-      }, { timeout: 30000 });
+        // the restored sign-in and the recent files come slowly when several shells share a loaded machine
+      }, { timeout: 60000 });
       assert.ok(shown.includes("Logged in as guest"), shown);
       assert.ok(!shown.includes("Continue as guest"), "the sign-in dialog showed again");
       assert.ok(!shown.includes("Create Project"), "the project creator came first");

@@ -84,13 +84,18 @@ describe("the web view in the desktop window", () => {
       };
 
       // the sign-in form's e-mail field; the dialog may still be fading in, so the click is repeated
-      const inField = await waitFor("the field's context menu", async () => {
-        const shown = await menus();
-        if (shown[0]) return shown[0];
-        await rightClick(await centre(".q-dialog input[type=email], .q-dialog input"));
-        await sleep(500);
-        return (await menus())[0] ?? null;
-      });
+      // (it comes once the page has started, which takes long when several shells share a loaded machine)
+      const inField = await waitFor(
+        "the field's context menu",
+        async () => {
+          const shown = await menus();
+          if (shown[0]) return shown[0];
+          await rightClick(await centre(".q-dialog input[type=email], .q-dialog input"));
+          await sleep(500);
+          return (await menus())[0] ?? null;
+        },
+        { timeout: 90000 },
+      );
       await xdotool("key", "Escape");
       const entries = inField.split(",").filter(Boolean);
       assert.ok(entries.includes("paste"), inField);
