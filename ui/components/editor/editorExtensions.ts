@@ -19,7 +19,6 @@ import Blockquote from '@tiptap/extension-blockquote';
 import { UserMessageParagraph } from './extensions/userMessageParagraph';
 import { Autocomplete, type AutocompleteOptions } from './extensions/autocomplete';
 import { AgentDecoration } from './extensions/agentDecoration';
-import { FarBlocks } from './extensions/farBlocks';
 import { KeptSelection } from './extensions/keptSelection';
 
 const SAFE_LINK = /^(https?:|mailto:|tel:)/i;
@@ -65,7 +64,6 @@ export function createEditorExtensions(
     UserMessageParagraph,
     Autocomplete.configure({ autocompleteValue }),
     AgentDecoration,
-    FarBlocks,
     KeptSelection,
     Blockquote.configure({ HTMLAttributes: { class: 'user-message' } }),
   ];
