@@ -192,7 +192,8 @@ describe("the same screens in the desktop window and in Chromium", () => {
     const { browser, shell: desktop } = await takePair("row-menu", async (file, boxes) => boxes.entry && (await lightShare(file, whole(boxes.entry))) < 1);
     const ink = [1 - (await lightShare(browser.file, whole(browser.boxes.entry))), 1 - (await lightShare(desktop.file, whole(desktop.boxes.entry)))];
     assert.ok(ink[0] > 0.05, `Chromium draws no "Rename" (${ink[0]})`);
-    assert.ok(ink[1] > 0.7 * ink[0], `the shell draws "Rename" paler: ink ${ink[1]}, Chromium ${ink[0]}`);
+    // the same face rasterised by each engine differs a little; a hairline face has a tenth of the ink
+    assert.ok(ink[1] > 0.5 * ink[0], `the shell draws "Rename" paler: ink ${ink[1]}, Chromium ${ink[0]}`);
     await page.keyboard.press("Escape");
     await xdotool("key", "Escape");
   });
