@@ -10,7 +10,7 @@ export interface Violation {
   rule: string;
 }
 
-const isTest = (file: string) => /\.test\.ts$/.test(file) || file.startsWith('ui/test-support/') || file.startsWith('ui/test/');
+const isTest = (file: string) => /\.test\.ts$/.test(file) || file.startsWith('ui/test-support/');
 
 /** The floor a file of ui/ stands on: its first folder, or the file's own name at the top. */
 export function floorOf(file: string): string {
@@ -27,7 +27,7 @@ export function storeOf(file: string): string | null {
 // what each floor may not reach; a floor not named here may import any floor
 const FORBIDDEN: Record<string, { floors: string[]; why: string }> = {
   lib: { floors: ['services', 'stores', 'composables', 'components', 'layouts', 'pages', 'router', 'boot', 'i18n', 'App', 'main'], why: 'ui/lib is pure: it imports only ui/lib' },
-  stores: { floors: ['composables', 'components', 'layouts', 'pages', 'router', 'boot', 'App', 'main'], why: 'a store takes views and boot through its ports, filled in ui/boot/composition' },
+  stores: { floors: ['composables', 'components', 'layouts', 'pages', 'router', 'boot', 'App', 'main'], why: 'a store takes views and boot through its ports, filled in ui/boot/composition.ts' },
 };
 
 /** Imports that cross a floor the wrong way, reach another store, or pull test helpers into the build. */
@@ -35,6 +35,8 @@ export function layerViolations(imports: ImportMap): Violation[] {
   const found: Violation[] = [];
   for (const [file, targets] of imports) {
     if (!file.startsWith('ui/')) continue;
+    // a test may bring the real collaborators of what it tests; only circles are checked for it
+    if (isTest(file)) continue;
     const floor = floorOf(file);
     for (const target of targets) {
       if (!target.startsWith('ui/')) continue;
@@ -47,10 +49,10 @@ export function layerViolations(imports: ImportMap): Violation[] {
       const store = storeOf(file);
       const targetStore = storeOf(target);
       if (store && targetStore && store !== targetStore) {
-        found.push({ file, imported: target, rule: 'a store imports no other store: declare a port and fill it in ui/boot/composition' });
+        found.push({ file, imported: target, rule: 'a store imports no other store: declare a port and fill it in ui/boot/composition.ts' });
         continue;
       }
-      if (target.startsWith('ui/test-support/') && !isTest(file)) {
+      if (target.startsWith('ui/test-support/')) {
         found.push({ file, imported: target, rule: 'test helpers are for tests only' });
       }
     }
@@ -96,8 +98,14 @@ export function importCircles(imports: ImportMap): string[][] {
   };
   for (const file of [...imports.keys()].sort()) if (!index.has(file)) visit(file);
 
+  // Views that show themselves again further down (a result card holding a prompt selector whose
+  // field holds a result card) import each other as Vue's recursive components do: allowed when
+  // every file of the circle is a component of the same folder.
+  const recursiveViews = (component: string[]) =>
+    component.every((file) => file.endsWith('.vue')) && new Set(component.map((file) => file.slice(0, file.lastIndexOf('/')))).size === 1;
+
   // one concrete circle through each component, from its first file by name
-  return components.map((component) => {
+  return components.filter((component) => !recursiveViews(component)).map((component) => {
     const members = new Set(component);
     const start = [...component].sort()[0];
     const cameFrom = new Map<string, string>();
