@@ -44,7 +44,7 @@ export default tseslint.config(
   },
   {
     files: ['ui/**/*.ts', 'ui/**/*.vue'],
-    ignores: ['ui/**/*.test.ts'],
+    ignores: ['ui/**/*.test.ts', 'ui/test-support/**'],
     rules: seams,
   },
   {

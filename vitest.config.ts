@@ -20,6 +20,6 @@ export default defineConfig({
     environment: 'node',
     testTimeout: 20000,
     passWithNoTests: true,
-    setupFiles: ['ui/test/installNotifier.ts'],
+    setupFiles: ['ui/test-support/setup.ts'],
   },
 });

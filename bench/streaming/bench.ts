@@ -4,6 +4,7 @@
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { performance } from 'node:perf_hooks';
+import { modelSketch, promptSketch } from '../../ui/test-support/records';
 
 const jsdomModule = 'jsdom';
 const { JSDOM } = (await import(jsdomModule)) as { JSDOM: new (html: string) => { window: unknown } };
@@ -56,7 +57,7 @@ async function pipelineRead(kind: 'html' | 'sanitised'): Promise<number> {
   const renderer: Renderer = kind === 'html' ? toHtml : renderMarkdown;
   await scriptAnswer();
   const state = reactive(createPromptsState());
-  const model = { id: 'lm', modelName: 'local', type: 'lmstudio', enabled: true, downloaded: true, args: { url: lmStudioUrl + '/' }, defaultMaxTokens: 8000 };
+  const model = modelSketch({ id: 'lm', modelName: 'local', type: 'lmstudio', enabled: true, downloaded: true, args: { url: lmStudioUrl + '/' }, defaultMaxTokens: 8000 });
   const run = createPromptRunActions(state, { getModel: () => model, getPromptById: () => null }, () => ({
     engine: {
       urls: { cloudApiBaseUrl: '', openAiBaseUrl: '', groqBaseUrl: '', openRouterBaseUrl: '' },
@@ -106,7 +107,7 @@ async function pipelineRead(kind: 'html' | 'sanitised'): Promise<number> {
   let seen = 0;
   return busy(async () => {
     const result = await run.promptMultiple({
-      prompt: { id: 'p', modelId: 'lm', promptType: 'general', overrideSystemPrompt: true, systemPrompt: 'S', userPrompt: 'Go' },
+      prompt: promptSketch({ id: 'p', modelId: 'lm', promptType: 'general', overrideSystemPrompt: true, systemPrompt: 'S', userPrompt: 'Go' }),
       text: 'Go',
       onOutput: (_t, piece) => {
         if (piece) seen++;

@@ -6,6 +6,7 @@ import { installNotifier } from '../services/notifier';
 import type { RouteLocationRaw, Router } from 'vue-router';
 import { createAppRouter } from '../router';
 import { installErrorHandlers } from './errorHandlers';
+import { installStorePorts } from './composition';
 
 declare module 'pinia' {
   export interface PiniaCustomProperties {
@@ -46,6 +47,8 @@ export function createAppInstance(
   app.use(Quasar, packOptions);
   // stores and services raise notifications and dialogs through these same plug-ins
   installNotifier({ Notify, Dialog });
+  // every store gets what it takes from the other stores and the views before it is made
+  installStorePorts();
   installErrorHandlers(app);
   const store = createPinia();
   app.use(store);

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { createDocumentNode } from './pageTree';
 import type { ProjectFile } from './types';
 import { TRASH_BIN_ID, focusAfterDelete, getThumbnailUrl, readDragIds, stripPlacements, treeKeyAction, treeLines, visibleRows } from './fileTree';
-import { treeFixture } from '../stores/files/testSupport';
+import { treeFixture } from '../test-support/filesTree';
 
 function page(id: string, parentId: string | null, order: number, extra: Partial<ProjectFile> = {}): ProjectFile {
   return { ...createDocumentNode(id), id, title: id, parentId, order, ...extra };

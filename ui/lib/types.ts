@@ -354,8 +354,11 @@ export interface ResultTab {
 /** Per tool: true means ask the writer before the agent runs it. */
 export type ToolApprovalSettings = Record<string, boolean>;
 
-/** The per-user settings saved with each project; key order is fixed (its hash decides cloud saves). */
-export interface UserProjectSettings {
+/**
+ * The per-user settings saved with each project; key order is fixed (its hash decides cloud saves).
+ * A type, not an interface, so that a whole record is also a settings blob to merge.
+ */
+export type UserProjectSettings = {
   etag?: string | null;
   tabs: ResultTab[];
   prompts: PromptDefinition[];
@@ -390,7 +393,7 @@ export interface UserProjectSettings {
   brainstormPromptContext: ContextId[];
   suggestingPrompt: PromptChoice | null;
   suggestPromptContext: ContextId[];
-}
+};
 
 /** A settings blob to merge: any subset of the saved keys, plus whatever a pack carries. */
 export type PartialUserProjectSettings = Partial<UserProjectSettings> & { [key: string]: unknown };

@@ -5,32 +5,31 @@ import { defineStore } from 'pinia';
 import { computed, reactive, toRefs } from 'vue';
 import { createAgentChatActions, createAgentChatState } from './aiAgent/chat';
 import { createChatToolActions } from './aiAgent/tools';
-import { createChatPorts, createToolPorts } from './aiAgent/ports';
 import { createProjectAgentActions, createProjectAgentState } from './aiAgent/projectAgents';
 import { createIndependentAgentActions } from './aiAgent/independentAgent';
-import { createProjectAgentPorts } from './aiAgent/projectAgentPorts';
-import { setProjectAgentHandler } from './prompts/runPorts';
+import { aiAgentPorts } from './aiAgent.ports';
 
 export type AgentState = 'idle' | 'processing' | 'waiting_for_user';
 
 export const useAiAgentStore = defineStore('ai-agent', () => {
+  const ports = aiAgentPorts.get();
   const chatState = reactive(createAgentChatState());
   const tools = createChatToolActions(
-    createToolPorts(() => ({
+    ports.tools(() => ({
       running: chatState.agentChats.isAgentRunning,
       abortController: chatState.agentChatCurrentRequest?.abortController ?? null,
     })),
   );
   const chat = createAgentChatActions(
     chatState,
-    createChatPorts({ tools: () => tools.getChatAgentTools(), executeChatAgentTool: (call) => tools.executeChatAgentTool(call) }),
+    ports.chat({ tools: () => tools.getChatAgentTools(), executeChatAgentTool: (call) => tools.executeChatAgentTool(call) }),
   );
 
   const projectState = reactive(createProjectAgentState());
-  const project = createProjectAgentActions(projectState, createProjectAgentPorts());
+  const project = createProjectAgentActions(projectState, ports.projectAgents());
   const independent = createIndependentAgentActions(project.core);
   project.setIndependent(independent);
-  setProjectAgentHandler((request) => project.actions.confirmProjectAgent(request));
+  ports.takeProjectAgentConfirmations((request) => project.actions.confirmProjectAgent(request));
 
   const agentState = computed<AgentState>(() => {
     if (projectState.currentConfirmationPromise) return 'waiting_for_user';

@@ -2,12 +2,9 @@
 // message with the conversation's thread id and builds the reply from the event stream.
 import { defineStore } from 'pinia';
 import { computed, reactive, toRefs } from 'vue';
-import { streamServerSentEvents, SseHttpError, type SseOptions } from '../services/deepAgentStream';
-import { getIdToken } from '../services/cloudApi';
+import { SseHttpError, type SseOptions } from '../services/deepAgentStream';
 import { applyDeepAgentEvent, type DeepAgentConversation } from '../lib/agent/deepAgentEvents';
-import { resolveVariable } from '../lib/prompt/placeholders';
-import { useFilesStore } from './files';
-import { useLayoutStore } from './layout';
+import { portSlot } from '../lib/portSlot';
 
 export interface DeepAgentState {
   deepAgentChats: DeepAgentConversation[];
@@ -24,6 +21,9 @@ export interface DeepAgentPorts {
   openChatPanel(): void;
   now(): number;
 }
+
+/** Filled by the composition root (ui/boot/composition.ts) at start. */
+export const deepAgentPorts = portSlot<DeepAgentPorts>('DeepAgent');
 
 export const STREAM_PATH = 'deepagent/tolvane_agent/stream';
 
@@ -142,29 +142,9 @@ export function createDeepAgentState(): DeepAgentState {
   return { deepAgentChats: [], currentDeepAgentChat: 0, abortController: null, currentStatusMessage: null };
 }
 
-function appPorts(): DeepAgentPorts {
-  return {
-    idToken: () => getIdToken(),
-    stream: streamServerSentEvents,
-    writingStyle: () => resolveVariable('WritingStyle', useFilesStore().variables) ?? '',
-    contextInfo: () => {
-      const files = useFilesStore();
-      const page = files.selectedFile;
-      return page ? 'User has currently opened this file: ' + (files.getFileNameAndFileNameWithPath(page) ?? page.title) : '';
-    },
-    openChatPanel: () => {
-      const layout = useLayoutStore();
-      layout.currentChatAgentMode = 'deep-agent';
-      layout.currentRightMenuView = 'agentChat';
-      layout.notifyNewChat();
-    },
-    now: () => Date.now(),
-  };
-}
-
 export const useDeepAgentStore = defineStore('deepAgent', () => {
   const state = reactive(createDeepAgentState());
-  const actions = createDeepAgentActions(state, appPorts());
+  const actions = createDeepAgentActions(state, deepAgentPorts.get());
   const getCurrentChat = computed(() => actions.current());
   const isStreaming = computed(() => getCurrentChat.value?.isWorking ?? false);
   const getStatusMessage = computed(() => state.currentStatusMessage ?? (isStreaming.value ? 'Thinking...' : ''));

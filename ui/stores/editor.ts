@@ -37,6 +37,7 @@ export function sameAutocompleteInput(
  */
 export function takeInPendingInput(editor: Editor): void {
   if (editor.isDestroyed) return;
+  // ProseMirror's view keeps its DOM observer out of its published types
   (editor.view as unknown as { domObserver?: { flush(): void } }).domObserver?.flush();
 }
 

@@ -7,19 +7,19 @@ import { createFilesReadActions } from './files/read';
 import { setPageLookup } from '../lib/text/html';
 import { createTreeOperations } from './files/operations';
 import { createFilesLifecycle } from './files/lifecycle';
-import { lifecyclePorts, treeOperationPorts } from './files/ports';
-import { importPacksForNewProject } from './hubImport';
 import { createCloudSync } from './files/cloud';
-import { cloudPorts } from './files/cloudPorts';
+import { filesPorts } from './files.ports';
+import { cloudStorage, lifecycleStorage } from './files/storage';
 import { createProjectHubActions, hubPorts } from './files/hub';
 
 export const useFilesStore = defineStore('files', () => {
+  const ports = filesPorts.get();
   const state = reactive(createFilesState());
   const read = createFilesReadActions(state);
   // the cloud synchronisation is made last; the earlier parts reach it when they run
   let cloud: ReturnType<typeof createCloudSync> | null = null;
   const operations = createTreeOperations(state, read, {
-    ...treeOperationPorts(),
+    ...ports.treeOperations(),
     saveProjectFiles: async (requests) => cloud?.saveProjectFiles(requests),
     armLeaveGuard: () => cloud?.setBrowserWindowLeaveDialogIfNotSet(),
   });
@@ -32,20 +32,21 @@ export const useFilesStore = defineStore('files', () => {
     }),
   );
   const lifecycle = createFilesLifecycle(state, {
-    ...lifecyclePorts({
+    ...ports.lifecycle({
       cleanupOldDeletedFiles: operations.cleanupOldDeletedFiles,
       ensureTrashBinExists: operations.ensureTrashBinExists,
       initialiseParents: read.initialiseParents,
       getDirtyFiles: read.getDirtyFiles,
       getFile: read.getFile,
     }),
+    storage: lifecycleStorage,
     syncProjectToCloud: (force) => cloud?.syncProjectToCloud(force) ?? Promise.resolve(),
     flushCloudSaves: () => cloud?.flushDebouncedSaves() ?? Promise.resolve(),
     restoreSaveConflicts: () => {
       cloud?.restoreUnsentDeletions();
       cloud?.restoreKeptVersions();
     },
-    importPacks: (packIds) => importPacksForNewProject(packIds),
+    importPacks: (packIds) => ports.importPacks(packIds),
     // a load stores both change hashes, so that an unchanged project sends nothing at the next tick;
     // a local project is never compared against them (and a long name would cost seconds of hashing)
     computeHashes: () => {
@@ -63,20 +64,23 @@ export const useFilesStore = defineStore('files', () => {
   });
   cloud = createCloudSync(
     state,
-    cloudPorts({
-      addPageAfter: operations.addPageAfter,
-      takeOutOfTree: operations.takeOutOfTree,
-      putInPlaceOf: operations.putInPlaceOf,
-      getProjectData: lifecycle.getProjectData,
-      getProject: lifecycle.getProject,
-      getDirtyFiles: read.getDirtyFiles,
-      getFile: read.getFile,
-      canSave: lifecycle.canSave,
-      forcedQuickSave: () => {
-        if (state.projectSettings.syncToCloud) void cloud?.syncProjectToCloud(true);
-        else void lifecycle.saveProjectDataToLocalFile();
-      },
-    }),
+    {
+      ...ports.cloud({
+        addPageAfter: operations.addPageAfter,
+        takeOutOfTree: operations.takeOutOfTree,
+        putInPlaceOf: operations.putInPlaceOf,
+        getProjectData: lifecycle.getProjectData,
+        getProject: lifecycle.getProject,
+        getDirtyFiles: read.getDirtyFiles,
+        getFile: read.getFile,
+        canSave: lifecycle.canSave,
+        forcedQuickSave: () => {
+          if (state.projectSettings.syncToCloud) void cloud?.syncProjectToCloud(true);
+          else void lifecycle.saveProjectDataToLocalFile();
+        },
+      }),
+      ...cloudStorage,
+    },
   );
 
   return {

@@ -10,7 +10,8 @@ import { startProviders, type Providers } from '../../stand-ins/providers/index.
 import { createContentClient } from '../services/contentServer';
 import { readHubItem, readSharedPrompts } from '../services/hubItems';
 import { usePromptsStore } from './prompts';
-import { createHubImport, defaultHubImportPorts, type ImportTarget } from './hubImport';
+import { createHubImport, type ImportTarget } from './hubImport';
+import { createHubImportPorts } from '../boot/ports/hubImport';
 
 let providers: Providers;
 let content: ContentServer;
@@ -37,7 +38,7 @@ beforeEach(() => {
 function hub() {
   const client = createContentClient(content.baseUrl);
   return createHubImport({
-    ...defaultHubImportPorts(),
+    ...createHubImportPorts(),
     store: () => store as unknown as ImportTarget,
     readItem: (collection, id) => readHubItem(collection, id, client),
     readPrompts: (ids) => readSharedPrompts(ids, client),

@@ -12,12 +12,15 @@ vi.mock('../boot/directusClient', () => ({
 }));
 vi.mock('../services/keyStore', () => ({ setModelKey: vi.fn(async () => {}) }));
 
+import { installStorePorts } from '../boot/composition';
 import { useFilesStore } from './files';
 import { usePromptsStore } from './prompts';
 
 let content: ContentServer;
 
 beforeAll(async () => {
+  // the store "files" installs the packs through the app's own wiring
+  installStorePorts();
   content = await startContentServer({ port: 0 });
   target.client = createContentClient(content.baseUrl) as ContentClient as never;
 });

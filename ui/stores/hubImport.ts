@@ -1,8 +1,7 @@
 // Installing marketplace items into the "prompts" store: one pack by its kind, and an item read
 // from the content server together with the packages, agents and choices a pack of packs lists.
 // Everything outside the store (server, dialogs, notifications, Ollama) comes in through ports.
-import type { DialogChainObject, QDialogOptions, QNotifyCreateOptions } from 'quasar';
-import { notify, openDialog } from '../services/notifier';
+import type { QNotifyCreateOptions } from 'quasar';
 import {
   localModelsToPull,
   modelOptions,
@@ -17,10 +16,8 @@ import {
 } from '../lib/hubImport';
 import type { ModelDefinition, ProjectAgent, PromptAgent, PromptDefinition } from '../lib/types';
 import { withoutForbiddenKeys } from '../lib/settings/userSettings';
-import { isRefusedRead, readHubItem, readSharedPrompts } from '../services/hubItems';
-import { pullOllamaModel } from '../services/localModels';
-import { usePromptsStore } from './prompts';
-import { usePromptSharing } from './promptSharing';
+import { isRefusedRead } from '../services/hubItems';
+import { portSlot } from '../lib/portSlot';
 
 /** A shown notification; updating it with no options dismisses it. */
 export type NotificationHandle = (options?: QNotifyCreateOptions) => void;
@@ -302,58 +299,11 @@ export function createHubImport(ports: HubImportPorts) {
   return { importHubItem, importFromMarketplace, importPacksForNewProject };
 }
 
-/** Shows the notification through the installed plug-in; the handle updates or dismisses it. */
-function notifyWithQuasar(options: QNotifyCreateOptions): NotificationHandle {
-  const handle = notify(options, '[HubImport]');
-  return (update) => (update ? handle(update) : handle());
-}
-
-function dialogAnswer<T>(open: (dialog: (options: QDialogOptions) => DialogChainObject) => DialogChainObject, cancelled: T): Promise<unknown> {
-  return new Promise((resolve) => {
-    open(openDialog)
-      .onOk((value: unknown) => resolve(value))
-      .onCancel(() => resolve(cancelled))
-      .onDismiss(() => resolve(cancelled));
-  });
-}
-
-export function defaultHubImportPorts(): HubImportPorts {
-  return {
-    store: () => usePromptsStore() as unknown as ImportTarget,
-    readItem: (collection, id) => readHubItem(collection, id),
-    readPrompts: (ids) => readSharedPrompts(ids),
-    notify: notifyWithQuasar,
-    // a dismissal after OK resolves nothing: the first answer wins
-    confirm: (title, message) =>
-      dialogAnswer((dialog) => dialog({ title, message, cancel: true, persistent: true }), false).then((v) => v !== false),
-    chooseModel: (items) =>
-      dialogAnswer(
-        (dialog) =>
-          dialog({
-            title: 'Import prompts',
-            message: 'Select default AI model for these prompts',
-            options: { type: 'radio', model: '', items },
-            cancel: true,
-            persistent: true,
-          }),
-        undefined,
-      ).then((v) => (v === undefined ? undefined : typeof v === 'string' && v !== '' ? v : null)),
-    async pull(modelName, host) {
-      const { response, client } = await pullOllamaModel(modelName, host ?? null, true);
-      return { parts: response as AsyncIterable<PullPart>, abort: () => client.abort() };
-    },
-  };
-}
-
-/** The marketplace operations: installing items and sharing a prompt. */
-export function useHubMarketplace() {
-  const { importFromMarketplace } = createHubImport(defaultHubImportPorts());
-  const { sharePromptToMarketplace, isSyncConfigured, configureSyncCredentials } = usePromptSharing();
-  return { importFromMarketplace, sharePromptToMarketplace, isSyncConfigured, configureSyncCredentials };
-}
+/** Filled by the composition root (ui/boot/composition.ts) at start. */
+export const hubImportPorts = portSlot<HubImportPorts>('HubImport');
 
 export function importPacksForNewProject(packIds: (number | string)[], collection: HubCollection = 'Packs', silent = true): Promise<void> {
-  return createHubImport(defaultHubImportPorts()).importPacksForNewProject(packIds, collection, silent);
+  return createHubImport(hubImportPorts.get()).importPacksForNewProject(packIds, collection, silent);
 }
 
 /** Installs one pack (a model typed by the writer, or a pack of the server); resolves when it ends. */
@@ -364,5 +314,5 @@ export function importHubItem(
   modelIdToUse: string | null = null,
   silent = false,
 ): Promise<void> {
-  return createHubImport(defaultHubImportPorts()).importHubItem(pack, onDone, skipDialog, modelIdToUse, silent);
+  return createHubImport(hubImportPorts.get()).importHubItem(pack, onDone, skipDialog, modelIdToUse, silent);
 }

@@ -6,6 +6,7 @@ import { setCssVar } from 'quasar';
 import { apiGetModelData, apiGetUserInfo, apiSetUserState } from '../services/backend';
 import { waitForCurrentUser } from '../services/identity';
 import { runsInDesktopApp } from '../services/shell';
+import { layoutPorts } from './layout.ports';
 
 export const DARK_MODE_KEY = 'tolvane_darkMode';
 export const PULSE_CLASS = 'animate-pulse';
@@ -283,8 +284,9 @@ export const useLayoutStore = defineStore('layout', {
 
     /** Starts a guided tour; `onDone` runs when it ends. The tour code loads on first use. */
     openTutorial(code: string, onDone?: () => void) {
-      import('../components/account/guidedTour')
-        .then(({ startTour }) => startTour(code, onDone))
+      layoutPorts
+        .get()
+        .startTour(code, onDone)
         .catch((error: unknown) => console.error('[Tour] could not start the tour:', error));
     },
 

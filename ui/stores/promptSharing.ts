@@ -4,18 +4,8 @@
 import { computed, shallowRef } from 'vue';
 import type { QNotifyCreateOptions } from 'quasar';
 import type { PromptDefinition } from '../lib/types';
-import { notify, openDialog } from '../services/notifier';
-import { identityAuth } from '../services/identity';
-import { settings } from '../services/settings';
-import {
-  contentErrorMessage,
-  createSharedPrompt,
-  createSyncClient,
-  findSharedPrompt,
-  updateSharedPrompt,
-  type SharedPromptItem,
-} from '../services/contentServer';
-import { usePromptsStore } from './prompts';
+import { contentErrorMessage, type SharedPromptItem } from '../services/contentServer';
+import { portSlot } from '../lib/portSlot';
 
 /** The "Prompts" collection as the signed-in sync account reaches it. */
 export interface SharedPromptsApi {
@@ -111,44 +101,13 @@ export function createPromptSharing(ports: SharingPorts) {
   return { sharePromptToMarketplace, isSyncConfigured, configureSyncCredentials, syncOffered: ports.offered };
 }
 
-function askWithDialog(message: string, value: string, type: 'text' | 'password'): Promise<string | null> {
-  return new Promise((resolve) => {
-    openDialog({
-      title: 'Configure Marketplace Sync',
-      message,
-      prompt: { model: value, type, isValid: (text: string) => text !== '' },
-      cancel: true,
-      persistent: true,
-    })
-      .onOk((text: string) => resolve(text))
-      .onCancel(() => resolve(null))
-      .onDismiss(() => resolve(null));
-  });
-}
-
-export function defaultSharingPorts(): SharingPorts {
-  return {
-    offered: settings.hubSyncEnabled,
-    uid: () => identityAuth()?.currentUser?.uid ?? null,
-    exportPrompts: (prompts) => usePromptsStore().exportPromptPack(prompts),
-    async signIn(email, password) {
-      const client = createSyncClient(settings.contentServerBaseUrl);
-      await client.login(email, password);
-      return {
-        find: (promptId) => findSharedPrompt(client, promptId),
-        create: (item) => createSharedPrompt(client, item),
-        update: (id, item) => updateSharedPrompt(client, id, item),
-      };
-    },
-    notify: (options) => void notify(options, '[PromptSharing]'),
-    askText: askWithDialog,
-  };
-}
+/** Filled by the composition root (ui/boot/composition.ts) at start. */
+export const sharingPorts = portSlot<SharingPorts>('PromptSharing');
 
 let shared: ReturnType<typeof createPromptSharing> | null = null;
 
 /** One sharing for the page: the credentials and the signed-in client serve every prompt card. */
 export function usePromptSharing() {
-  shared ??= createPromptSharing(defaultSharingPorts());
+  shared ??= createPromptSharing(sharingPorts.get());
   return shared;
 }

@@ -11,9 +11,8 @@ import { setMarkdownHooks } from '../lib/markdown/render';
 // Run pipeline and model removal (prompt engine)
 import { createPromptRunActions, type RunPorts } from './prompts/run';
 import { createModelRemovalActions, type ModelRemovalPorts } from './prompts/localModels';
-import { createModelRemovalPorts, createRunPorts } from './prompts/runPorts';
+import { promptsPorts } from './prompts.ports';
 import { pushLastPrompt } from '../services/engines/requestConsole';
-import type { EngineModel, EnginePrompt } from '../lib/prompt/records';
 
 function writeModelKeyInBackground(modelId: string, key: string): void {
   setModelKey(modelId, key).catch((error) => console.error('[PromptsStore] Could not store the model key:', error));
@@ -24,21 +23,21 @@ export const usePromptsStore = defineStore('prompts', () => {
   const records = createPromptRecordActions(state, { writeModelKey: setModelKey });
   const settings = createPromptSettingsActions(state, { writeModelKey: writeModelKeyInBackground });
 
-  // Run pipeline and model removal (prompt engine); their ports reach the other stores lazily.
+  // Run pipeline and model removal (prompt engine); their ports are made when first needed.
   let runPorts: RunPorts | null = null;
   let removalPorts: ModelRemovalPorts | null = null;
   const run = createPromptRunActions(
     state,
     {
-      getModel: (id) => records.getModel(id) as unknown as EngineModel | undefined,
-      getPromptById: (id) => records.getPromptById(id) as unknown as EnginePrompt | undefined,
+      getModel: (id) => records.getModel(id),
+      getPromptById: (id) => records.getPromptById(id),
     },
-    () => (runPorts ??= createRunPorts(state, (entry) => pushLastPrompt(state.lastPrompts as never, entry))),
+    () => (runPorts ??= promptsPorts.get().run(state, (entry) => pushLastPrompt(state.lastPrompts as never, entry))),
   );
   const modelRemoval = createModelRemovalActions(
     state,
     { removePrompt: (prompt) => records.removePrompt(prompt as never) },
-    () => (removalPorts ??= createModelRemovalPorts()),
+    () => (removalPorts ??= promptsPorts.get().modelRemoval()),
   );
 
   return {

@@ -7,6 +7,7 @@ import PromptResult from '../../../ui/components/prompts/PromptResult.vue';
 import { usePromptsStore } from '../../../ui/stores/prompts';
 import type { PromptResultRecord } from '../../../ui/lib/prompt/records';
 import '../../../ui/css/app.scss';
+import { promptSketch } from '../../../ui/test-support/records';
 
 const lmStudioUrl = new URLSearchParams(location.search).get('lm') ?? '';
 
@@ -61,7 +62,7 @@ async function reset(): Promise<void> {
 
 async function card(style: 'general' | 'change'): Promise<number> {
   await prompts.promptMultiple({
-    prompt: {
+    prompt: promptSketch({
       id: 'bench',
       title: 'Bench',
       modelId: 'lm',
@@ -70,7 +71,7 @@ async function card(style: 'general' | 'change'): Promise<number> {
       overrideSystemPrompt: true,
       systemPrompt: 'S',
       userPrompt: 'Go',
-    },
+    }),
     text: 'Go',
     clear: true,
   });

@@ -20,7 +20,7 @@ import {
   startWorld,
   type,
   type World,
-} from './testWorld';
+} from '../../test-support/accountWorld';
 
 const hooks = vi.hoisted(() => ({
   auth: null as Auth | null,

@@ -4,7 +4,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it, vi, type MockIns
 import { nextTick, type Component } from 'vue';
 import { signInWithEmailAndPassword, type Auth } from 'firebase/auth';
 import { signUpEmail } from '../../../stand-ins/lib/identityClient';
-import { accountsOf, backendCalls, buttons, click, freshWorld, messages, mountIn, pageText, startWorld, type World } from './testWorld';
+import { accountsOf, backendCalls, buttons, click, freshWorld, messages, mountIn, pageText, startWorld, type World } from '../../test-support/accountWorld';
 
 const hooks = vi.hoisted(() => ({ auth: null as Auth | null }));
 

@@ -5,7 +5,7 @@ import { createPinia, setActivePinia, type Pinia } from 'pinia';
 import { Notify, Quasar } from 'quasar';
 import { useAiAgentStore } from '../../stores/aiAgent';
 import { useDeepAgentStore } from '../../stores/deepAgent';
-import type { AgentChatMessage } from '../../stores/aiAgent/chat';
+import type { AgentChatMessage } from '../../lib/agent/chatRecords';
 import AgentPromptResult from './AgentPromptResult.vue';
 import DeepAgentChat from './DeepAgentChat.vue';
 

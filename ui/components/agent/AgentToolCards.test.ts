@@ -4,7 +4,7 @@ import { flushPromises, mount, type VueWrapper } from '@vue/test-utils';
 import { createPinia, setActivePinia, type Pinia } from 'pinia';
 import { Quasar } from 'quasar';
 import { useAiAgentStore } from '../../stores/aiAgent';
-import type { AgentToolCall } from '../../stores/aiAgent/chat';
+import type { AgentToolCall } from '../../lib/agent/chatRecords';
 import AgentToolApproval from './AgentToolApproval.vue';
 import ToolCallDisplay from './ToolCallDisplay.vue';
 

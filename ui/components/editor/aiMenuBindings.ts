@@ -13,7 +13,7 @@ import {
 import { runChosenPrompt, type ChoiceTexts, type MenuPrompts, type PendingProposal, type PromptChoice } from './aiMenuPrompts';
 import type { WordFinderTexts } from './wordFinder';
 
-export const menuPrompts = (): MenuPrompts => usePromptsStore() as unknown as MenuPrompts;
+export const menuPrompts = (): MenuPrompts => usePromptsStore();
 
 /** The selection as chat turns: paragraphs are the assistant's, blockquotes the writer's. */
 export function selectionChatMessages(): TextMessage[] | null {

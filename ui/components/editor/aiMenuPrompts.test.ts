@@ -11,8 +11,9 @@ import {
   type MenuFacts,
   type MenuPrompts,
 } from './aiMenuPrompts';
+import { promptSketch } from '../../test-support/records';
 
-const prompt = (id: string, promptType = 'selection'): EnginePrompt => ({ id, title: id, promptType });
+const prompt = (id: string, promptType = 'selection'): EnginePrompt => promptSketch({ id, title: id, promptType });
 
 function storeWith(roles: Record<string, string[]>, known: EnginePrompt[]) {
   const runs: PromptRequest[] = [];

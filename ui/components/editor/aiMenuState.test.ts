@@ -2,8 +2,9 @@ import { describe, expect, it } from 'vitest';
 import type { EnginePrompt, PromptRequest } from '../../lib/prompt/records';
 import type { MenuPrompts } from './aiMenuPrompts';
 import { createAiMenuState } from './aiMenuState';
+import { promptSketch } from '../../test-support/records';
 
-const prompt = (id: string): EnginePrompt => ({ id, title: id, promptType: 'selection', userPrompt: '$input' });
+const prompt = (id: string): EnginePrompt => promptSketch({ id, title: id, promptType: 'selection', userPrompt: '$input' });
 const record = (originalText: string, extra: Record<string, unknown> = {}) => ({ request: {}, originalText, text: originalText, ...extra });
 
 /** A store whose runs wait until the test answers them. */

@@ -43,5 +43,5 @@ let installed = false;
 export function installAutocompleteSource(): void {
   if (installed) return;
   installed = true;
-  setSuggestionSource(createAutocompleteSource(() => usePromptsStore() as unknown as AutocompletePrompts));
+  setSuggestionSource(createAutocompleteSource(() => usePromptsStore()));
 }

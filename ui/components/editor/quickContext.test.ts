@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import type { EnginePrompt } from '../../lib/prompt/records';
 import { loadQuickContext, saveQuickContext, type QuickContextStore } from './quickContext';
+import { promptSketch } from '../../test-support/records';
 
-const prompt: EnginePrompt = { id: 'rewrite', title: 'Rewrite' };
+const prompt: EnginePrompt = promptSketch({ id: 'rewrite', title: 'Rewrite' });
 const item = (id: string) => ({ id, label: id, color: 'green', description: '' });
 
 function storeWith(saved: Record<string, unknown>) {

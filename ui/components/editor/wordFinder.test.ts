@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { EnginePrompt, PromptRequest } from '../../lib/prompt/records';
 import type { MenuPrompts } from './aiMenuPrompts';
 import { fillWordFinderTemplate, findWords, parseWordFinderAnswer } from './wordFinder';
+import { promptSketch } from '../../test-support/records';
 
 describe('a Word Finder answer', () => {
   it.each([
@@ -33,7 +34,7 @@ describe('the Word Finder template', () => {
   });
 });
 
-const wordPrompt = (id: string, userPrompt: string): EnginePrompt => ({ id, title: id, promptType: 'selection', userPrompt });
+const wordPrompt = (id: string, userPrompt: string): EnginePrompt => promptSketch({ id, title: id, promptType: 'selection', userPrompt });
 
 function promptsAnswering(prompts: EnginePrompt[], answers: Record<string, unknown>) {
   const runs: PromptRequest[] = [];

@@ -8,7 +8,7 @@ import { useEditorStore } from '../../stores/editor';
 import { useFilesStore } from '../../stores/files';
 import { computeWordDiff } from '../../lib/conversions';
 import type { PromptRequest, PromptResultRecord } from '../../lib/prompt/records';
-import { clickMenuEntry, mountCard, resultRecord } from './test/resultCard';
+import { clickMenuEntry, mountCard, resultRecord } from '../../test-support/resultCard';
 
 let pinia: Pinia;
 let wrapper: VueWrapper | null = null;

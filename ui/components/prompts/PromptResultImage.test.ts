@@ -10,7 +10,8 @@ import { useEditorStore } from '../../stores/editor';
 import { useFilesStore } from '../../stores/files';
 import type { PromptRequest } from '../../lib/prompt/records';
 import type { ProjectFile } from '../../lib/types';
-import { clickMenuEntry, mountCard, resultRecord, type RecordExtra } from './test/resultCard';
+import { clickMenuEntry, mountCard, resultRecord, type RecordExtra } from '../../test-support/resultCard';
+import { agentSketch } from '../../test-support/records';
 
 const upload = vi.hoisted(() => ({ result: null as string | null, calls: [] as (string | undefined)[] }));
 vi.mock('./promptResultImages', () => ({
@@ -90,7 +91,7 @@ describe('edit mode', () => {
 
 describe('prompt agents', () => {
   it('shows the agent at work and stops it on Abort', async () => {
-    const { stored } = await show({ promptStyle: 'general', text: 'A', originalText: 'A', analysingByAgent: { id: 'c', title: 'Critic', type: 'Critic', prompt: '' } });
+    const { stored } = await show({ promptStyle: 'general', text: 'A', originalText: 'A', analysingByAgent: agentSketch({ id: 'c', title: 'Critic', type: 'Critic', prompt: '' }) });
     expect(wrapper!.find('.prompt-result-agent').text()).toContain('Analysing by Critic...');
     await wrapper!.find('.prompt-result-agent .q-btn').trigger('click');
     await flushPromises();

@@ -7,7 +7,7 @@ import { toRaw } from 'vue';
 import { createPinia, setActivePinia, type Pinia } from 'pinia';
 import { useLayoutStore } from '../../stores/layout';
 import type { PromptRequest } from '../../lib/prompt/records';
-import { clickMenuEntry, mountCard, resultRecord, type RecordExtra } from './test/resultCard';
+import { clickMenuEntry, mountCard, resultRecord, type RecordExtra } from '../../test-support/resultCard';
 
 let pinia: Pinia;
 let wrapper: VueWrapper | null = null;

@@ -6,7 +6,7 @@ import type { PromptRequest } from '../../lib/prompt/records';
 import type { PromptClick } from './promptSelectorModel';
 
 export function requestOf(choice: PromptClick, text: string): PromptRequest {
-  const request: PromptRequest = { prompt: choice.prompt as unknown as PromptRequest['prompt'], text };
+  const request: PromptRequest = { prompt: choice.prompt, text };
   if (choice.forceModelId !== undefined) request.forceModelId = choice.forceModelId;
   if (choice.forceTemperature !== undefined) request.forceTemperature = choice.forceTemperature;
   if (choice.reasoningEffort !== undefined) request.reasoningEffort = choice.reasoningEffort;

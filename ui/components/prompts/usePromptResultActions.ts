@@ -206,7 +206,7 @@ export function usePromptResultActions(options: CardOptions) {
           silent: true,
           clear: false,
           forceBypassMoreParameters: true,
-        } as unknown as PromptRequest)) as RunOutcome;
+        })) as RunOutcome;
         const parsed = answer && 'originalText' in answer ? parseFollowUps(answer.originalText) : null;
         if (parsed) all = [...(all ?? []), ...parsed];
       }

@@ -9,8 +9,9 @@ import {
   type ChatAiPorts,
   type ChatAiSession,
 } from './chatAiRequest';
+import { promptSketch } from '../../test-support/records';
 
-const prompt: EnginePrompt = { id: 'helper', modelId: 'cloud_gpt-4.1', systemPrompt: 'You refine styles.', userPrompt: '$input' };
+const prompt: EnginePrompt = promptSketch({ id: 'helper', modelId: 'cloud_gpt-4.1', systemPrompt: 'You refine styles.', userPrompt: '$input' });
 
 const answer = (content: string | null): PromptResultRecord =>
   ({ completionResponse: { choices: [{ message: { role: 'assistant', content } }] } }) as unknown as PromptResultRecord;

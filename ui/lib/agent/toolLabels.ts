@@ -1,5 +1,5 @@
 // How the chat shows tool calls: names, icons, colours, headlines, approval descriptions and outcomes.
-import type { AgentToolCall } from '../../stores/aiAgent/chat';
+import type { AgentToolCall } from '../../lib/agent/chatRecords';
 
 interface ToolLabel {
   card: string;

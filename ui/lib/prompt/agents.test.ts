@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createPromptAgentRunner, shouldIgnoreAgentResult } from './agents';
 import type { PromptAgent, PromptRequest, PromptResultRecord, TextMessage } from './records';
+import { promptSketch } from '../../test-support/records';
 
 function fakeRun(answers: string[], agents: PromptAgent[]) {
   const sent: { messages: TextMessage[]; silent?: boolean; judge?: boolean }[] = [];
@@ -17,7 +18,7 @@ function fakeRun(answers: string[], agents: PromptAgent[]) {
     },
   });
   const request: PromptRequest = {
-    prompt: { id: 'p', agents: agents.map((a) => ({ agentId: a.id })).concat([{ agentId: 'deleted' }]) },
+    prompt: promptSketch({ id: 'p', agents: agents.map((a) => ({ agentId: a.id })).concat([{ agentId: 'deleted' }]) }),
     text: 'in',
     abortController: new AbortController(),
   };

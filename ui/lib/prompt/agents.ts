@@ -36,7 +36,7 @@ export function createPromptAgentRequest(
   return copy;
 }
 
-export function shouldIgnoreAgentResult(text: string | null | undefined, agent: Pick<PromptAgent, 'ignoreResultText'>): boolean {
+export function shouldIgnoreAgentResult(text: string | null | undefined, agent: Partial<Pick<PromptAgent, 'ignoreResultText'>>): boolean {
   let a = (text ?? '').trim().toLowerCase();
   if (a.startsWith('"') || a.startsWith("'")) a = a.slice(1);
   if (a.endsWith('"') || a.endsWith("'")) a = a.slice(0, -1);

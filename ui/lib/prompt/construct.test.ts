@@ -2,12 +2,13 @@ import { describe, expect, it } from 'vitest';
 import { constructPromptInput, missingVariableNotice, type ConstructionEnv } from './construct';
 import type { EngineModel, EnginePrompt, PromptRequest, PromptResultRecord, TextMessage } from './records';
 import { contextSelectedText, inputCurrentFile, inputSelectedText } from './context';
-import { editor, page, project, tagStrippingTools } from './fixtures.test-helpers';
+import { editor, page, project, tagStrippingTools } from '../../test-support/promptFixtures';
 import { formatRawChatPrompt, formatRawPrompt } from './rawFormat';
 import { removeTrailingStopStrings } from './stopStrings';
 import { resolveVariable, substituteVariables } from './placeholders';
+import { modelSketch, promptSketch, type Sketch } from '../../test-support/records';
 
-const model: EngineModel = {
+const model: EngineModel = modelSketch({
   id: 'm',
   modelName: 'llama',
   defaultSystemPrompt: 'Model system',
@@ -25,12 +26,12 @@ const model: EngineModel = {
   defaultUserPromptSuffix: 'US',
   defaultAssistantPromptPrefix: 'AP',
   defaultAssistantPromptSuffix: 'AS',
-};
+});
 
-const basePrompt: EnginePrompt = { id: 'p', overrideSystemPrompt: true, systemPrompt: 'Sys', userPrompt: '$selection' };
+const basePrompt: EnginePrompt = promptSketch({ id: 'p', overrideSystemPrompt: true, systemPrompt: 'Sys', userPrompt: '$selection' });
 
 function construct(
-  prompt: Partial<EnginePrompt>,
+  prompt: Sketch<EnginePrompt>,
   req: Partial<PromptRequest> = {},
   opts: { doc?: { before: string; selected: string; after: string } | null; variables?: { title: string; value: string }[]; m?: EngineModel } = {},
 ) {
@@ -45,7 +46,7 @@ function construct(
     tools: tagStrippingTools,
     result,
   };
-  const c = constructPromptInput({ prompt: { ...basePrompt, ...prompt }, ...req }, env);
+  const c = constructPromptInput({ prompt: promptSketch({ ...basePrompt, ...prompt }), ...req }, env);
   return { c, result, messages: c.textMessages.map((m) => [m.type, m.text]) };
 }
 
@@ -63,7 +64,7 @@ describe('placeholder substitution', () => {
     expect(construct({ userPrompt: user }, req).c.userPrompt).toBe(expected);
   });
 
-  it.each<[string, string, { title: string; value: string }[], Partial<EnginePrompt>, Partial<PromptRequest>, string]>([
+  it.each<[string, string, { title: string; value: string }[], Sketch<EnginePrompt>, Partial<PromptRequest>, string]>([
     ['variable values keep "$" patterns', 'V: $Hero', [{ title: 'Hero', value: "$& $1 $' $` $$" }], {}, {}, "V: $& $1 $' $` $$"],
     ['titles are plain text, not patterns', '$a.b|$a+b|$(x)', [{ title: 'a.b', value: 'dot' }, { title: 'a+b', value: 'plus' }, { title: '(x)', value: 'par' }], {}, {}, 'dot|plus|par'],
     ['a dot in a title matches only a dot', '$aXb', [{ title: 'a.b', value: 'dot' }], {}, {}, '$aXb'],
@@ -173,7 +174,7 @@ describe('inputs and context', () => {
 
 describe('messages', () => {
   const hist = (...types: string[]): TextMessage[] => types.map((t, i) => ({ type: t, text: `${t}${i}` }));
-  it.each<[string, Partial<EnginePrompt>, Partial<PromptRequest>, [string, string][]]>([
+  it.each<[string, Sketch<EnginePrompt>, Partial<PromptRequest>, [string, string][]]>([
     ['a text input', {}, { text: 'in' }, [['system', 'Sys'], ['user', 'in']]],
     ['a history starting with the assistant gets the template', { userPrompt: 'T' }, { text: hist('assistant', 'user') }, [['system', 'Sys'], ['user', 'T'], ['assistant', 'assistant0'], ['user', 'user1']]],
     ['a history starting with the user does not', { userPrompt: 'T' }, { text: hist('user', 'assistant') }, [['system', 'Sys'], ['user', 'user0'], ['assistant', 'assistant1']]],
@@ -242,7 +243,7 @@ describe('messages', () => {
 });
 
 describe('sampling and format', () => {
-  it.each<[string, Partial<EnginePrompt>, Partial<PromptRequest>, EngineModel, unknown]>([
+  it.each<[string, Sketch<EnginePrompt>, Partial<PromptRequest>, EngineModel, unknown]>([
     ['a forced temperature of 0 is a value', { settings: { overrideTemperature: true, temperature: 0.5 } }, { forceTemperature: 0 }, model, 0],
     ['the prompt override without a forced value', { settings: { overrideTemperature: true, temperature: 0.5 } }, { forceTemperature: null }, model, 0.5],
     ['the model default', {}, {}, model, 0.8],

@@ -11,7 +11,8 @@ import {
   sortByOrder,
 } from './context';
 import type { ContextItem } from './records';
-import { editor, page, project, tagStrippingTools } from './fixtures.test-helpers';
+import { editor, page, project, tagStrippingTools } from '../../test-support/promptFixtures';
+import { sketch, type Sketch } from '../../test-support/records';
 
 const vars = [
   { title: 'Hero', value: 'Ann' },
@@ -61,7 +62,7 @@ const chapter = page('c1', 'Chapter', '<p>Chap</p>', 'Chap summary', [
   page('c4', 'Scene B', '', 'B sum'),
 ]);
 
-function run(items: ContextItem[], opts: { selected?: string; before?: string; input?: string; user?: string; empty?: boolean } = {}) {
+function run(items: Sketch<ContextItem>[], opts: { selected?: string; before?: string; input?: string; user?: string; empty?: boolean } = {}) {
   const doc = { before: opts.before ?? '', selected: opts.selected ?? '', after: '' };
   const proj = project({
     selectedFile: opts.empty ? page('c1', 'Chapter', '', '', chapter.children) : chapter,
@@ -73,14 +74,14 @@ function run(items: ContextItem[], opts: { selected?: string; before?: string; i
   });
   const ed = opts.empty ? editor({ before: '', selected: '', after: '' }) : editor({ ...doc, after: doc.before || doc.selected ? '' : '<b>Doc</b>' });
   return buildContextBlock(
-    items,
+    sketch<ContextItem[]>(items),
     { project: proj, editor: ed, input: opts.input ?? opts.selected ?? '', tools: tagStrippingTools, rawHtml: false },
     { user: opts.user ?? '$context', system: '' },
   );
 }
 
 describe('the context block', () => {
-  it.each<[string, ContextItem[], Parameters<typeof run>[1], string]>([
+  it.each<[string, Sketch<ContextItem>[], Parameters<typeof run>[1], string]>([
     ['one selection item has no heading', [contextSelectedText], { selected: '<i>sel</i>' }, 'sel\n\n'],
     [
       'two items both get headings',

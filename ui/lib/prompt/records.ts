@@ -1,5 +1,26 @@
-// The slices of the prompt, model and result records that the prompt engine reads and writes.
-// Kept structural so the full records of the "prompts" store fit them unchanged.
+// The records the prompt engine reads and writes: the model, prompt, agent and context records
+// are those of the "prompts" store (ui/lib/types.ts); requests and results are the engine's own.
+
+import type {
+  ContextItem,
+  LanguageOption,
+  ModelArgs,
+  ModelDefinition,
+  ProjectVariable,
+  PromptAction,
+  PromptAgent,
+  PromptAgentLink,
+  PromptDefinition,
+  PromptOptions,
+  PromptParameter,
+  PromptRun,
+} from '../types';
+
+export type { ContextItem, LanguageOption, ModelArgs, ProjectVariable, PromptAction, PromptAgent, PromptAgentLink, PromptOptions, PromptParameter, PromptRun };
+
+/** The engine runs the records of the "prompts" store as they are. */
+export type EngineModel = ModelDefinition;
+export type EnginePrompt = PromptDefinition;
 
 export type MessageType = 'system' | 'user' | 'assistant' | 'tool';
 
@@ -9,160 +30,6 @@ export interface TextMessage {
   toolCalls?: unknown[];
   toolCallId?: string;
   name?: string;
-}
-
-export interface LanguageOption {
-  label?: string;
-  code?: string;
-}
-
-export interface ModelArgs {
-  url?: string;
-  apiCallType?: string;
-  inferenceEngine?: string;
-  sourceLanguages?: LanguageOption[];
-  targetLanguages?: LanguageOption[];
-}
-
-export interface EngineModel {
-  id: string;
-  name?: string;
-  modelName?: string;
-  type?: string;
-  enabled?: boolean;
-  downloaded?: boolean;
-  downloading?: boolean;
-  canBeDeleted?: boolean;
-  args?: ModelArgs;
-  modelQuants?: string;
-  contextSize?: number;
-  gpuLayers?: number;
-  hasTemperature?: boolean;
-  defaultStopStrings?: string;
-  defaultSystemPrompt?: string;
-  defaultSystemPromptPrefix?: string;
-  defaultSystemPromptSuffix?: string;
-  defaultUserPromptPrefix?: string;
-  defaultUserPromptSuffix?: string;
-  defaultAssistantPromptPrefix?: string;
-  defaultAssistantPromptSuffix?: string;
-  defaultTemperature?: number;
-  defaultMaxTokens?: number;
-  defaultTopP?: number;
-  defaultMinP?: number;
-  defaultTopK?: number;
-  defaultRepeatPenalty?: number;
-  defaultFrequencyPenalty?: number;
-  defaultPresencePenalty?: number;
-  defaultReasoningEffort?: string;
-  promptTimes?: number;
-}
-
-export interface PromptParameter {
-  name: string;
-  type?: string;
-  default?: unknown;
-  prefixWith?: string;
-  suffixWith?: string;
-}
-
-export interface PromptRun {
-  name: string;
-  changeModel?: boolean;
-  changeModelValue?: string;
-  changeTemperature?: boolean;
-  changeTemperatureValue?: number;
-  changePrompts?: boolean;
-  systemPrompt?: string;
-  userPrompt?: string;
-}
-
-export interface PromptOptions {
-  overrideTemperature?: boolean;
-  temperature?: number;
-  overrideTopP?: boolean;
-  topP?: number;
-  overrideMaxTokens?: boolean;
-  maxTokens?: number;
-  overridePresencePenalty?: boolean;
-  presencePenalty?: number;
-  overrideFrequencyPenalty?: boolean;
-  frequencyPenalty?: number;
-}
-
-export interface PromptAgentLink {
-  id?: string;
-  agentId: string | null;
-}
-
-export interface PromptAction {
-  title?: string;
-  type?: string;
-  typeParameter?: string;
-}
-
-export interface EnginePrompt {
-  id: string;
-  enabled?: boolean;
-  title?: string;
-  modelId?: string;
-  promptType?: string;
-  promptStyle?: string;
-  tabId?: number;
-  overridePromptFormat?: boolean;
-  systemPromptPrefix?: string;
-  systemPromptSuffix?: string;
-  userPromptPrefix?: string;
-  userPromptSuffix?: string;
-  assistantPromptPrefix?: string;
-  assistantPromptSuffix?: string;
-  overrideSystemPrompt?: boolean;
-  systemPrompt?: string;
-  userPrompt?: string;
-  hasExtendedChatMessages?: boolean;
-  assistantPrompt?: string;
-  userPrompt2?: string;
-  hasParameters?: boolean;
-  parameters?: PromptParameter[];
-  settings?: PromptOptions;
-  overridePromptTimes?: string;
-  reasoningEffort?: string;
-  sourceLanguage?: LanguageOption;
-  targetLanguage?: LanguageOption;
-  enablePromptRuns?: boolean;
-  runs?: PromptRun[];
-  agents?: PromptAgentLink[];
-  actions?: PromptAction[];
-  info?: { tags?: string[] };
-  overrideContexts?: boolean;
-  defaultContextTypes?: unknown[] | null;
-  excludedContextTypes?: unknown[];
-}
-
-export interface PromptAgent {
-  id: string;
-  title: string;
-  type: string;
-  prompt: string;
-  ignoreResultText?: string;
-  allowMultipleRuns?: boolean;
-  maxRuns?: number;
-}
-
-export interface ContextItem {
-  id: string;
-  contextType: string;
-  parameters: unknown;
-  label: string;
-  color?: string;
-  description?: string;
-  order?: number;
-  value?: string;
-}
-
-export interface ProjectVariable {
-  title: string;
-  value?: string | null;
 }
 
 export interface PromptParameterValue {

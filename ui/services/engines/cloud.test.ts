@@ -1,8 +1,9 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startTestBackend, type TestBackend } from '../../../stand-ins/backend/testBackend.ts';
 import type { TestUser } from '../../../stand-ins/lib/identityClient.ts';
-import { llamaModel, runOnce, testDeps } from './testDeps.test-helpers';
-import type { EngineModel } from '../../lib/prompt/records';
+import { llamaModel, runOnce, testDeps } from '../../test-support/engineDeps';
+import type { EngineModel, LanguageOption } from '../../lib/prompt/records';
+import { promptSketch, sketch, type Sketch } from '../../test-support/records';
 
 let t: TestBackend;
 let writer: TestUser;
@@ -24,7 +25,7 @@ const script = (path: string, ...answers: unknown[]) => t.api.post('__control/sc
 const logged = async (path: string) =>
   (await t.api.get('__control/log', { params: { path } })).data as { headers: Record<string, string>; body: string }[];
 
-const cloudModel = (over: Partial<EngineModel> = {}) =>
+const cloudModel = (over: Sketch<EngineModel> = {}) =>
   llamaModel({
     type: 'cloud',
     modelName: 'tolvane-large',
@@ -142,7 +143,7 @@ describe('cloud streams', () => {
 
   it('sends a raw call as one formatted text with the languages', async () => {
     const m = cloudModel({ args: { apiCallType: 'raw', inferenceEngine: 'translation' } });
-    const d = deps({ dialogLanguages: () => ({ source: { code: 'en' }, target: { code: 'de' } }) });
+    const d = deps({ dialogLanguages: () => ({ source: sketch<LanguageOption>({ code: 'en' }), target: sketch<LanguageOption>({ code: 'de' }) }) });
     const { error } = await runOnce(m, d, { prompt: { targetLanguage: { code: 'fr', label: 'French' } } });
     expect(error).toBeNull();
     const body = JSON.parse((await logged(RAW))[0].body);
@@ -185,9 +186,9 @@ describe('unstreamed completions at the backend', () => {
     const { constructPromptInput } = await import('../../lib/prompt/construct');
     const { plainTextTools } = await import('../../lib/prompt/textTools');
     const { runSimpleCompletion } = await import('./simple');
-    const { newResult } = await import('./testDeps.test-helpers');
+    const { newResult } = await import('../../test-support/engineDeps');
     const request = {
-      prompt: { id: 'p', overrideSystemPrompt: true, systemPrompt: 'Agent.', userPrompt: '$chat' },
+      prompt: promptSketch({ id: 'p', overrideSystemPrompt: true, systemPrompt: 'Agent.', userPrompt: '$chat' }),
       text: [
         { type: 'user', text: 'Find it' },
         { type: 'assistant', text: '', toolCalls: [{ id: 'c1', type: 'function', function: { name: 'search', arguments: '{}' } }] },

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { llamaModel, runOnce, testDeps } from './testDeps.test-helpers';
+import { llamaModel, runOnce, testDeps } from '../../test-support/engineDeps';
 import type { ImageGenerationRequest } from './context';
 
 describe('image engines', () => {

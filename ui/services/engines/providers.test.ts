@@ -1,7 +1,8 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startProviders, type Providers } from '../../../stand-ins/providers/index.ts';
-import { llamaModel, runOnce, testDeps } from './testDeps.test-helpers';
+import { llamaModel, runOnce, testDeps } from '../../test-support/engineDeps';
 import type { EngineModel } from '../../lib/prompt/records';
+import { type Sketch } from '../../test-support/records';
 
 let p: Providers;
 beforeAll(async () => {
@@ -28,7 +29,7 @@ const bodyOf = (target: Parameters<Providers['requests']>[0]) => {
 };
 
 describe('routing by key and model type', () => {
-  it.each<[string, Partial<EngineModel>, Record<string, string>, Parameters<Providers['requests']>[0], string]>([
+  it.each<[string, Sketch<EngineModel>, Record<string, string>, Parameters<Providers['requests']>[0], string]>([
     ['OpenAI with the writer key', { type: 'cloud', args: { inferenceEngine: 'openai' } }, { openai: 'sk-user-abcdefghijklmnop1' }, 'openai', 'Bearer sk-user-abcdefghijklmnop1'],
     ['Groq with the writer key', { type: 'cloud', args: { inferenceEngine: 'groq' } }, { groq: 'gsk_userabcdefghijklmnop2' }, 'groq', 'Bearer gsk_userabcdefghijklmnop2'],
     ['OpenRouter with the writer key', { type: 'cloud', args: { inferenceEngine: 'openRouter' } }, { openRouter: 'sk-or-v1-abcdefghijklmnop3' }, 'openrouter', 'Bearer sk-or-v1-abcdefghijklmnop3'],
@@ -94,7 +95,7 @@ describe('routing by key and model type', () => {
 });
 
 describe('LM Studio', () => {
-  const lm = (over: Partial<EngineModel> = {}) => llamaModel({ type: 'lmstudio', args: { url: p.lmStudioUrl + '/' }, ...over });
+  const lm = (over: Sketch<EngineModel> = {}) => llamaModel({ type: 'lmstudio', args: { url: p.lmStudioUrl + '/' }, ...over });
 
   it('streams a chat with stop strings, joining characters split across chunks', async () => {
     const text = 'Grüße ✓ aus 東京';
@@ -140,7 +141,7 @@ describe('Anthropic', () => {
 });
 
 describe('Ollama', () => {
-  const ol = (over: Partial<EngineModel> = {}) => llamaModel({ type: 'client-ollama', args: { url: p.ollamaUrl, apiCallType: 'chat' }, ...over });
+  const ol = (over: Sketch<EngineModel> = {}) => llamaModel({ type: 'client-ollama', args: { url: p.ollamaUrl, apiCallType: 'chat' }, ...over });
 
   it('streams a chat with its options', async () => {
     p.script('ollama', { text: ['a', 'b', 'c'] });

@@ -3,6 +3,7 @@ import { chooseEngine, type KeyLookup } from './choice';
 import { pushLastPrompt, type LastPromptEntry } from './requestConsole';
 import { errorText, isAbortError } from './clientOptions';
 import type { EngineModel } from '../../lib/prompt/records';
+import { modelSketch, type Sketch } from '../../test-support/records';
 
 const urls = { openAiBaseUrl: 'O/', groqBaseUrl: 'G/', openRouterBaseUrl: 'R/', anthropicBaseUrl: 'A/' };
 
@@ -13,7 +14,8 @@ function keys(provider: Record<string, string>, own: Record<string, string> = {}
   };
 }
 
-const model = (over: Partial<EngineModel>): EngineModel => ({
+const model = (over: Sketch<EngineModel>): EngineModel =>
+  modelSketch({
   id: 'm1',
   modelName: 'x',
   enabled: true,
@@ -22,7 +24,7 @@ const model = (over: Partial<EngineModel>): EngineModel => ({
 });
 
 describe('engine choice', () => {
-  it.each<[string, Partial<EngineModel>, Record<string, string>, unknown]>([
+  it.each<[string, Sketch<EngineModel>, Record<string, string>, unknown]>([
     ['openRouter with key', { type: 'cloud', args: { inferenceEngine: 'openRouter' } }, { openRouter: 'k' }, { engine: 'client-openai', apiKey: 'k', baseURL: 'R/' }],
     ['openRouter with empty key', { type: 'cloud', args: { inferenceEngine: 'openRouter' } }, { openRouter: '' }, { engine: 'cloud' }],
     ['openai key', { type: 'cloud', args: { inferenceEngine: 'openai' } }, { openai: 'k' }, { engine: 'client-openai', apiKey: 'k', baseURL: 'O/' }],

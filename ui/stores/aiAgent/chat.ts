@@ -7,36 +7,7 @@ import { needsApproval } from '../../lib/agent/approval';
 import { planUndo, type PageField, type ReplyChanges } from '../../lib/agent/changes';
 import type { PageEdit } from '../../lib/agent/changes';
 import type { ToolInvocation, ToolOutcome } from './tools';
-
-export interface AgentToolCall {
-  id: string;
-  type: 'function';
-  function: { name: string; arguments: string };
-}
-
-export interface AgentChatMessage {
-  id: string;
-  timestamp: number;
-  role: 'system' | 'user' | 'assistant' | 'tool';
-  content: string;
-  hidden?: boolean;
-  toolCalls?: AgentToolCall[];
-  toolCallId?: string;
-}
-
-export interface AgentChat {
-  id: string;
-  messages: AgentChatMessage[];
-  createdAt: number;
-  lastActivity: number;
-}
-
-export interface ToolResultMessage {
-  role: 'tool';
-  content: string;
-  tool_call_id: string;
-  name?: string;
-}
+import type { AgentChat, AgentChatMessage, AgentToolCall, ToolResultMessage } from '../../lib/agent/chatRecords';
 
 export interface AgentChatState {
   agentChats: { chats: AgentChat[]; activeChat: string | null; isAgentRunning: boolean };

@@ -9,7 +9,7 @@ import type { PromptRequest, PromptResultRecord, TextMessage } from '../../lib/p
 import type { ProjectAgent } from '../../lib/types';
 import { createProjectAgentActions, createProjectAgentState, type ProjectAgentPorts } from './projectAgents';
 import { createIndependentAgentActions, NOT_APPLIED_TEXT, SKIPPED_TEXT } from './independentAgent';
-import { createProjectAgentPorts } from './projectAgentPorts';
+import { createProjectAgentPorts } from '../../boot/ports/projectAgents';
 
 let editor: Editor | null = null;
 const page = { content: '' };

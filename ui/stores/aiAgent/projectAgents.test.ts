@@ -10,7 +10,7 @@ import type { PromptRequest, PromptResultRecord } from '../../lib/prompt/records
 import type { ProjectAgent } from '../../lib/types';
 import { createProjectAgentActions, createProjectAgentState, type ProjectAgentPorts } from './projectAgents';
 import { createIndependentAgentActions } from './independentAgent';
-import { createProjectAgentPorts } from './projectAgentPorts';
+import { createProjectAgentPorts } from '../../boot/ports/projectAgents';
 
 let editor: Editor | null = null;
 

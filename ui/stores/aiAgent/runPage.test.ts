@@ -13,7 +13,7 @@ import type { PromptRequest, PromptResultRecord } from '../../lib/prompt/records
 import type { ProjectAgent, ProjectFile } from '../../lib/types';
 import { createProjectAgentActions, createProjectAgentState, type ProjectAgentPorts } from './projectAgents';
 import { createIndependentAgentActions } from './independentAgent';
-import { createProjectAgentPorts } from './projectAgentPorts';
+import { createProjectAgentPorts } from '../../boot/ports/projectAgents';
 
 let pinia: Pinia;
 let wrapper: VueWrapper | null = null;

@@ -6,7 +6,7 @@ import { searchProjectFiles, type SearchReport } from '../../lib/search/projectS
 import { getContextFiles, getFileNameWithPath, getTextWords } from '../../lib/pageQueries';
 import { flattenNodes } from '../../lib/pageTree';
 import { createChatToolActions, type ToolOutcome, type ToolPorts } from './tools';
-import { cleanPassage, toPageHtml } from './ports';
+import { cleanPassage, toPageHtml } from '../../boot/ports/aiAgentChat';
 
 function page(id: string, title: string, extra: Partial<ProjectFile> = {}, children: ProjectFile[] = []): ProjectFile {
   const p = { id, title, content: '', synopsis: '', note: '', children, ...extra } as ProjectFile;

@@ -7,7 +7,7 @@ import { createDocumentNode, flattenNodes } from '../../lib/pageTree';
 import { createFilesState } from './state';
 import { createCloudSync, type CloudApi, type CloudPorts } from './cloud';
 import { noteChange } from './changes';
-import { startCloudWorld, type CloudWorld, type SignedInHook } from './test/cloudWorld';
+import { startCloudWorld, type CloudWorld, type SignedInHook } from '../../test-support/cloudWorld';
 import { SAVE_CONFLICTS_KEY } from '../../lib/saveConflicts';
 
 const signedIn = vi.hoisted(() => ({ user: null }) as SignedInHook);

@@ -3,8 +3,8 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vites
 import { createPinia, setActivePinia } from 'pinia';
 import type { ProjectFile } from '../../lib/types';
 import { flattenNodes, TRASH_BIN_ID } from '../../lib/pageTree';
-import { treeFixture } from './testSupport';
-import { startCloudWorld, type CloudWorld, type SignedInHook } from './test/cloudWorld';
+import { treeFixture } from '../../test-support/filesTree';
+import { startCloudWorld, type CloudWorld, type SignedInHook } from '../../test-support/cloudWorld';
 
 const signedIn = vi.hoisted(() => ({ user: null }) as SignedInHook);
 vi.mock('../../services/identity', () => ({

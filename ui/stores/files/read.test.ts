@@ -7,6 +7,8 @@ import type { ProjectFile } from '../../lib/types';
 import { createFilesState } from './state';
 import { createFilesReadActions } from './read';
 import { useFilesStore } from '../files';
+import { filesPorts } from '../files.ports';
+import { isolatedFilesPorts } from '../../test-support/storePorts';
 import { loadTokenizer } from '../../lib/text/tokens';
 
 beforeAll(() => loadTokenizer());
@@ -125,7 +127,10 @@ describe('queries and temporary meta', () => {
 });
 
 describe('the store', () => {
-  beforeEach(() => setActivePinia(createPinia()));
+  beforeEach(() => {
+    setActivePinia(createPinia());
+    filesPorts.install(isolatedFilesPorts());
+  });
 
   it('file mentions are expanded with the open project', () => {
     const store = useFilesStore();

@@ -4,6 +4,7 @@ import { createPromptsState, type PromptsState } from './state';
 import { createModelRemovalActions } from './localModels';
 import type { EngineModel, EnginePrompt } from '../../lib/prompt/records';
 import type { Notice } from '../../services/engines/notices';
+import { modelSketch } from '../../test-support/records';
 
 function setup(answers: boolean[], deleteStatus = 'success', keyRemoval: () => Promise<void> = async () => {}) {
   const state = reactive(createPromptsState()) as PromptsState;
@@ -12,9 +13,9 @@ function setup(answers: boolean[], deleteStatus = 'success', keyRemoval: () => P
   const deleted: string[] = [];
   const keysRemoved: string[] = [];
   const models: EngineModel[] = [
-    { id: 'o', modelName: 'llama3', type: 'client-ollama', canBeDeleted: true, downloaded: true, args: { url: 'http://o/' } },
-    { id: 'c', modelName: 'cloud', type: 'cloud', canBeDeleted: false, downloaded: true },
-    { id: 'l', modelName: 'lm', type: 'lmstudio', canBeDeleted: true, downloaded: true },
+    modelSketch({ id: 'o', modelName: 'llama3', type: 'client-ollama', canBeDeleted: true, downloaded: true, args: { url: 'http://o/' } }),
+    modelSketch({ id: 'c', modelName: 'cloud', type: 'cloud', canBeDeleted: false, downloaded: true }),
+    modelSketch({ id: 'l', modelName: 'lm', type: 'lmstudio', canBeDeleted: true, downloaded: true }),
   ];
   state.models = models as never;
   state.prompts = [{ id: 'p1', modelId: 'o' }, { id: 'p2', modelId: 'c' }, { id: 'p3', modelId: 'o' }] as never;

@@ -17,7 +17,7 @@ export interface ModelRemovalRecords {
 }
 
 export function createModelRemovalActions(state: PromptsState, records: ModelRemovalRecords, portsOf: () => ModelRemovalPorts) {
-  const models = () => state.models as unknown as EngineModel[];
+  const models = () => state.models;
 
   async function removeOllamaModel(model: EngineModel): Promise<void> {
     model.downloading = true;
@@ -58,7 +58,7 @@ export function createModelRemovalActions(state: PromptsState, records: ModelRem
       console.error('[PromptsStore] Could not remove the model key:', (error as Error)?.message);
       ports.notify({ message: `The API key of ${model.name ?? model.id} could not be removed from this computer.`, type: 'negative', position: 'top', closeBtn: true });
     });
-    for (const prompt of [...(state.prompts as unknown as EnginePrompt[])]) {
+    for (const prompt of [...state.prompts]) {
       if (prompt.modelId === model.id) records.removePrompt(prompt);
     }
   }

@@ -368,7 +368,7 @@ export function createPromptRecordActions(state: PromptsState, hooks: RecordHook
 
   function updateAnalysisPrompt(entry: AnalysisPromptEntry, changes: Changes): void {
     for (const key of Object.keys(changes ?? {})) {
-      if (!FORBIDDEN_KEYS.has(key)) (entry as unknown as Changes)[key] = changes[key];
+      if (!FORBIDDEN_KEYS.has(key)) Object.assign(entry, { [key]: changes[key] });
     }
   }
 

@@ -6,9 +6,10 @@ import { createPromptRunActions, PROMPTING_ERROR, type RunPorts } from './run';
 import type { ConstructedPrompt, EngineModel, EnginePrompt, PromptAgent, PromptRequest, PromptResultRecord } from '../../lib/prompt/records';
 import { createPromptAgentRunner } from '../../lib/prompt/agents';
 import { plainTextTools } from '../../lib/prompt/textTools';
-import { testDeps, llamaModel, type TestDeps } from '../../services/engines/testDeps.test-helpers';
-import { editor as fakeEditor } from '../../lib/prompt/fixtures.test-helpers';
+import { testDeps, llamaModel, type TestDeps } from '../../test-support/engineDeps';
+import { editor as fakeEditor } from '../../test-support/promptFixtures';
 import { contextCurrentFile, contextPreviousText } from '../../lib/prompt/context';
+import { promptSketch, sketch, type Sketch } from '../../test-support/records';
 
 let p: Providers;
 beforeAll(async () => {
@@ -27,7 +28,7 @@ interface Harness {
 }
 
 function harness(
-  opts: { model?: Partial<EngineModel>; deps?: Parameters<typeof testDeps>[0]; selection?: string; prompts?: EnginePrompt[]; agents?: PromptAgent[] } = {},
+  opts: { model?: Sketch<EngineModel>; deps?: Parameters<typeof testDeps>[0]; selection?: string; prompts?: EnginePrompt[]; agents?: PromptAgent[] } = {},
 ): Harness {
   const state = reactive(createPromptsState()) as PromptsState;
   state.tabs = [
@@ -97,7 +98,8 @@ function harness(
   return { state, run, deps, calls, ctrl, model };
 }
 
-const prompt = (over: Partial<EnginePrompt> = {}): EnginePrompt => ({
+const prompt = (over: Sketch<EnginePrompt> = {}): EnginePrompt =>
+  promptSketch({
   id: 'p1',
   enabled: true,
   title: 'Fix',
@@ -248,7 +250,7 @@ describe('running prompts', () => {
 });
 
 describe('the run dialog', () => {
-  it.each<[string, Partial<EnginePrompt>, Partial<EngineModel>, boolean]>([
+  it.each<[string, Sketch<EnginePrompt>, Sketch<EngineModel>, boolean]>([
     ['a text prompt shows it', {}, {}, true],
     ['an analysis prompt does not', { promptType: 'selectionAnalysis' }, {}, false],
     ['a chat prompt does not', { promptType: 'chat' }, {}, false],
@@ -422,7 +424,7 @@ describe('what the model or the writer said reaches the request unchanged', () =
 
   it('agent turns of a run built from an edited preview come after its own messages', async () => {
     p.script('lmstudio', { text: 'Draft with $selection' }, { text: 'Better draft' });
-    const refiner: PromptAgent = { id: 'ag', title: 'Polish', type: 'Refiner', prompt: 'Polish $selection' };
+    const refiner: PromptAgent = sketch<PromptAgent>({ id: 'ag', title: 'Polish', type: 'Refiner', prompt: 'Polish $selection' });
     const h = harness({ agents: [refiner] });
     const P = prompt({ agents: [{ agentId: 'ag' }] });
     const preview = (await h.run.promptMultiple({ prompt: P, text: 'x', previewOnly: true })) as ConstructedPrompt;
@@ -468,7 +470,7 @@ describe('failed and stopped runs', () => {
     expect(h.calls.agents).toHaveLength(0);
   });
 
-  it.each<[string, Partial<EnginePrompt>]>([
+  it.each<[string, Sketch<EnginePrompt>]>([
     ['a single run', {}],
     ['a repeated run', { overridePromptTimes: '3' }],
     ['a chain', { enablePromptRuns: true, runs: [{ name: 'Default Run' }] }],

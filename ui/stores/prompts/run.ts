@@ -446,8 +446,8 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
     if (P.info?.tags?.includes('context') && s.promptContext) {
       setSavedPromptRunData(P, 'lastContext', [...s.promptContext]);
     }
-    const dialogContext = mergeById([...(s.promptContext as unknown as ContextItem[])], request.appendContext);
-    const dialogInputs = [...(s.promptUserInputs as unknown as ContextItem[])];
+    const dialogContext = mergeById([...s.promptContext], request.appendContext);
+    const dialogInputs = [...s.promptUserInputs];
     request.contextTypes = chat ? dialogContext : mergeById(dialogContext, request.contextTypes);
     request.userInputs = chat ? dialogInputs : mergeById(dialogInputs, request.userInputs);
     // A temperature chosen in the selector, the dialog or the preview stays on the request.
@@ -527,17 +527,16 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
     s.promptParametersValue = (P.parameters ?? []).map((param) => {
       const last = previous.find((v) => v.prompt === P && v.name === param.name) ??
         previous.find((v) => sameDialogPrompt(v, P) && v.name === param.name);
-      const p = param as unknown as Record<string, unknown>;
       return {
         name: param.name,
         type: param.type,
         value: last ? last.value : param.default,
-        hint: p.hint,
-        required: p.required,
+        hint: param.hint,
+        required: param.required,
         prefixWith: param.prefixWith,
         suffixWith: param.suffixWith,
-        examples: p.examples,
-        values: Array.isArray(p.values) ? [...(p.values as unknown[])] : [],
+        examples: param.examples,
+        values: Array.isArray(param.values) ? [...param.values] : [],
         prompt: P,
       };
     }) as never;
@@ -615,7 +614,7 @@ export function createPromptRunActions(state: PromptsState, records: RunRecords,
     const candidates = [
       ...s.prompts.filter((p) => p.enabled && p.promptType === 'selectionAnalysis'),
       ...s.prompts.filter((p) => p.enabled && (p.promptType === 'selection' || p.promptType === 'general')),
-    ] as unknown as EnginePrompt[];
+    ];
     const entries = (s.analysisPromptsSettings.prompts ?? [])
       .filter((e) => e.enabled && (!onSelectionOnly || e.runOnSelection))
       .map((entry) => ({ entry, prompt: candidates.find((p) => p.id === entry.promptId) }))

@@ -1,11 +1,12 @@
 // Engine dependencies for tests: records notifications and console entries, keys from a table.
-import type { EngineDeps } from './context';
-import type { Notice } from './notices';
-import { pushLastPrompt, type LastPromptEntry } from './requestConsole';
-import type { EngineModel, EnginePrompt, PromptRequest, PromptResultRecord } from '../../lib/prompt/records';
-import { constructPromptInput } from '../../lib/prompt/construct';
-import { plainTextTools } from '../../lib/prompt/textTools';
-import { executeConstructedPrompt } from './execute';
+import type { EngineDeps } from '../services/engines/context';
+import type { Notice } from '../services/engines/notices';
+import { pushLastPrompt, type LastPromptEntry } from '../services/engines/requestConsole';
+import type { EngineModel, EnginePrompt, PromptRequest, PromptResultRecord } from '../lib/prompt/records';
+import { constructPromptInput } from '../lib/prompt/construct';
+import { plainTextTools } from '../lib/prompt/textTools';
+import { executeConstructedPrompt } from '../services/engines/execute';
+import { modelSketch, promptSketch, type Sketch } from './records';
 
 export interface TestDeps extends EngineDeps {
   notices: Notice[];
@@ -62,11 +63,11 @@ export interface OutputCall {
 export async function runOnce(
   model: EngineModel,
   deps: EngineDeps,
-  opts: { text?: string; prompt?: Partial<EnginePrompt>; request?: Partial<PromptRequest>; controller?: AbortController } = {},
+  opts: { text?: string; prompt?: Sketch<EnginePrompt>; request?: Partial<PromptRequest>; controller?: AbortController } = {},
 ) {
   const outputs: OutputCall[] = [];
   const request: PromptRequest = {
-    prompt: { id: 'p', overrideSystemPrompt: true, systemPrompt: 'Be brief.', userPrompt: '$selection', ...opts.prompt },
+    prompt: promptSketch({ id: 'p', overrideSystemPrompt: true, systemPrompt: 'Be brief.', userPrompt: '$selection', ...opts.prompt }),
     text: opts.text ?? 'Hello there',
     abortController: opts.controller ?? new AbortController(),
     onOutput: (text, piece, done, failed) => outputs.push({ text, piece, done, failed }),
@@ -89,7 +90,8 @@ export async function runOnce(
   return { result, outputs, error, request };
 }
 
-export const llamaModel = (over: Partial<EngineModel> = {}): EngineModel => ({
+export const llamaModel = (over: Sketch<EngineModel> = {}): EngineModel =>
+  modelSketch({
   id: 'm1',
   name: 'Model',
   modelName: 'llama3',

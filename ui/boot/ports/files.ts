@@ -1,7 +1,6 @@
 // What the lifecycle and tree operations of the store "files" reach outside the store: the shell,
 // the browser, the backend, the notifications and the other stores. Looked up when used, so the
 // stores can be made in any order.
-import type { PartialUserProjectSettings } from '../../lib/types';
 import {
   downloadBlob,
   pickBrowserFile,
@@ -13,11 +12,12 @@ import {
 } from '../../services/shell';
 import { apiGetProject, showNotification } from '../../services/backend';
 import { identityAuth } from '../../services/identity';
-import { usePromptsStore } from '../prompts';
-import { useEditorStore } from '../editor';
+import { usePromptsStore } from '../../stores/prompts';
+import { useEditorStore } from '../../stores/editor';
 import { getActivePinia } from 'pinia';
-import type { LifecyclePorts } from './lifecycle';
-import type { NotifyKind, TreeOperationPorts } from './operations';
+import type { LifecyclePorts } from '../../stores/files/lifecycle';
+import type { LifecycleReads } from '../../stores/files.ports';
+import type { NotifyKind, TreeOperationPorts } from '../../stores/files/operations';
 
 export function notifyTop(kind: NotifyKind, message: string): void {
   showNotification({ color: kind, message, position: 'top' });
@@ -37,18 +37,16 @@ export function treeOperationPorts(): Omit<TreeOperationPorts, 'saveProjectFiles
   };
 }
 
-type Reads = Pick<LifecyclePorts, 'cleanupOldDeletedFiles' | 'ensureTrashBinExists' | 'initialiseParents' | 'getDirtyFiles' | 'getFile'>;
-
 /**
  * Ports of the lifecycle. The optional ones (cloud synchronisation, project hub, pack import)
  * are put in by the store beside the groups that provide them.
  */
-export function lifecyclePorts(reads: Reads): LifecyclePorts {
+export function lifecyclePorts(reads: LifecycleReads): Omit<LifecyclePorts, 'storage'> {
   return {
     ...reads,
     prompts: {
       restoreDefaultSettings: () => usePromptsStore().restoreDefaultSettings(),
-      applySettings: (blob) => usePromptsStore().applySettings(blob as unknown as PartialUserProjectSettings),
+      applySettings: (blob) => usePromptsStore().applySettings(blob),
       getUserProjectSettings: (withoutEtag) => usePromptsStore().getUserProjectSettings(withoutEtag),
       addContextType: (label, color) => {
         usePromptsStore().addContextType(label, color);
@@ -64,10 +62,6 @@ export function lifecyclePorts(reads: Reads): LifecyclePorts {
     async pickTextFile(accept) {
       const file = await pickBrowserFile(accept);
       return file ? { name: file.name, text: await file.text() } : null;
-    },
-    storage: {
-      get: (key) => window.localStorage.getItem(key),
-      set: (key, value) => window.localStorage.setItem(key, value),
     },
     history: {
       // the URL stays as it is: the router keeps its place in the hash

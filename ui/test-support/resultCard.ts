@@ -3,15 +3,16 @@
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils';
 import type { Pinia } from 'pinia';
 import { Dialog, Notify, Quasar } from 'quasar';
-import { usePromptsStore } from '../../../stores/prompts';
-import type { PromptRequest, PromptResultRecord } from '../../../lib/prompt/records';
-import PromptResult from '../PromptResult.vue';
+import { usePromptsStore } from '../stores/prompts';
+import type { PromptRequest, PromptResultRecord } from '../lib/prompt/records';
+import PromptResult from '../components/prompts/PromptResult.vue';
+import { promptSketch } from './records';
 
 export type RecordExtra = Partial<PromptResultRecord> & { promptStyle?: string; promptType?: string; promptExtra?: Record<string, unknown> };
 
 export function resultRecord(extra: RecordExtra = {}): PromptResultRecord {
   const { promptStyle, promptType, promptExtra, ...rest } = extra;
-  const prompt = { id: 'p1', title: 'Rewrite', modelId: 'm1', promptType: promptType ?? 'selection', promptStyle: promptStyle ?? 'change', ...promptExtra };
+  const prompt = promptSketch({ id: 'p1', title: 'Rewrite', modelId: 'm1', promptType: promptType ?? 'selection', promptStyle: promptStyle ?? 'change', ...promptExtra });
   const request: PromptRequest = { prompt, text: 'The cat sat.', clear: true };
   return { request, prompt, text: '', originalText: '', meta: null, type: 'text', waitingForResponse: false, collapsed: false, isGenerating: false, ...rest };
 }

@@ -2,9 +2,9 @@
 // store tests of the cloud paths. The test file mocks the identity module with `signedIn` (see
 // `identityMock`), so that the store acts for the stand-in's user.
 import { expect, vi, type MockInstance } from 'vitest';
-import type { TestBackend } from '../../../../stand-ins/backend/testBackend';
-import type { TestUser } from '../../../../stand-ins/lib/identityClient';
-import type { ProjectFile } from '../../../lib/types';
+import type { TestBackend } from '../../stand-ins/backend/testBackend';
+import type { TestUser } from '../../stand-ins/lib/identityClient';
+import type { ProjectFile } from '../lib/types';
 
 export interface SignedInHook {
   user: { uid: string; getIdToken(): Promise<string> } | null;
@@ -22,7 +22,7 @@ export interface Notice {
 export interface CloudWorld {
   t: TestBackend;
   owner: TestUser;
-  useFilesStore: typeof import('../../files').useFilesStore;
+  useFilesStore: typeof import('../stores/files').useFilesStore;
   notices(): Notice[];
   clearNotices(): void;
   /** Signs the store in as the stand-in's user. */
@@ -38,7 +38,7 @@ export interface CloudWorld {
 let projectCount = 0;
 
 export async function startCloudWorld(): Promise<CloudWorld> {
-  const { startTestBackend } = await import('../../../../stand-ins/backend/testBackend');
+  const { startTestBackend } = await import('../../stand-ins/backend/testBackend');
   const t = await startTestBackend();
   const owner = await t.emailUser();
   vi.stubEnv('TOLVANE_BACKEND_BASE_URL', t.backend.url);
@@ -46,8 +46,8 @@ export async function startCloudWorld(): Promise<CloudWorld> {
   const recorder = { create: (_options: unknown) => () => {} };
   const notify: MockInstance = vi.spyOn(recorder, 'create');
   (Notify as unknown as typeof recorder).create = recorder.create;
-  const { useFilesStore } = await import('../../files');
-  const hub = (await import('../../../services/projectHub')).signalRService;
+  const { useFilesStore } = await import('../stores/files');
+  const hub = (await import('../services/projectHub')).signalRService;
   const headers = () => ({ headers: t.headers(owner) });
   return {
     t,

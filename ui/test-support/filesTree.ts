@@ -1,12 +1,12 @@
 // Builds the store's pieces over a fresh reactive state, with recording ports, for unit tests.
 import { reactive } from 'vue';
-import type { ProjectFile } from '../../lib/types';
-import { buildNodeTree } from '../../lib/pageTree';
-import { getProjectTemplate } from '../../lib/templates';
-import type { FileSaveRequest } from '../../services/backend';
-import { createFilesState } from './state';
-import { createFilesReadActions } from './read';
-import { createTreeOperations, type NotifyKind } from './operations';
+import type { ProjectFile } from '../lib/types';
+import { buildNodeTree } from '../lib/pageTree';
+import { getProjectTemplate } from '../lib/templates';
+import type { FileSaveRequest } from '../services/backend';
+import { createFilesState } from '../stores/files/state';
+import { createFilesReadActions } from '../stores/files/read';
+import { createTreeOperations, type NotifyKind } from '../stores/files/operations';
 
 export interface Recorded {
   notes: { kind: NotifyKind; message: string }[];

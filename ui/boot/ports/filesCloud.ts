@@ -1,5 +1,5 @@
-// What the cloud synchronisation reaches outside the store: the backend, the shell or browser
-// downloads, the sync indicator and the before-unload guard.
+// What the cloud synchronisation of the store "files" reaches outside it: the backend, the shell or
+// browser downloads, the sync indicator, the save-conflict dialog and the before-unload guard.
 import {
   apiDeleteProject,
   apiDownloadProjectZip,
@@ -14,26 +14,12 @@ import {
 } from '../../services/backend';
 import { downloadBlob, pickSavePath, runsInDesktopApp, writeBinaryFileAt, writeTextFileAt } from '../../services/shell';
 import { identityAuth } from '../../services/identity';
-import type { ProjectData, ProjectFile, ProjectRecord } from '../../lib/types';
-import { usePromptsStore } from '../prompts';
-import { activeLayoutStore } from '../layoutAccess';
-import type { CloudPorts } from './cloud';
-import { SAVE_CONFLICTS_KEY } from '../../lib/saveConflicts';
-import { UNSENT_DELETIONS_KEY } from '../../lib/unsentDeletions';
+import { usePromptsStore } from '../../stores/prompts';
+import { activeLayoutStore } from './layoutLookup';
+import type { CloudPorts } from '../../stores/files/cloud';
+import type { CloudReads, StoredByFiles } from '../../stores/files.ports';
 
-export interface CloudReads {
-  addPageAfter: CloudPorts['addPageAfter'];
-  takeOutOfTree: CloudPorts['takeOutOfTree'];
-  putInPlaceOf: CloudPorts['putInPlaceOf'];
-  getProjectData(short: boolean): Partial<ProjectData>;
-  getProject(): ProjectRecord;
-  getDirtyFiles(): ProjectFile[];
-  getFile(id: string): ProjectFile | null | undefined;
-  canSave(): boolean;
-  forcedQuickSave(): void;
-}
-
-export function cloudPorts(reads: CloudReads): CloudPorts {
+export function cloudPorts(reads: CloudReads): Omit<CloudPorts, StoredByFiles> {
   let installed: ((event: BeforeUnloadEvent) => void) | null = null;
   return {
     api: {
@@ -74,14 +60,6 @@ export function cloudPorts(reads: CloudReads): CloudPorts {
         },
     // the dialog brings the component pack; loaded when first needed
     askConflict: (title) => import('../../components/files/saveConflict').then(({ askSaveConflict }) => askSaveConflict(title)),
-    keptVersions: {
-      read: () => window.localStorage.getItem(SAVE_CONFLICTS_KEY),
-      write: (text) => window.localStorage.setItem(SAVE_CONFLICTS_KEY, text),
-    },
-    unsentDeletions: {
-      read: () => window.localStorage.getItem(UNSENT_DELETIONS_KEY),
-      write: (text) => window.localStorage.setItem(UNSENT_DELETIONS_KEY, text),
-    },
     setTimer: (callback, ms) => setTimeout(callback, ms),
     clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
   };

@@ -2,8 +2,8 @@
 // project search, the editor's schema and DOMPurify for page HTML.
 import { generateHTML, generateJSON } from '@tiptap/core';
 import type { AnyExtension } from '@tiptap/core';
-import { useFilesStore } from '../files';
-import { usePromptsStore } from '../prompts';
+import { useFilesStore } from '../../stores/files';
+import { usePromptsStore } from '../../stores/prompts';
 import { getFileNameWithPath, getTextWords } from '../../lib/pageQueries';
 import { searchProjectFiles, type SearchReport } from '../../lib/search/projectSearch';
 import { createDynamicContextItem, resolveContextIds } from '../../lib/prompt/context';
@@ -11,8 +11,8 @@ import { isCleanMarkup, sanitizeHtml } from '../../lib/markdown/sanitize';
 import { createEditorExtensions } from '../../components/editor/editorExtensions';
 import type { EnginePrompt, PromptRequest } from '../../lib/prompt/records';
 import type { ProjectFile } from '../../lib/types';
-import type { ChatPorts } from './chat';
-import type { ToolPorts } from './tools';
+import type { ChatPorts } from '../../stores/aiAgent/chat';
+import type { ToolPorts } from '../../stores/aiAgent/tools';
 
 let schemaExtensions: AnyExtension[] | null = null;
 

@@ -7,8 +7,8 @@ import { Dialog, Notify, Quasar } from 'quasar';
 import { nextTick, type Component } from 'vue';
 import { deleteApp, initializeApp, type FirebaseApp } from 'firebase/app';
 import { connectAuthEmulator, getAuth, signOut, type Auth } from 'firebase/auth';
-import type { TestBackend } from '../../../stand-ins/backend/testBackend';
-import { emulatorCall } from '../../../stand-ins/identity/index';
+import type { TestBackend } from '../../stand-ins/backend/testBackend';
+import { emulatorCall } from '../../stand-ins/identity/index';
 
 export interface World {
   t: TestBackend;
@@ -22,7 +22,7 @@ let appCount = 0;
 let app: FirebaseApp | null = null;
 
 export async function startWorld(): Promise<World> {
-  const { startTestBackend } = await import('../../../stand-ins/backend/testBackend');
+  const { startTestBackend } = await import('../../stand-ins/backend/testBackend');
   const t = await startTestBackend();
   // the backend client reads its base URL when first imported
   vi.stubEnv('TOLVANE_BACKEND_BASE_URL', t.backend.url);

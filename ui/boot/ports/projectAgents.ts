@@ -3,15 +3,15 @@
 import { watch } from 'vue';
 import type { Mapping } from '@tiptap/pm/transform';
 import type { Transaction } from '@tiptap/pm/state';
-import { useEditorStore } from '../editor';
-import { useFilesStore } from '../files';
-import { usePromptsStore } from '../prompts';
+import { useEditorStore } from '../../stores/editor';
+import { useFilesStore } from '../../stores/files';
+import { usePromptsStore } from '../../stores/prompts';
 import { renderMarkdown } from '../../lib/markdown/render';
 import { contextCurrentFile } from '../../lib/prompt/context';
 import { notify } from '../../services/notifier';
 import type { EnginePrompt } from '../../lib/prompt/records';
-import { toPageHtml } from './ports';
-import type { ProjectAgentPorts } from './projectAgents';
+import { toPageHtml } from './aiAgentChat';
+import type { ProjectAgentPorts } from '../../stores/aiAgent/projectAgents';
 
 function liveEditor() {
   return useEditorStore().editor;

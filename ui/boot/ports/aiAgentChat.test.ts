@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
-import { cleanPassage, toPageHtml } from './ports';
+import { cleanPassage, toPageHtml } from './aiAgentChat';
 
 describe('page markup written by the agent', () => {
   it.each([

@@ -1,7 +1,7 @@
 // Small fakes of the project and the editor for the construction tests.
-import type { EditorTexts, PageInfo, ProjectTexts } from './sources';
-import type { TextTools } from './textTools';
-import type { ProjectVariable } from './records';
+import type { EditorTexts, PageInfo, ProjectTexts } from '../lib/prompt/sources';
+import type { TextTools } from '../lib/prompt/textTools';
+import type { ProjectVariable } from '../lib/prompt/records';
 
 /** Strips tags so tests can see where a conversion to plain text happened. */
 export const tagStrippingTools: TextTools = {

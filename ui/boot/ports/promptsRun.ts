@@ -12,18 +12,18 @@ import { getModelKey, removeModelKey } from '../../services/keyStore';
 import { countWordsInPieces } from '../../lib/pageQueries';
 import { computeWordDiff, countTokens, encodeTokens, expandFileMentions, htmlToPlainText, htmlToPromptText, renderMarkdown, takeTextHead, takeTextTail } from '../../lib/conversions';
 import type { EngineDeps } from '../../services/engines/context';
-import type { EditorTexts, PageInfo, ProjectTexts } from '../../lib/prompt/sources';
+import type { EditorTexts, ProjectTexts } from '../../lib/prompt/sources';
 import type { TextTools } from '../../lib/prompt/textTools';
 import type { PromptRequest } from '../../lib/prompt/records';
-import { getApiKeyForEngine } from '../localData';
-import { useFilesStore } from '../files';
-import { usePromptAgentStore } from '../promptAgent';
-import { activeLayoutStore, type LayoutStore } from '../layoutAccess';
-import { currentEditor, getDocumentMarkdown, getRangeMarkdown, getSelectedMarkdown, getSelectedText } from '../editor';
+import { getApiKeyForEngine } from '../../stores/localData';
+import { useFilesStore } from '../../stores/files';
+import { usePromptAgentStore } from '../../stores/promptAgent';
+import { activeLayoutStore, type LayoutStore } from './layoutLookup';
+import { currentEditor, getDocumentMarkdown, getRangeMarkdown, getSelectedMarkdown, getSelectedText } from '../../stores/editor';
 import { followSelection } from '../../lib/runSelection';
-import type { PromptsState } from './state';
-import type { RunPorts } from './run';
-import type { ModelRemovalPorts } from './localModels';
+import type { PromptsState } from '../../stores/prompts/state';
+import type { RunPorts } from '../../stores/prompts/run';
+import type { ModelRemovalPorts } from '../../stores/prompts/localModels';
 import { deleteOllamaModel } from '../../services/localModels';
 
 export const textTools: TextTools = {
@@ -111,10 +111,10 @@ export function engineDeps(state: PromptsState, push: EngineDeps['pushLastPrompt
 function projectTexts(state: PromptsState): ProjectTexts {
   const files = useFilesStore();
   return {
-    selectedFile: files.selectedFile as unknown as PageInfo | null,
+    selectedFile: files.selectedFile,
     variables: files.variables,
     contextTypes: state.contextTypes,
-    getFile: (id) => files.getFile(id) as unknown as PageInfo | null,
+    getFile: (id) => files.getFile(id),
     getContextText: (label) => files.getContextText(label),
     getContextSummary: (label) => files.getContextSummary(label),
     fileName: (page) => files.getFileNameAndFileNameWithPath(page as never) ?? page.title ?? '',

@@ -3,10 +3,11 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createPinia, setActivePinia } from 'pinia';
 import { Editor } from '@tiptap/core';
 import { createEditorExtensions } from '../../components/editor/editorExtensions';
-import { useEditorStore } from '../editor';
-import { editorTexts } from './runPorts';
+import { useEditorStore } from '../../stores/editor';
+import { editorTexts } from './promptsRun';
 import { constructPromptInput } from '../../lib/prompt/construct';
 import { plainTextTools } from '../../lib/prompt/textTools';
+import { modelSketch, promptSketch } from '../../test-support/records';
 
 let editor: Editor | null = null;
 
@@ -44,9 +45,9 @@ describe('the live editor as prompt input', () => {
   it('fills the page placeholders of a template', () => {
     const texts = editorTexts(mount('<p>Alpha beta.</p><p>Gamma delta.</p>', 'Gamma'));
     const c = constructPromptInput(
-      { prompt: { id: 'p', userPrompt: '[$selection][$textAfter][$textAround(0)(6)]' }, text: '' },
+      { prompt: promptSketch({ id: 'p', userPrompt: '[$selection][$textAfter][$textAround(0)(6)]' }), text: '' },
       {
-        model: { id: 'm' },
+        model: modelSketch({ id: 'm' }),
         project: { selectedFile: null, variables: [], contextTypes: [], getFile: () => null, getContextText: () => '', getContextSummary: () => '', fileName: () => '' },
         editor: texts,
         tools: plainTextTools,
