@@ -42,7 +42,12 @@ export async function startCloudWorld(): Promise<CloudWorld> {
   const t = await startTestBackend();
   const owner = await t.emailUser();
   vi.stubEnv('TOLVANE_BACKEND_BASE_URL', t.backend.url);
-  const { Notify } = await import('quasar');
+  // the services read the backend's address when first loaded: load them afresh, with the
+  // notifier and the stores' ports on the fresh modules (the test file's mocks still apply)
+  vi.resetModules();
+  const { Notify, Dialog } = await import('quasar');
+  (await import('../services/notifier')).installNotifier({ Notify, Dialog });
+  (await import('../boot/composition')).installStorePorts();
   const recorder = { create: (_options: unknown) => () => {} };
   const notify: MockInstance = vi.spyOn(recorder, 'create');
   (Notify as unknown as typeof recorder).create = recorder.create;

@@ -24,7 +24,10 @@ function askWithDialog(message: string, value: string, type: 'text' | 'password'
 
 export function createSharingPorts(): SharingPorts {
   return {
-    offered: settings.hubSyncEnabled,
+    // read when asked, as the deployment's settings are
+    get offered() {
+      return settings.hubSyncEnabled;
+    },
     uid: () => identityAuth()?.currentUser?.uid ?? null,
     exportPrompts: (prompts) => usePromptsStore().exportPromptPack(prompts),
     async signIn(email, password) {

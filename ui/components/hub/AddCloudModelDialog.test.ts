@@ -14,7 +14,10 @@ vi.mock('../../services/backend', () => ({
   },
 }));
 const installed: unknown[] = [];
-vi.mock('../../stores/hubImport', () => ({ importHubItem: async (pack: unknown) => void installed.push(pack) }));
+vi.mock('../../stores/hubImport', async (original) => ({
+  ...(await original<typeof import('../../stores/hubImport')>()),
+  importHubItem: async (pack: unknown) => void installed.push(pack),
+}));
 
 import AddCloudModelDialog from './AddCloudModelDialog.vue';
 

@@ -7,7 +7,7 @@ import { toHubItem } from '../../lib/hubImport';
 
 const imports: { id: unknown; collection: string; tracker: unknown[] }[] = [];
 let answer: () => Promise<void> = async () => {};
-vi.mock('../../stores/hubImport', () => ({
+vi.mock('./hubMarketplace', () => ({
   useHubMarketplace: () => ({
     importFromMarketplace: (id: unknown, collection: string, options: { importedTracker: unknown[] }) => {
       imports.push({ id, collection, tracker: options.importedTracker });
