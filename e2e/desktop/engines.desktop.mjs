@@ -175,18 +175,22 @@ describe("the same screens in the desktop window and in Chromium", () => {
   it("draws a page menu's entries as dark as Chromium does", async () => {
     await row(page, "Act 2").hover();
     await row(page, "Act 2").locator(".file-row-menu").click();
-    const act2 = await shell.execute(`
-      const r = [...document.querySelectorAll('#files [data-file-id]')].find((e) => e.innerText.includes('Act 2')).getBoundingClientRect();
-      return { x: Math.round(r.left + 40), y: Math.round(r.top + r.height / 2) };`);
-    await xdotool("mousemove", "--window", windowId, act2.x, act2.y);
-    await waitFor("the row's menu button", () =>
-      shell.execute(`
+    // the tree may still settle after the project opens: the row is looked up and the pointer moved
+    // onto it again at every try, coming from outside the row so that the engine sees it enter
+    let tries = 0;
+    await waitFor("the row's menu button", async () => {
+      const act2 = await shell.execute(`
+        const r = [...document.querySelectorAll('#files [data-file-id]')].find((e) => e.innerText.includes('Act 2')).getBoundingClientRect();
+        return { x: Math.round(r.left + 40), y: Math.round(r.top + r.height / 2), below: Math.round(r.bottom + 200) };`);
+      await xdotool("mousemove", "--window", windowId, act2.x, tries++ % 2 ? act2.below : act2.y + 1);
+      await xdotool("mousemove", "--window", windowId, act2.x, act2.y);
+      return shell.execute(`
         const r = [...document.querySelectorAll('#files [data-file-id]')].find((e) => e.innerText.includes('Act 2'));
         const b = r.querySelector('.file-row-menu');
         if (!b || !b.offsetWidth) return false;
         b.click();
-        return true;`),
-    );
+        return true;`);
+    }, { timeout: 30_000, interval: 500 });
     await page.locator(".q-menu .q-item", { hasText: "Rename" }).waitFor();
     await waitFor("the menu in the shell", () => shell.execute("return !!document.querySelector('.q-menu .q-item');"));
     const { browser, shell: desktop } = await takePair("row-menu", async (file, boxes) => boxes.entry && (await lightShare(file, whole(boxes.entry))) < 1);
