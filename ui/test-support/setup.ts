@@ -3,6 +3,15 @@
 import { beforeEach } from 'vitest';
 import { installNotifier, type InstalledPack } from '../services/notifier';
 
+// jsdom lays nothing out and has no element scrolling; the tree's virtual scroll scrolls its panel
+if (typeof window !== 'undefined' && !Element.prototype.scrollTo) {
+  Element.prototype.scrollTo = function scrollTo(this: Element, ...args: unknown[]) {
+    const to = (typeof args[0] === 'object' ? args[0] : { left: args[0], top: args[1] }) as ScrollToOptions;
+    if (to?.top !== undefined) this.scrollTop = to.top;
+    if (to?.left !== undefined) this.scrollLeft = to.left;
+  };
+}
+
 if (typeof window !== 'undefined') {
   const { Notify, Dialog } = await import('quasar');
   installNotifier({ Notify, Dialog } as unknown as InstalledPack);
