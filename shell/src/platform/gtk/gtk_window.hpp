@@ -50,15 +50,14 @@ private:
     gtk_window(const window_request& request, std::function<void()> on_closed);
     result<void> build();
 
-    static void on_page_request(WebKitURISchemeRequest* request, gpointer self);
-    static void on_ipc_request(WebKitURISchemeRequest* request, gpointer self);
-    // UI thread: the body of a call has been read; the call goes to the router.
-    static void on_ipc_body_read(GObject* source, GAsyncResult* result, gpointer unused);
     static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);
     static gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer self);
     static gboolean on_button_release(GtkWidget* widget, GdkEventButton* event, gpointer self);
     static gboolean on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer self);
+
+    // The web view and what the page may do in it (gtk_window_view.cpp).
+    result<void> build_web_view();
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* failing_uri, GError* error,
                                    gpointer self);
@@ -78,6 +77,17 @@ private:
     static WebKitWebView* on_automation_create_web_view(WebKitAutomationSession* session, gpointer self);
 #endif
 
+    // The application's pages from the asset table (gtk_window_assets.cpp).
+    static void on_page_request(WebKitURISchemeRequest* request, gpointer self);
+    void serve_page(WebKitURISchemeRequest* request);
+
+    // The bridge's calls and answers (gtk_window_bridge.cpp).
+    static void on_ipc_request(WebKitURISchemeRequest* request, gpointer self);
+    // UI thread: the body of a call has been read; the call goes to the router.
+    static void on_ipc_body_read(GObject* source, GAsyncResult* result, gpointer unused);
+    void serve_ipc(WebKitURISchemeRequest* request);
+    [[nodiscard]] bool top_document_is_local() const;
+
     // When the page is gone or stuck (gtk_window_recovery.cpp).
     static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                           gpointer self);
@@ -86,10 +96,6 @@ private:
     void after_load_finished();
     void watch_close_request();
     void stop_close_watch();
-
-    void serve_page(WebKitURISchemeRequest* request);
-    void serve_ipc(WebKitURISchemeRequest* request);
-    [[nodiscard]] bool top_document_is_local() const;
 
     const app_context& m_context;
     bridge::router& m_router;
