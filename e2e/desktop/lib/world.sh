@@ -10,7 +10,12 @@ if [ -z "${TOLVANE_WORLD_BUS:-}" ]; then
   export XDG_RUNTIME_DIR
   status=0
   TOLVANE_WORLD_BUS=1 dbus-run-session -- "$0" "$@" || status=$?
-  rm -rf "$XDG_RUNTIME_DIR"
+  # a document portal that a browser started on the bus leaves its file system mounted here
+  if mountpoint -q "$XDG_RUNTIME_DIR/doc"; then
+    fusermount -u "$XDG_RUNTIME_DIR/doc" 2>/dev/null || umount -l "$XDG_RUNTIME_DIR/doc" 2>/dev/null || true
+  fi
+  # the test's own outcome stands, whatever is left behind
+  rm -rf "$XDG_RUNTIME_DIR" || echo "[world] could not remove $XDG_RUNTIME_DIR" >&2
   exit "$status"
 fi
 unset TOLVANE_WORLD_BUS
