@@ -16,6 +16,7 @@ export default defineConfig({
     // a real browser against real servers on a busy machine: a test that fails is run once more, and
     // the runner lists it as flaky with its first failure
     retry: 1,
+    setupFiles: ['e2e/lib/setup.ts'],
     reporters: ['default', new URL('./lib/retryReporter.ts', import.meta.url).pathname],
     // what the page shows after a click may take seconds on a loaded machine, not Vitest's 1 s
     expect: { poll: { timeout: 15_000 } },

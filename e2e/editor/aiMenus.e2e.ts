@@ -158,6 +158,26 @@ describe('the AI menus of the editor', () => {
     expect(request.body).toContain(PARAGRAPH);
   });
 
+  it('keeps the selection menu and its prompt list up when the writer clicks it right after moving the selection', async () => {
+    const page = await openLighthouse('quick@example.com');
+    await editor(page).getByText(PARAGRAPH).click();
+    await page.keyboard.press('End');
+    for (const _ of 'stairs.') await page.keyboard.press('Shift+ArrowLeft');
+    const button = aiPromptsButton(selectionMenu(page));
+    await button.waitFor();
+    // the menu places itself again a moment after the selection moves; the click comes first
+    await page.keyboard.press('Shift+ArrowLeft');
+    await button.click();
+    const selector = page.locator('.ai-menu-popup');
+    await selector.locator('#promptSelectorCategories').waitFor();
+    await page.waitForTimeout(500);
+    const box = (await selector.boundingBox())!;
+    expect(box.y + box.height).toBeLessThanOrEqual(800);
+    expect(box.y).toBeGreaterThan(0);
+    await selector.locator('#promptSelectorCategories').getByText('Default', { exact: true }).click();
+    await selector.getByRole('button', { name: /Rewrite/ }).waitFor();
+  });
+
   it('shows the cursor menu inside a paragraph and inserts a quick command\'s answer at the cursor', async () => {
     const page = await openLighthouse('cursor@example.com');
     await editor(page).getByText(PARAGRAPH).click({ position: { x: 30, y: 5 } });

@@ -25,6 +25,11 @@ export class ControlClient {
     return this.call('GET', path ? `log?path=${encodeURIComponent(path)}` : 'log');
   }
 
+  /** Drops the answers queued and not yet taken; the log and the stand-in's data stay. */
+  unscript(): Promise<unknown> {
+    return this.call('POST', 'unscript', {});
+  }
+
   reset(): Promise<unknown> {
     return this.call('POST', 'reset', {});
   }

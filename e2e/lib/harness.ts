@@ -40,6 +40,16 @@ export interface Harness {
 /** Where the bundle is served: a fixed address, so the browser's storage is keyed the same every run. */
 export const APP_PORT = 4173;
 
+const running = new Set<Harness>();
+
+/**
+ * Drops the answers a failed test scripted and never had asked for, which the next test (or the
+ * failed test's own second try) would otherwise be given.
+ */
+export async function forgetScriptedAnswers(): Promise<void> {
+  await Promise.all([...running].flatMap((harness) => [harness.backend.unscript(), harness.content.unscript()]));
+}
+
 export async function startHarness(): Promise<Harness> {
   if (process.env.TOLVANE_E2E_NETNS !== '1' && process.env.TOLVANE_E2E_NETNS !== 'none') {
     throw new Error('The browser tests use the stand-ins\' fixed ports: run them with `npm run test:e2e`, which gives them a network namespace of their own.');
@@ -47,8 +57,10 @@ export async function startHarness(): Promise<Harness> {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tolvane-e2e-backend-'));
   const standIns = await startStandIns({ dataDir, identityDataDir: null });
   let app: StaticServer | undefined;
+  let harness: Harness | undefined;
   const browsers: LaunchedBrowser[] = [];
   const stop = async () => {
+    if (harness) running.delete(harness);
     for (const browser of browsers.splice(0)) await browser.close().catch(() => undefined);
     await app?.stop();
     await standIns.stop();
@@ -98,7 +110,7 @@ export async function startHarness(): Promise<Harness> {
         },
       };
     };
-    return {
+    harness = {
       standIns,
       settings: standIns.settings,
       appUrl: app.url,
@@ -109,6 +121,8 @@ export async function startHarness(): Promise<Harness> {
       openApp,
       stop,
     };
+    running.add(harness);
+    return harness;
   } catch (error) {
     await stop();
     throw error;

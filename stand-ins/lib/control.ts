@@ -72,6 +72,10 @@ export class ControlState {
     this.log.length = 0;
     this.scripts.clear();
   }
+
+  unscript(): void {
+    this.scripts.clear();
+  }
 }
 
 export function normalisePath(path: string): string {
@@ -187,6 +191,11 @@ export function createStandInServer(options: StandInOptions): { server: http.Ser
     if (what === 'reset' && req.method === 'POST') {
       control.reset();
       options.onReset?.();
+      sendJson(res, 200, { ok: true });
+      return;
+    }
+    if (what === 'unscript' && req.method === 'POST') {
+      control.unscript();
       sendJson(res, 200, { ok: true });
       return;
     }

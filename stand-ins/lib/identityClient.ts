@@ -37,7 +37,13 @@ export async function createVerifiedUser(
   projectId = 'demo-tolvane',
   apiKey = 'demo-api-key',
 ): Promise<TestUser> {
-  const user = await signUpEmail(identityUrl, email, password, apiKey);
+  const user = await signUpEmail(identityUrl, email, password, apiKey).catch(async (error: unknown) => {
+    if (!String(error).includes('EMAIL_EXISTS')) throw error;
+    // a test run once more makes its writer anew: the first try's account goes, and nothing of it stays
+    const old = await identityPost(identityUrl, 'signInWithPassword', { email, password, returnSecureToken: true }, apiKey);
+    await identityPost(identityUrl, 'delete', { idToken: old.idToken }, apiKey);
+    return signUpEmail(identityUrl, email, password, apiKey);
+  });
   const answer = await fetch(`${identityUrl}/identitytoolkit.googleapis.com/v1/projects/${projectId}/accounts:update`, {
     method: 'POST',
     headers: { Authorization: 'Bearer owner', 'Content-Type': 'application/json' },
