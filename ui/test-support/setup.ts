@@ -12,6 +12,12 @@ if (typeof window !== 'undefined' && !Element.prototype.scrollTo) {
   };
 }
 
+// CodeMirror measures text through ranges in an animation frame, which may come after a test ended
+if (typeof window !== 'undefined' && !Range.prototype.getClientRects) {
+  Range.prototype.getClientRects = () => ({ length: 0, item: () => null, [Symbol.iterator]: [][Symbol.iterator] }) as unknown as DOMRectList;
+  Range.prototype.getBoundingClientRect = () => new DOMRect();
+}
+
 if (typeof window !== 'undefined') {
   const { Notify, Dialog } = await import('quasar');
   installNotifier({ Notify, Dialog } as unknown as InstalledPack);

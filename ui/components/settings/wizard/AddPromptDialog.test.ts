@@ -19,9 +19,6 @@ let layout: ReturnType<typeof useLayoutStore>;
 beforeEach(() => {
   vi.stubGlobal('ResizeObserver', class { observe() {} unobserve() {} disconnect() {} });
   Element.prototype.scrollTo ??= () => {};
-  // CodeMirror measures text through ranges, which jsdom does not lay out
-  Range.prototype.getClientRects ??= () => ({ length: 0, item: () => null, [Symbol.iterator]: [][Symbol.iterator] }) as unknown as DOMRectList;
-  Range.prototype.getBoundingClientRect ??= () => new DOMRect();
   pinia = createPinia();
   setActivePinia(pinia);
   prompts = usePromptsStore();
