@@ -81,9 +81,8 @@ describe("pop-ups at the caret in the desktop window", () => {
     assert.ok(menu.top >= caret.bottom || menu.bottom <= caret.top, `the bubble covers the line being written: ${where}`);
   });
 
-  // still failing in the shell: the list never opens in the settings' prompt editor (no list element
-  // at all); kept as the open fault's reproduction until it is mended
-  it("offers the placeholders in the settings' prompt editor on typing \"$s\" and on Ctrl+Space", { todo: "the list does not open in the shell's settings" }, async () => {
+  // one letter after the "$" is enough to open the list
+  it("offers the placeholders in the settings' prompt editor on typing \"$s\" and on Ctrl+Space", async () => {
     await clickXPath(shell, "//*[@id='settingsButton']", "the Settings button");
     const card = "//*[contains(@class, 'prompt-settings-item')][.//*[contains(@class, 'prompt-settings-title')][normalize-space(.)='Rewrite']]";
     await clickXPath(shell, `${card}//button[contains(@class, 'prompt-expand')]`, "the settings of the prompt Rewrite");
@@ -105,7 +104,7 @@ describe("pop-ups at the caret in the desktop window", () => {
         const r = list.getBoundingClientRect();
         const top = document.elementFromPoint(r.left + Math.min(r.width / 2, 30), r.top + 10);
         if (r.width === 0 || !list.contains(top) || r.bottom > window.innerHeight || r.right > window.innerWidth) return null;
-        return [...list.querySelectorAll('li')].map((li) => li.innerText.split('\\n')[0].trim());`);
+        return [...list.querySelectorAll('li .cm-completionLabel')].map((label) => label.innerText.trim());`);
 
     // where the list is when the writer cannot see it
     const listState = () =>
@@ -136,5 +135,7 @@ describe("pop-ups at the caret in the desktop window", () => {
     });
     await screenshot(shell, "list for ctrl space");
     for (const entry of ["$input", "$context", "$selection", "$chat", "WritingStyle"]) assert.ok(asked.includes(entry), `${entry} not in ${asked.join()}`);
+    // the placeholders first, then the variables, whatever the engine's collation
+    assert.ok(asked.indexOf("$input") < asked.indexOf("WritingStyle"), asked.join());
   });
 });

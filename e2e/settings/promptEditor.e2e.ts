@@ -103,3 +103,34 @@ it('shows the languages only for a translation model, keeps the chosen one, and 
   const reopened = await openPromptTab(page, 'Translate', 'AI Settings & Parameters');
   await expect(reopened.getByLabel('Target Language').locator('xpath=ancestor::label').innerText()).resolves.toContain('Finnish');
 });
+
+// the names the list shows, without the detail beside them
+const entryNames = (page: Page) => page.locator('.cm-tooltip-autocomplete li .cm-completionLabel').allInnerTexts();
+
+it('completes "$" placeholders in the prompt editor from one typed letter and on Ctrl+Space, and Escape closes only the list', async () => {
+  const { page } = await openSignedIn(harness);
+  await createProject(page, { name: 'Dollar', template: 'Fiction' });
+  await page.locator('#settingsButton').click();
+  const rewrite = await openPromptTab(page, 'Rewrite', 'AI Settings & Parameters');
+  const field = rewrite.locator('.prompt-template-field').filter({ hasText: 'User Prompt' }).locator('.cm-content');
+  await field.click();
+  await page.keyboard.press('Control+End');
+
+  await page.keyboard.type(' $s');
+  await page.locator('.cm-tooltip-autocomplete').waitFor();
+  const forS = await entryNames(page);
+  expect(forS).toEqual(expect.arrayContaining(['$selection']));
+  // Escape closes the list and leaves the settings open
+  await page.keyboard.press('Escape');
+  await page.locator('.cm-tooltip-autocomplete').waitFor({ state: 'detached' });
+  await page.waitForTimeout(300);
+  await expect(settings(page).isVisible()).resolves.toBe(true);
+  await page.keyboard.press('Control+Space');
+  await page.locator('.cm-tooltip-autocomplete li', { hasText: '$selection' }).click();
+  await expect.poll(() => field.innerText()).toMatch(/ \$selection$/);
+
+  await page.keyboard.type(' ');
+  await page.keyboard.press('Control+Space');
+  await page.locator('.cm-tooltip-autocomplete').waitFor();
+  expect(await entryNames(page)).toEqual(expect.arrayContaining(['$input', '$context', '$selection', '$chat', 'WritingStyle']));
+});

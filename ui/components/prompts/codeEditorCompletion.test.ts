@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
-import { CompletionContext, type Completion, type CompletionResult } from '@codemirror/autocomplete';
+import { autocompletion, CompletionContext, currentCompletions, startCompletion, type Completion, type CompletionResult } from '@codemirror/autocomplete';
 import { completionEntries, insertedText, placeholderSource } from './codeEditorCompletion';
 
 const inputs = { parameters: [{ name: 'Style', hint: 'How it reads' }], variables: [{ title: 'Tone' }] };
@@ -16,7 +16,7 @@ function complete(doc: string, explicit = false, given = inputs) {
 function choose(doc: string, label: string): string {
   const { state, result } = complete(doc, true);
   const view = new EditorView({ state });
-  const option = result!.options.find((o) => o.label === label) as Completion;
+  const option = result!.options.find((o) => (o.displayLabel ?? o.label) === label) as Completion;
   (option.apply as (v: EditorView, c: Completion, from: number, to: number) => void)(view, option, result!.from, doc.length);
   const text = view.state.doc.toString();
   view.destroy();
@@ -43,6 +43,26 @@ describe('placeholder completion', () => {
     ['Say To', 'Tone', 'Say $Tone'],
   ])('%s + %s gives %s', (doc, label, text) => {
     expect(choose(doc, label)).toBe(text);
+  });
+
+  // what the editor's own matching keeps of the offer, as the list shows it
+  async function listed(doc: string): Promise<string[]> {
+    const view = new EditorView({
+      state: EditorState.create({ doc, selection: { anchor: doc.length }, extensions: autocompletion({ override: [placeholderSource(() => inputs)] }) }),
+    });
+    startCompletion(view);
+    await vi.waitFor(() => expect(currentCompletions(view.state).length).toBeGreaterThan(0));
+    const shown = currentCompletions(view.state).map((c) => c.displayLabel ?? c.label);
+    view.destroy();
+    return shown;
+  }
+
+  it.each([
+    ['Say $s', ['$selection']],
+    ['Say $t', ['$text', '$textBefore', '$textAfter', 'Tone']],
+    ['Say $In', ['$input']],
+  ])('lists for %s the entries that begin with its letters', async (doc, expected) => {
+    expect(await listed(doc)).toEqual(expect.arrayContaining(expected));
   });
 
   it('offers nothing on an empty word unless asked, and everything when asked', () => {

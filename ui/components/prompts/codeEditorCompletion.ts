@@ -31,9 +31,16 @@ export function insertedText(entry: Pick<PlaceholderCompletion, 'apply'>, textBe
   return textBeforeWord.endsWith('$') ? name : '$' + name;
 }
 
+// The editor matches a single typed letter only at the start of a label, so a fixed entry is matched
+// by its name without the "$" (the word typed after a "$" holds no "$"), and shown and sorted with it.
+const matchedName = (label: string) => (label.startsWith('$') ? label.slice(1) : label);
+
 function toCompletion(entry: PlaceholderCompletion): Completion {
+  const label = matchedName(entry.label);
   return {
-    label: entry.label,
+    label,
+    displayLabel: label === entry.label ? undefined : entry.label,
+    sortText: entry.label,
     type: entry.type,
     info: entry.info || undefined,
     detail: entry.detail || undefined,
@@ -49,6 +56,12 @@ export function placeholderSource(inputs: () => CompletionInputs): CompletionSou
   return (context: CompletionContext): CompletionResult | null => {
     const word = context.matchBefore(/\w*/);
     if (!word || (word.from === word.to && !context.explicit)) return null;
-    return { from: word.from, options: completionEntries(inputs()).map(toCompletion), validFor: /^\w*$/ };
+    return {
+      from: word.from,
+      options: completionEntries(inputs()).map(toCompletion),
+      validFor: /^\w*$/,
+      // the matched letters, moved past the "$" of the shown label
+      getMatch: (completion, matched) => (matched ?? []).map((at) => at + (completion.displayLabel ? 1 : 0)),
+    };
   };
 }

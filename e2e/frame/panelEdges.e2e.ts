@@ -1,0 +1,73 @@
+// The edges of the main page's panels in windows from 768 px up: every entry of the AI panel's view
+// switch lies inside the panel and answers a click, and the page's column reaches the window's
+// bottom edge.
+import { afterAll, beforeAll, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { startHarness, type Harness } from '../lib/harness.ts';
+import { createProject, openSignedIn, selectPage } from '../lib/writer.ts';
+
+let harness: Harness;
+let page: Page;
+beforeAll(async () => {
+  harness = await startHarness();
+  ({ page } = await openSignedIn(harness));
+  await page.setViewportSize({ width: 1024, height: 768 });
+  await createProject(page, { name: 'Panel Edges', template: 'Fiction' });
+  await selectPage(page, 'Chapter 1');
+});
+afterAll(async () => {
+  await harness?.stop();
+});
+
+// widest first: the side panels do not grow back when the window widens again
+const WINDOWS = [
+  { width: 1024, height: 768 },
+  { width: 900, height: 700 },
+  { width: 768, height: 640 },
+];
+
+async function resizeTo(width: number, height: number) {
+  await page.setViewportSize({ width, height });
+  // the panels are re-clamped a moment after the resize
+  await page.waitForTimeout(400);
+}
+
+it.each(WINDOWS)('shows every view of the AI panel inside the panel and switches to it at $width px', async ({ width, height }) => {
+  await resizeTo(width, height);
+  const entries = page.locator('#aiSwitch .q-btn');
+  const count = await entries.count();
+  expect(count).toBe(5);
+  for (let i = 0; i < count; i++) {
+    const seen = await entries.nth(i).evaluate((button) => {
+      const panel = document.querySelector('#rightPanel')!.getBoundingClientRect();
+      const r = button.getBoundingClientRect();
+      const x = r.left + r.width / 2;
+      const y = r.top + r.height / 2;
+      return {
+        label: (button as HTMLElement).innerText.trim(),
+        inside: r.left >= panel.left && r.right <= panel.right && r.top >= panel.top && r.bottom <= panel.bottom,
+        onTop: button.contains(document.elementFromPoint(x, y)),
+        x,
+        y,
+        box: [r.left, r.right, panel.left, panel.right].map(Math.round),
+      };
+    });
+    expect(seen, JSON.stringify(seen)).toMatchObject({ inside: true, onTop: true });
+    await page.mouse.click(seen.x, seen.y);
+    await expect.poll(() => entries.nth(i).getAttribute('aria-pressed')).toBe('true');
+  }
+  await page.screenshot({ path: `test-results/view-switch-${width}.png` });
+  await entries.first().click();
+});
+
+it.each(WINDOWS)('lets the page column reach the bottom of a $width × $height window', async ({ width, height }) => {
+  await resizeTo(width, height);
+  const seen = await page.evaluate(() => {
+    const column = document.querySelector('.splitter-main')!.getBoundingClientRect();
+    const scroll = document.querySelector('.main-scroll')!;
+    // what lies 4 px above the window's bottom edge in the middle of the column
+    const below = document.elementFromPoint(column.left + column.width / 2, window.innerHeight - 4);
+    return { bottom: Math.round(scroll.getBoundingClientRect().bottom), window: window.innerHeight, inPage: !!below && scroll.contains(below) };
+  });
+  expect(seen).toEqual({ bottom: seen.window, window: height, inPage: true });
+});
