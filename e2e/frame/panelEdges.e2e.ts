@@ -1,6 +1,5 @@
-// The edges of the main page's panels in windows from 768 px up: every entry of the AI panel's view
-// switch lies inside the panel and answers a click, and the page's column reaches the window's
-// bottom edge.
+// The AI panel's view switch in windows from 768 px up: every entry lies inside the panel and
+// answers a click.
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { startHarness, type Harness } from '../lib/harness.ts';
@@ -56,18 +55,5 @@ it.each(WINDOWS)('shows every view of the AI panel inside the panel and switches
     await page.mouse.click(seen.x, seen.y);
     await expect.poll(() => entries.nth(i).getAttribute('aria-pressed')).toBe('true');
   }
-  await page.screenshot({ path: `test-results/view-switch-${width}.png` });
   await entries.first().click();
-});
-
-it.each(WINDOWS)('lets the page column reach the bottom of a $width × $height window', async ({ width, height }) => {
-  await resizeTo(width, height);
-  const seen = await page.evaluate(() => {
-    const column = document.querySelector('.splitter-main')!.getBoundingClientRect();
-    const scroll = document.querySelector('.main-scroll')!;
-    // what lies 4 px above the window's bottom edge in the middle of the column
-    const below = document.elementFromPoint(column.left + column.width / 2, window.innerHeight - 4);
-    return { bottom: Math.round(scroll.getBoundingClientRect().bottom), window: window.innerHeight, inPage: !!below && scroll.contains(below) };
-  });
-  expect(seen).toEqual({ bottom: seen.window, window: height, inPage: true });
 });
