@@ -100,3 +100,61 @@ function cutsBetween(before: Node | null, after: Node): boolean {
 function isBlock(node: Node): boolean {
   return node.nodeType === 1 && BLOCK_TAGS.has((node as Element).tagName);
 }
+
+/** The most HTML one step shows where every block is laid out (the engines' layout then costs each line). */
+const LAID_OUT_STEP_LENGTH = PIECE_LENGTH;
+/** The most one step shows where blocks off screen skip layout. */
+const SKIPPING_STEP_LENGTH = 8 * PIECE_LENGTH;
+
+/** Resolves once the engine has drawn a frame, or after a while in a page that draws none (hidden). */
+function afterFrame(): Promise<void> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, 100);
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        clearTimeout(timer);
+        resolve();
+      }, 0),
+    );
+  });
+}
+
+export interface StepOptions {
+  /** Whether blocks off screen skip layout: a step may then hold more. */
+  skipsLayout: boolean;
+  frame?: () => Promise<void>;
+  now?: () => number;
+}
+
+/**
+ * Shows the pieces in steps. Each step costs the editor and the engine something for all of the
+ * page shown so far, not only for its own blocks, so showing every piece costs the square of the
+ * page's length; the blocks are held instead until the pieces read since the last step took as
+ * long as that step with its frame did, so showing takes no more than about half of the time.
+ */
+export async function showInSteps(
+  pieces: AsyncIterable<Fragment>,
+  show: (blocks: Fragment) => void,
+  { skipsLayout, frame = afterFrame, now = () => performance.now() }: StepOptions,
+): Promise<void> {
+  const most = skipsLayout ? SKIPPING_STEP_LENGTH : LAID_OUT_STEP_LENGTH;
+  let held: Fragment | null = null;
+  let cost = 0;
+  let shownAt = now();
+  const step = async (blocks: Fragment) => {
+    const start = now();
+    show(blocks);
+    await frame();
+    shownAt = now();
+    cost = shownAt - start;
+  };
+  for await (const blocks of pieces) {
+    if (held && (now() - shownAt >= cost || held.size + blocks.size > most)) {
+      const shown: Fragment = held;
+      held = null;
+      await step(shown);
+    }
+    held = held ? held.append(blocks) : blocks;
+  }
+  if (held) await step(held);
+}
