@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { Editor, createDocument } from '@tiptap/core';
 import { Fragment } from '@tiptap/pm/model';
 import { createEditorExtensions } from './editorExtensions';
-import { pagePieces, showInSteps, type HtmlReader } from './pageLoading';
+import { LAID_OUT_PIECE_LENGTH, pagePieces, showInSteps, type HtmlReader } from './pageLoading';
 
 // jsdom's parser cannot be fed a piece at a time (browsers' can): the body is read at once here
 const readAtOnce: HtmlReader = async (html, _length, _wanted, progress) => {
@@ -97,7 +97,7 @@ describe('a long page shown in steps', () => {
       expect(text).toEqual(Array.from({ length: 400 }, (_, i) => `${i} ${line}`));
       if (skipsLayout) expect(steps.length).toBeLessThan(400 / 4);
       // where every line is laid out, a step never holds more than a piece's worth of them
-      else expect(Math.max(...steps)).toBeLessThanOrEqual(64 * 1024);
+      else expect(Math.max(...steps)).toBeLessThanOrEqual(LAID_OUT_PIECE_LENGTH);
     } finally {
       editor.destroy();
     }

@@ -101,8 +101,12 @@ function isBlock(node: Node): boolean {
   return node.nodeType === 1 && BLOCK_TAGS.has((node as Element).tagName);
 }
 
-/** The most HTML one step shows where every block is laid out (the engines' layout then costs each line). */
-const LAID_OUT_STEP_LENGTH = PIECE_LENGTH;
+/**
+ * Where every block is laid out (the engine's layout then costs each line), a piece is smaller
+ * and each step shows one, so that no step holds the window for long.
+ */
+export const LAID_OUT_PIECE_LENGTH = PIECE_LENGTH / 2;
+const LAID_OUT_STEP_LENGTH = LAID_OUT_PIECE_LENGTH;
 /** The most one step shows where blocks off screen skip layout. */
 const SKIPPING_STEP_LENGTH = 8 * PIECE_LENGTH;
 
