@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { Editor, createDocument } from '@tiptap/core';
 import { Fragment } from '@tiptap/pm/model';
 import { createEditorExtensions } from './editorExtensions';
@@ -99,6 +99,25 @@ describe('a long page shown in steps', () => {
       // where every line is laid out, a step never holds more than a piece's worth of them
       else expect(Math.max(...steps)).toBeLessThanOrEqual(LAID_OUT_PIECE_LENGTH);
     } finally {
+      editor.destroy();
+    }
+  });
+
+  it('goes on without waiting for frames in a page the engine draws none for (hidden)', async () => {
+    const editor = new Editor({ extensions: createEditorExtensions(() => '') });
+    const visibility = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+    // no frame and no timer comes while the steps go on
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame'] });
+    try {
+      let shown = 0;
+      async function* pieces() {
+        for (let i = 0; i < 20; i++) yield Fragment.from(editor.schema.nodes.paragraph.create(null, editor.schema.text(`${i} ${'x'.repeat(40 * 1024)}`)));
+      }
+      await showInSteps(pieces(), (blocks) => (shown += blocks.childCount), { skipsLayout: false });
+      expect(shown).toBe(20);
+    } finally {
+      vi.useRealTimers();
+      visibility.mockRestore();
       editor.destroy();
     }
   });

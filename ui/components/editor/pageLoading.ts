@@ -110,16 +110,18 @@ const LAID_OUT_STEP_LENGTH = LAID_OUT_PIECE_LENGTH;
 /** The most one step shows where blocks off screen skip layout. */
 const SKIPPING_STEP_LENGTH = 8 * PIECE_LENGTH;
 
-/** Resolves once the engine has drawn a frame, or after a while in a page that draws none (hidden). */
+/**
+ * Resolves once the engine has drawn a frame. A hidden page draws none (and its timers are held
+ * back): there it resolves in a task of its own, and after a while if the page is hidden meanwhile.
+ */
 function afterFrame(): Promise<void> {
+  if (document.visibilityState === 'hidden') return nextTask();
   return new Promise((resolve) => {
     const timer = setTimeout(resolve, 100);
-    requestAnimationFrame(() =>
-      setTimeout(() => {
-        clearTimeout(timer);
-        resolve();
-      }, 0),
-    );
+    requestAnimationFrame(() => {
+      clearTimeout(timer);
+      void nextTask().then(resolve);
+    });
   });
 }
 
