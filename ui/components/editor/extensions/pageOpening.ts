@@ -3,13 +3,22 @@
 // engine all along: turning a page of megabytes editable again restyles and lays out every line
 // of it in one task.
 import { Extension } from '@tiptap/core';
-import { Plugin, PluginKey, type Transaction } from '@tiptap/pm/state';
+import type { Fragment } from '@tiptap/pm/model';
+import { Plugin, PluginKey, type EditorState, type Transaction } from '@tiptap/pm/state';
 
 const pageOpeningKey = new PluginKey('pageOpening');
 
-/** Marks a transaction as a piece of the page being opened: it goes in while the page refuses writing. */
-export function asOpeningPiece(tr: Transaction): Transaction {
-  return tr.setMeta(pageOpeningKey, true);
+/**
+ * Appends a piece of the page being opened: it goes in while the page refuses writing, and as the
+ * page's content, no writing: out of the undo history, no update, no links made of its addresses.
+ */
+export function appendOpeningPiece(state: EditorState, blocks: Fragment): Transaction {
+  return state.tr
+    .insert(state.doc.content.size, blocks)
+    .setMeta(pageOpeningKey, true)
+    .setMeta('addToHistory', false)
+    .setMeta('preventUpdate', true)
+    .setMeta('preventAutolink', true);
 }
 
 export interface PageOpeningOptions {
