@@ -148,6 +148,9 @@ try {
     const ratio = s.took / k.took;
     const within = s.stop <= BUDGET_STOP_MS && ratio <= BUDGET_RATIO;
     met &&= within;
+    // each run too, in the order they ran (shell and Chromium taking turns): the machine may be shared
+    const each = (list) => list.map((r) => `${ms(r.took)}/${ms(r.longestStop)}`).join(", ");
+    console.log(`  runs: shell ${each(shell)}; chromium ${each(chromium)}`);
     console.log(
       `${c.name.padEnd(38)} ${ms(s.took).padStart(9)} / ${ms(s.stop).padStart(8)}   ${ms(k.took).padStart(14)} / ${ms(k.stop).padStart(8)}   ${ratio.toFixed(2)}x ${within ? "within budget" : "OVER BUDGET"}`,
     );

@@ -17,24 +17,34 @@ const LINE = 'the harbour light turned over grey water while gulls waited on sal
 // about 2 MB of paragraphs between a first and a last one the test looks for
 const LONG_PAGE = ['<p>the long page begins here</p>', ...Array.from({ length: 3000 }, () => `<p>${LINE}</p>`), '<p>the long page ends here</p>'].join('');
 
-/** Counts each time the editor's "Opening…" line comes into the page. */
-async function countOpenings(page: Page): Promise<void> {
+/**
+ * Counts each time the editor's "Opening…" line comes into the page, and keeps what the page is
+ * like while it shows: whether the editor's element is editable to the engine (turning a page of
+ * megabytes editable again lays out all of it in one task) and whether anything in the line is
+ * animated (each frame of an animation costs the engine something for every block of the page).
+ */
+async function watchOpenings(page: Page): Promise<void> {
   await page.evaluate(() => {
-    const seen = { openings: 0, shown: false };
+    const seen = { openings: 0, shown: false, editable: [] as string[], animated: 0 };
     (window as unknown as { openingSeen: typeof seen }).openingSeen = seen;
     new MutationObserver(() => {
-      const shown = [...document.querySelectorAll('.page-opening')].some((el) => el.textContent?.includes('Opening…'));
-      if (shown && !seen.shown) seen.openings++;
-      seen.shown = shown;
-    }).observe(document.body, { subtree: true, childList: true });
+      const line = [...document.querySelectorAll('.page-opening')].find((el) => el.textContent?.includes('Opening…'));
+      if (line && !seen.shown) seen.openings++;
+      seen.shown = !!line;
+      if (!line) return;
+      const editable = document.querySelector('.tiptap')?.getAttribute('contenteditable');
+      if (editable && !seen.editable.includes(editable)) seen.editable.push(editable);
+      seen.animated = Math.max(seen.animated, line.getAnimations({ subtree: true }).length);
+    }).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
   });
 }
-const openings = (page: Page) => page.evaluate(() => (window as unknown as { openingSeen: { openings: number } }).openingSeen.openings);
+const openingSeen = (page: Page) =>
+  page.evaluate(() => (window as unknown as { openingSeen: { openings: number; editable: string[]; animated: number } }).openingSeen);
 const lastBlock = (page: Page) => page.evaluate(() => document.querySelector('.tiptap')?.lastElementChild?.textContent ?? '');
 const firstBlock = (page: Page) => page.evaluate(() => document.querySelector('.tiptap')?.firstElementChild?.textContent ?? '');
 
 describe('a page of megabytes', () => {
-  it('shows "Opening…" while it is read, then all of it, and saves what is typed at its end with the rest', async () => {
+  it('shows "Opening…" while it is read, without turning the page read-only or animating anything, then all of it, and saves what is typed at its end with the rest', async () => {
     const writer = await newWriter(harness);
     await storeCloudProject(
       harness,
@@ -47,7 +57,7 @@ describe('a page of megabytes', () => {
       {},
     );
     const { page } = await openSignedIn(harness, { writer });
-    await countOpenings(page);
+    await watchOpenings(page);
 
     // the project opens at its long first page
     await openCloudProject(page, 'Long Harbour');
@@ -59,7 +69,10 @@ describe('a page of megabytes', () => {
     await selectPage(page, 'Notes');
     await selectPage(page, 'Chapter 1');
     await expect.poll(() => lastBlock(page), { timeout: 60_000 }).toBe('the long page ends here');
-    expect(await openings(page)).toBe(2);
+    const seen = await openingSeen(page);
+    expect(seen.openings).toBe(2);
+    expect(seen.editable).toEqual(['true']);
+    expect(seen.animated).toBe(0);
 
     // at the end of the last line
     await page.locator('.tiptap > p').last().click();

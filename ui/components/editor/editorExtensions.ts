@@ -20,6 +20,7 @@ import { UserMessageParagraph } from './extensions/userMessageParagraph';
 import { Autocomplete, type AutocompleteOptions } from './extensions/autocomplete';
 import { AgentDecoration } from './extensions/agentDecoration';
 import { KeptSelection } from './extensions/keptSelection';
+import { PageOpening } from './extensions/pageOpening';
 
 const SAFE_LINK = /^(https?:|mailto:|tel:)/i;
 
@@ -30,6 +31,8 @@ export function isSafeLinkTarget(url: string | undefined): boolean {
 
 export function createEditorExtensions(
   autocompleteValue: AutocompleteOptions['autocompleteValue'],
+  /** Whether the editor is still opening a long page, which refuses writing until it is all in. */
+  opening: () => boolean = () => false,
 ): AnyExtension[] {
   return [
     Document,
@@ -65,6 +68,7 @@ export function createEditorExtensions(
     Autocomplete.configure({ autocompleteValue }),
     AgentDecoration,
     KeptSelection,
+    PageOpening.configure({ opening }),
     Blockquote.configure({ HTMLAttributes: { class: 'user-message' } }),
   ];
 }

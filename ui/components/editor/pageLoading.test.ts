@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { Editor, createDocument } from '@tiptap/core';
-import type { Fragment } from '@tiptap/pm/model';
+import { Fragment } from '@tiptap/pm/model';
 import { createEditorExtensions } from './editorExtensions';
-import { pagePieces, type HtmlReader } from './pageLoading';
+import { LAID_OUT_PIECE_LENGTH, pagePieces, showInSteps, type HtmlReader } from './pageLoading';
 
 // jsdom's parser cannot be fed a piece at a time (browsers' can): the body is read at once here
 const readAtOnce: HtmlReader = async (html, _length, _wanted, progress) => {
@@ -64,5 +64,61 @@ describe('a long page read in pieces', () => {
     }
     expect(pieces).toBe(1);
     editor.destroy();
+  });
+});
+
+describe('a long page shown in steps', () => {
+  // each step costs 1 ms per block of the whole page shown so far, as the editor's update and the
+  // engine's frame do; reading a piece costs 2 ms
+  it.each([{ skipsLayout: true }, { skipsLayout: false }])('shows every block once and in order, in far fewer steps than pieces where a step costs the page: skips layout $skipsLayout', async ({ skipsLayout }) => {
+    const editor = new Editor({ extensions: createEditorExtensions(() => '') });
+    try {
+      let clock = 0;
+      let shownBlocks = 0;
+      const steps: number[] = [];
+      const text: string[] = [];
+      const line = 'x'.repeat(1000);
+      async function* pieces() {
+        for (let i = 0; i < 400; i++) {
+          clock += 2;
+          yield Fragment.from(editor.schema.nodes.paragraph.create(null, editor.schema.text(`${i} ${line}`)));
+        }
+      }
+      await showInSteps(
+        pieces(),
+        (blocks) => {
+          steps.push(blocks.size);
+          blocks.forEach((b) => text.push(b.textContent));
+          shownBlocks += blocks.childCount;
+          clock += shownBlocks;
+        },
+        { skipsLayout, frame: async () => {}, now: () => clock },
+      );
+      expect(text).toEqual(Array.from({ length: 400 }, (_, i) => `${i} ${line}`));
+      if (skipsLayout) expect(steps.length).toBeLessThan(400 / 4);
+      // where every line is laid out, a step never holds more than a piece's worth of them
+      else expect(Math.max(...steps)).toBeLessThanOrEqual(LAID_OUT_PIECE_LENGTH);
+    } finally {
+      editor.destroy();
+    }
+  });
+
+  it('goes on without waiting for frames in a page the engine draws none for (hidden)', async () => {
+    const editor = new Editor({ extensions: createEditorExtensions(() => '') });
+    const visibility = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+    // no frame and no timer comes while the steps go on
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame'] });
+    try {
+      let shown = 0;
+      async function* pieces() {
+        for (let i = 0; i < 20; i++) yield Fragment.from(editor.schema.nodes.paragraph.create(null, editor.schema.text(`${i} ${'x'.repeat(40 * 1024)}`)));
+      }
+      await showInSteps(pieces(), (blocks) => (shown += blocks.childCount), { skipsLayout: false });
+      expect(shown).toBe(20);
+    } finally {
+      vi.useRealTimers();
+      visibility.mockRestore();
+      editor.destroy();
+    }
   });
 });

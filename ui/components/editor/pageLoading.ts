@@ -100,3 +100,67 @@ function cutsBetween(before: Node | null, after: Node): boolean {
 function isBlock(node: Node): boolean {
   return node.nodeType === 1 && BLOCK_TAGS.has((node as Element).tagName);
 }
+
+/**
+ * Where every block is laid out (the engine's layout then costs each line), a piece is smaller
+ * and each step shows one, so that no step holds the window for long.
+ */
+export const LAID_OUT_PIECE_LENGTH = PIECE_LENGTH / 2;
+const LAID_OUT_STEP_LENGTH = LAID_OUT_PIECE_LENGTH;
+/** The most one step shows where blocks off screen skip layout. */
+const SKIPPING_STEP_LENGTH = 8 * PIECE_LENGTH;
+
+/**
+ * Resolves once the engine has drawn a frame. A hidden page draws none (and its timers are held
+ * back): there it resolves in a task of its own, and after a while if the page is hidden meanwhile.
+ */
+function afterFrame(): Promise<void> {
+  if (document.visibilityState === 'hidden') return nextTask();
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, 100);
+    requestAnimationFrame(() => {
+      clearTimeout(timer);
+      void nextTask().then(resolve);
+    });
+  });
+}
+
+export interface StepOptions {
+  /** Whether blocks off screen skip layout: a step may then hold more. */
+  skipsLayout: boolean;
+  frame?: () => Promise<void>;
+  now?: () => number;
+}
+
+/**
+ * Shows the pieces in steps. Each step costs the editor and the engine something for all of the
+ * page shown so far, not only for its own blocks, so showing every piece costs the square of the
+ * page's length; the blocks are held instead until the pieces read since the last step took as
+ * long as that step with its frame did, so showing takes no more than about half of the time.
+ */
+export async function showInSteps(
+  pieces: AsyncIterable<Fragment>,
+  show: (blocks: Fragment) => void,
+  { skipsLayout, frame = afterFrame, now = () => performance.now() }: StepOptions,
+): Promise<void> {
+  const most = skipsLayout ? SKIPPING_STEP_LENGTH : LAID_OUT_STEP_LENGTH;
+  let held: Fragment | null = null;
+  let cost = 0;
+  let shownAt = now();
+  const step = async (blocks: Fragment) => {
+    const start = now();
+    show(blocks);
+    await frame();
+    shownAt = now();
+    cost = shownAt - start;
+  };
+  for await (const blocks of pieces) {
+    if (held && (now() - shownAt >= cost || held.size + blocks.size > most)) {
+      const shown: Fragment = held;
+      held = null;
+      await step(shown);
+    }
+    held = held ? held.append(blocks) : blocks;
+  }
+  if (held) await step(held);
+}
