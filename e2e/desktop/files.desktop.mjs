@@ -73,11 +73,17 @@ const projectFilter = { name: 'Tolvane Project File', extensions: ['tolva'] };
 
 // Types into the GTK dialog of that title once it shows, then presses Return.
 async function answerDialog(title, text) {
-  await focusWindow(title);
+  const dialog = await focusWindow(title);
   await run('xdotool', ['type', '--delay', '20', text]);
-  // the name entry's completion settles after the last key; an early Return is taken by it
-  await sleep(700);
-  await run('xdotool', ['key', 'Return']);
+  // the name entry's completion settles after the last key, later on a busy machine: a Return it
+  // takes leaves the dialog open, and the next one answers it
+  for (let press = 0; press < 3; press++) {
+    await sleep(700);
+    await run('xdotool', ['windowfocus', '--sync', dialog]).catch(() => undefined);
+    await run('xdotool', ['key', 'Return']);
+    const closed = await waitFor(`the "${title}" window to close`, async () => !(await visibleWindows(title)).includes(dialog), { timeout: 5000 }).catch(() => false);
+    if (closed) return;
+  }
 }
 
 describe('files at picked paths', () => {
