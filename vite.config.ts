@@ -22,12 +22,31 @@ const firstScreenIcons: Plugin = {
   },
 };
 
+// The icon fonts of the first screen are asked for with the page, not once its first icons are laid
+// out: the icons stay blank until their font has come.
+const FIRST_SCREEN_FONTS = /^assets\/(?:materialdesignicons-webfont|flUhRq6tzZclQEJ|la-brands-400)[^/]*\.woff2$/;
+const preloadIconFonts: Plugin = {
+  name: 'tolvane:preload-icon-fonts',
+  apply: 'build',
+  transformIndexHtml: {
+    order: 'post',
+    handler: (_html, context) =>
+      Object.keys(context.bundle ?? {})
+        .filter((file) => FIRST_SCREEN_FONTS.test(file))
+        .map((file) => ({
+          tag: 'link',
+          attrs: { rel: 'preload', as: 'font', type: 'font/woff2', crossorigin: '', href: `./${file}` },
+          injectTo: 'head' as const,
+        })),
+  },
+};
+
 export default defineConfig({
   // a benchmark may build its own page against the app's sources
   root: process.env.VITE_PAGE_ROOT ?? uiRoot,
   base: './',
   envPrefix: 'TOLVANE_',
-  plugins: [vue({ template: { transformAssetUrls } }), quasar(), firstScreenIcons],
+  plugins: [vue({ template: { transformAssetUrls } }), quasar(), firstScreenIcons, preloadIconFonts],
   resolve: {
     alias: [
       { find: /^src\//, replacement: uiRoot + '/' },

@@ -1,12 +1,18 @@
-// The icons of a fresh start in the real window: once the icon fonts have come, the icons stay
-// drawn while the rest of the icon sets loads after the first screen.
+// The icons of a fresh start in the real window: no icon on the screen waits blank for its font,
+// neither on the first screen nor while the rest of the icon sets loads after it.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 
 import { makeHome, startShell, waitFor } from "./lib/shell-session.mjs";
 import { screenshot } from "./lib/face-world.mjs";
 
-const ICON_FAMILIES = ["Material Design Icons", "Line Awesome Free"];
+// each icon font with the class its icons carry
+const ICON_FONTS = [
+  ["Material Icons", ".material-icons"],
+  ["Material Design Icons", ".mdi"],
+  ["Line Awesome Brands", ".lab"],
+  ["Line Awesome Free", ".la, .las"],
+];
 
 describe("the icon fonts at a fresh start", () => {
   let shell;
@@ -17,23 +23,25 @@ describe("the icon fonts at a fresh start", () => {
     await shell?.close();
   });
 
-  it("keeps the icons drawn once their font has come", async () => {
-    // every frame: a family that could draw its glyphs and then cannot (a face of it loading
-    // anew) leaves its icons blank for that while
+  it("draws every icon shown with its font, from the first screen on", async () => {
+    // every frame: an icon in the page whose font cannot draw yet (not come, or a face of it
+    // loading anew) is blank on the screen
     await shell.execute(
-      `window.__lost = [];
-       const usable = {};
+      `window.__blank = [];
+       const open = {};
        const look = () => {
-         for (const family of arguments[0]) {
-           const now = document.fonts.check('24px "' + family + '"');
-           if (usable[family] && !now) window.__lost.push(family + ' at ' + Math.round(performance.now()) + ' ms');
-           usable[family] = usable[family] || now;
+         const now = Math.round(performance.now());
+         for (const [family, icons] of arguments[0]) {
+           if (document.querySelector(icons) && !document.fonts.check('24px "' + family + '"')) {
+             if (!open[family]) window.__blank.push((open[family] = { family, from: now }));
+             open[family].until = now;
+           } else open[family] = null;
          }
          requestAnimationFrame(look);
        };
        look();
        return 1;`,
-      [ICON_FAMILIES],
+      [ICON_FONTS],
     );
     // the whole sets have come: a glyph no screen names is drawn by a rule
     await waitFor(
@@ -44,11 +52,11 @@ describe("the icon fonts at a fresh start", () => {
     );
     await waitFor("the icon fonts loaded", () => shell.execute("return document.fonts.status === 'loaded';"), { timeout: 30000 });
     const seen = await shell.execute(
-      `return { lost: window.__lost, faces: [...document.fonts].filter((f) => arguments[0].includes(f.family.replace(/"/g, ''))).map((f) => f.family.replace(/"/g, '') + ' ' + f.weight) };`,
-      [ICON_FAMILIES],
+      `return { blank: window.__blank, faces: [...document.fonts].filter((f) => arguments[0].includes(f.family.replace(/"/g, ''))).map((f) => f.family.replace(/"/g, '') + ' ' + f.weight) };`,
+      [ICON_FONTS.map(([family]) => family)],
     );
     const shot = await screenshot(shell, "icons after the icon sets");
-    assert.deepEqual(seen.lost, [], `icons blank again after their font had come (screenshot ${shot})`);
+    assert.deepEqual(seen.blank, [], `icons shown blank (screenshot ${shot})`);
     // one face per family and weight: a second one is fetched and decoded anew
     assert.deepEqual(seen.faces, [...new Set(seen.faces)], `icon font faces (screenshot ${shot})`);
   });
