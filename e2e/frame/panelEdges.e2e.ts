@@ -71,6 +71,5 @@ it('keeps the Suggest view, its picker row and its run button inside the panel a
       .filter(({ r }) => r.left < panel.left - 0.5 || r.right > panel.right + 0.5)
       .map(({ what, r }) => `${what}: ${Math.round(r.left)}–${Math.round(r.right)} in ${Math.round(panel.left)}–${Math.round(panel.right)}`);
   });
-  await page.screenshot({ path: 'test-results/suggest-view-768.png' });
   expect(outside).toEqual([]);
 });
