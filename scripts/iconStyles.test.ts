@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { fileURLToPath } from 'node:url';
-import { firstScreenSheet, iconNamesIn, keepNamedIcons } from './iconStyles';
+import { firstScreenSheet, iconNamesIn, keepNamedIcons, wholeSheetWithoutFonts } from './iconStyles';
 
 const SHEET = `/* set v1 */
 @font-face { font-family: "Icons"; src: url("./icons.woff2") format("woff2"); }
@@ -40,5 +40,16 @@ describe('first-screen icon sheet', () => {
     expect(sheet).toContain('url("@quasar/extras/mdi-v7/materialdesignicons-webfont.woff2")');
     expect(sheet).toContain('.mdi-sync::before');
     expect(sheet).not.toContain('.mdi-abacus::before');
+  });
+
+  it.each([
+    ['mdi-v7', '.mdi-abacus::before'],
+    ['line-awesome', '.la-google:before'],
+  ])('gives the whole %s sheet after the first screen without a second face of its fonts', (set, glyph) => {
+    const extras = fileURLToPath(new URL('../node_modules/@quasar/extras/exports', import.meta.url));
+    const sheet = wholeSheetWithoutFonts(extras, set);
+    expect(sheet).toContain(glyph);
+    expect(sheet).not.toContain('@font-face');
+    expect(sheet).not.toContain('url(');
   });
 });

@@ -64,6 +64,19 @@ export function firstScreenSheet(extras: string, set: string, named: Set<string>
   return keepNamedIcons(css, named).replace(/url\((["']?)\.\//g, `url($1@quasar/extras/${set}/`);
 }
 
+/**
+ * The whole sheet of one icon set without its font faces, for after the first screen: the first
+ * screen's sheet has declared them, and a second face of a family is fetched and decoded anew,
+ * its icons blank meanwhile.
+ */
+export function wholeSheetWithoutFonts(extras: string, set: string): string {
+  const css = readFileSync(join(extras, set, `${set}.css`), 'utf8');
+  return splitRules(css)
+    .filter(({ selector }) => !selector.startsWith('@font-face'))
+    .map((r) => r.text)
+    .join('\n');
+}
+
 /** Every icon name in the application's sources (tests left out). */
 export function iconNamesInSources(root: string): Set<string> {
   const names = new Set<string>();

@@ -12,6 +12,10 @@ import { afterFirstScreen, markAppMounted, markStartupStep } from './services/st
 import { installAgentHandOff } from './components/agent/handOff';
 import { warmSplitOffScreens } from './services/warmScreens';
 
+// the first screen's icon fonts (asked for by the page's head) are made ready before its first
+// icons are laid out: an icon is blank until its font face has loaded
+for (const family of ['Material Icons', 'Material Design Icons', 'Line Awesome Brands']) void document.fonts.load(`24px "${family}"`);
+
 async function start() {
   const instance = createAppInstance(App, quasarOptions);
   installAgentHandOff();

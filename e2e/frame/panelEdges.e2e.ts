@@ -57,3 +57,19 @@ it.each(WINDOWS)('shows every view of the AI panel inside the panel and switches
   }
   await entries.first().click();
 });
+
+it('keeps the Suggest view, its picker row and its run button inside the panel at 768 px', async () => {
+  await resizeTo(768, 640);
+  await page.locator('#aiSwitch .q-btn', { hasText: 'Suggest' }).click();
+  const view = page.locator('#rightPanel .suggest-view');
+  await view.locator('.run-button').waitFor();
+  const outside = await view.evaluate((root) => {
+    const panel = document.querySelector('#rightPanel')!.getBoundingClientRect();
+    return [...root.querySelectorAll<HTMLElement>('.q-btn, .prompt-picker, .q-field')]
+      .filter((el) => el.offsetParent !== null)
+      .map((el) => ({ what: el.innerText.trim() || el.className, r: el.getBoundingClientRect() }))
+      .filter(({ r }) => r.left < panel.left - 0.5 || r.right > panel.right + 0.5)
+      .map(({ what, r }) => `${what}: ${Math.round(r.left)}–${Math.round(r.right)} in ${Math.round(panel.left)}–${Math.round(panel.right)}`);
+  });
+  expect(outside).toEqual([]);
+});

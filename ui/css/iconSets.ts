@@ -1,3 +1,3 @@
-// The whole icon sets, loaded after the first screen, which has only the glyphs the sources name.
-import '@quasar/extras/mdi-v7/mdi-v7.css';
-import '@quasar/extras/line-awesome/line-awesome.css';
+// The whole icon sets, loaded after the first screen, which has only the glyphs the sources name;
+// their fonts are the first screen's.
+import 'virtual:whole-icon-sets.css';
