@@ -70,6 +70,7 @@ async function openPageWhenTold() {
       .then((r) => (r.status === 200 ? r.json() : null))
       .catch(() => null);
   }
+  const told = performance.now();
   try {
     await until('the login form', () => fill('Email', order.email) && fill('Password', order.password));
     (await until('the Login button', () => byText('.q-btn', 'Login'))).click();
@@ -87,12 +88,21 @@ async function openPageWhenTold() {
       },
       90000,
     );
+    const found = performance.now();
     row.click();
     await until('the long page in the editor', () => {
       const text = document.querySelector('.tiptap')?.textContent ?? '';
       return text.includes(order.lastWords);
     });
-    requestAnimationFrame(() => setTimeout(() => send('page-open'), 0));
+    // where the time went: the application's own measures of the project's load and the page's
+    // open, and the probe's steps (it looks every 250 ms)
+    const phases = new URLSearchParams({ 'to-tree': (found - told).toFixed(1), 'to-page': (performance.now() - found).toFixed(1) });
+    for (const m of performance.getEntriesByType('measure'))
+      if (m.name.startsWith('tolvane-page:')) {
+        const name = m.name.slice('tolvane-page:'.length);
+        phases.set(name, ((Number(phases.get(name)) || 0) + m.duration).toFixed(1));
+      }
+    requestAnimationFrame(() => setTimeout(() => send('page-open', '?' + phases), 0));
     if (order.session)
       import('./bench-session.js').then(
         (m) => m.runSession(order.session),
@@ -217,8 +227,11 @@ function waitForMark(name, timeout, failure = 'page-failed') {
 
 // A writer of the identity stand-in whose cloud project holds one page of 20,000 words.
 const LONG_PAGE_WORDS = 20000;
-// BENCH_SESSION=1 adds the writer's session after the long page (switches, first uses, typing)
-const SESSION = !TIMES_ONLY && process.env.BENCH_SESSION === '1';
+// BENCH_SESSION=1 adds the writer's session after the long page (switches, first uses, typing),
+// BENCH_SESSION=switches only its switches; BENCH_SWITCHES switches there and back (1)
+const SESSION = !TIMES_ONLY && ['1', 'switches'].includes(process.env.BENCH_SESSION ?? '');
+const SWITCHES_ONLY = process.env.BENCH_SESSION === 'switches';
+const SWITCHES = Number(process.env.BENCH_SWITCHES ?? 1);
 const TYPING_SECONDS = Number(process.env.BENCH_TYPING_SECONDS ?? 15);
 async function storeLongPage() {
   const { createVerifiedUser } = await import('../../stand-ins/lib/identityClient.ts');
@@ -260,7 +273,9 @@ async function storeLongPage() {
     data: { projectId, projectName: name, projectType: 'story', projectSettings: { syncToCloud: true }, variables: [], files },
     userSettings: {},
   });
-  const session = SESSION ? { first, second, typing: [short, first, long], typingSeconds: TYPING_SECONDS } : undefined;
+  const session = SESSION
+    ? { first, second, typing: [short, first, long], typingSeconds: TYPING_SECONDS, switches: SWITCHES, switchesOnly: SWITCHES_ONLY }
+    : undefined;
   return { email, password, project: name, page: first.title, lastWords: first.lastWords, session };
 }
 
@@ -315,10 +330,11 @@ async function once(command, argv, env) {
   }
   // from the hand-over (the page asks for it every 200 ms), not from the start
   const pageOpenMs = Number(marks.get(PAGE_OPEN).at - handedOver) / 1e6;
+  const pagePhases = Object.fromEntries([...marks.get(PAGE_OPEN).query].filter(([k]) => k !== 'at').map(([k, v]) => [k, Number(v)]));
   const pageMem = await settledMemoryKiB(child.pid);
   const session = SESSION ? await writerSession(command, child) : undefined;
   await stop(child);
-  return { ...run, pageOpenMs, pagePss: pageMem.pss, pageRss: pageMem.rss, session };
+  return { ...run, pageOpenMs, pagePhases, pagePss: pageMem.pss, pageRss: pageMem.rss, session };
 }
 
 // The figures of the writer's session: name → number
@@ -414,7 +430,13 @@ const mib = (kib) => (kib / 1024).toFixed(1);
 console.log(`runs: ${runs} each, medians; times from process start`);
 console.log('phase                 shell     chromium');
 for (const name of PHASES) console.log(`${name.padEnd(20)}  ${phaseTime(shellRuns, name).padEnd(8)}  ${phaseTime(chromiumRuns, name)}`);
-if (!TIMES_ONLY) console.log(`sign-in to the ${LONG_PAGE_WORDS}-word page in the editor: shell ${pick(shellRuns, 'pageOpenMs').toFixed(0)} ms, chromium ${pick(chromiumRuns, 'pageOpenMs').toFixed(0)} ms`);
+if (!TIMES_ONLY) {
+  console.log(`sign-in to the ${LONG_PAGE_WORDS}-word page in the editor: shell ${pick(shellRuns, 'pageOpenMs').toFixed(0)} ms, chromium ${pick(chromiumRuns, 'pageOpenMs').toFixed(0)} ms` +
+    `   runs: shell ${shellRuns.map((r) => r.pageOpenMs.toFixed(0)).join(', ')}; chromium ${chromiumRuns.map((r) => r.pageOpenMs.toFixed(0)).join(', ')}`);
+  const phase = (rs, name) => median(rs.map((r) => r.pagePhases?.[name]).filter((x) => Number.isFinite(x)));
+  const names = [...new Set([...shellRuns, ...chromiumRuns].flatMap((r) => Object.keys(r.pagePhases ?? {})))];
+  for (const name of names) console.log(`  ${name.padEnd(38)}${`${phase(shellRuns, name).toFixed(0)} ms`.padStart(10)}${`${phase(chromiumRuns, name).toFixed(0)} ms`.padStart(10)}`);
+}
 console.log(`scripts loaded by the first usable screen (chromium): ${pick(chromiumRuns, 'scripts')} files, ${(pick(chromiumRuns, 'scriptBytes') / 1048576).toFixed(2)} MiB`);
 const servedRuns = shellRuns.map((r) => r.served).filter(Boolean);
 if (servedRuns.length) {
@@ -445,15 +467,22 @@ if (SESSION) {
   const ms = (x) => `${Number.isFinite(x) ? x.toFixed(0) : '-'} ms`;
   const pair = (key) => [figure(shellRuns, key), figure(chromiumRuns, key)];
   console.log(`writer's session (medians of ${runs} runs; typing ${TYPING_SECONDS} s at 4 keys a second at each end of the page)`);
-  console.log('typing: key to next frame median / p95 / longest frame gap    shell                 chromium');
-  for (const words of [500, 20000, 50000])
+  console.log(`switch between two ${LONG_PAGE_WORDS}-word pages, the first each way and the median of ${SWITCHES - 1} more, where the time goes:   shell     chromium`);
+  for (const key of ['switch', 'switch-back', ...(SWITCHES > 1 ? ['switch-again', 'switch-back-again'] : [])])
+    for (const part of ['ms', 'click', 'select', 'to-editor', 'editable', 'parse', 'state', 'view', 'history', 'counts', 'rest-of-update', 'to-frame', 'layout', 'to-next-frame', 'prepare-before-paint']) {
+      const [s, c] = pair(part === 'ms' ? key : `${key}:${part}`);
+      const each = part === 'ms' ? `   runs: shell ${shellRuns.map((r) => ms(r.session?.[key])).join(', ')}; chromium ${chromiumRuns.map((r) => ms(r.session?.[key])).join(', ')}` : '';
+      console.log(`  ${(part === 'ms' ? key : `  ${part}`).padEnd(40)}${ms(s).padStart(10)}${ms(c).padStart(10)}${each}`);
+    }
+  if (!SWITCHES_ONLY) console.log('typing: key to next frame median / p95 / longest frame gap    shell                 chromium');
+  for (const words of SWITCHES_ONLY ? [] : [500, 20000, 50000])
     for (const where of ['start', 'end']) {
       const key = `typing-${words}-${where}`;
       const cells = [shellRuns, chromiumRuns].map((rs) =>
         ['median', 'p95', 'gap'].map((k) => figure(rs, `${key}:${k}`).toFixed(0)).join(' / ').padEnd(22));
       console.log(`  ${String(words).padStart(5)} words, ${where.padEnd(5)}                                ${cells.join('')}`);
     }
-  for (const where of ['start', 'end'])
+  for (const where of SWITCHES_ONLY ? [] : ['start', 'end'])
     for (const [name, rs] of [['shell', shellRuns], ['chromium', chromiumRuns]]) {
       const ratio = figure(rs, `typing-50000-${where}:median`) / figure(rs, `typing-500-${where}:median`);
       const gap = Math.max(...[500, 20000, 50000].map((w) => figure(rs, `typing-${w}-${where}:gap`)));
@@ -466,7 +495,7 @@ if (SESSION) {
     const [s, c] = pair(key);
     console.log(`${key === 'switch' ? 'switch' : 'switch back'} between two ${LONG_PAGE_WORDS}-word pages: shell ${ms(s)}, chromium ${ms(c)}, ratio ${(s / c).toFixed(2)}x (budget 1.2x): ${verdict(s / c <= 1.2)}`);
   }
-  for (const use of ['settings', 'ai-menu', 'prompt-selector', 'writing-style', 'hub']) {
+  for (const use of SWITCHES_ONLY ? [] : ['settings', 'ai-menu', 'prompt-selector', 'writing-style', 'hub']) {
     const [s, c] = pair(`first-use:${use}`);
     console.log(`first use of ${use}, click to painted: shell ${ms(s)} (budget 300 ms): ${verdict(s <= 300)}, chromium ${ms(c)}, ratio ${(s / c).toFixed(2)}x (budget 1.5x): ${verdict(s / c <= 1.5)}`);
   }

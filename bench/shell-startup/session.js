@@ -47,6 +47,66 @@ async function openPage(page) {
   return paintedAfter(start, `the page ${page.title}`, () => (document.querySelector('.tiptap')?.textContent ?? '').includes(page.lastWords));
 }
 
+const PAGE_PHASE = 'tolvane-page:';
+const SWITCH_PHASES = ['editable', 'parse', 'state', 'view', 'history', 'counts'];
+
+/**
+ * A switch to `page`, click to painted, and where its time went: from the click to the editor
+ * taking the page (the store and what follows it), the editor's own phases as it measures them,
+ * the rest of the views' update that the click set off, the wait for the next frame (other tasks
+ * that run first), the style and layout of that frame (forced at its start, as the frame would do
+ * it anyway) and from there to the frame after it.
+ */
+async function switchTo(page) {
+  step(`switch to ${page.title}`);
+  performance.clearMeasures();
+  const shown = () => (document.querySelector('.tiptap')?.textContent ?? '').includes(page.lastWords);
+  const start = performance.now();
+  row(page.title).click();
+  const clicked = performance.now();
+  // the views update in a microtask queued by the click: this one runs after it
+  await Promise.resolve();
+  const updated = performance.now();
+  await until(`the page ${page.title}`, shown);
+  const frameAt = performance.now();
+  void document.querySelector('.tiptap').getBoundingClientRect();
+  void document.body.offsetHeight;
+  const laidOut = performance.now();
+  await Promise.race([frame(), sleep(10000)]);
+  const painted = performance.now();
+  const measures = performance.getEntriesByType('measure').filter((m) => m.name.startsWith(PAGE_PHASE));
+  const phase = (name) => measures.filter((m) => m.name === PAGE_PHASE + name).reduce((sum, m) => sum + m.duration, 0);
+  const taken = measures.find((m) => m.name === PAGE_PHASE + 'start')?.startTime ?? NaN;
+  const editorEnd = Math.max(...measures.filter((m) => SWITCH_PHASES.includes(m.name.slice(PAGE_PHASE.length))).map((m) => m.startTime + m.duration));
+  const figures = { ms: painted - start, click: clicked - start, select: phase('select'), 'to-editor': taken - clicked };
+  for (const name of SWITCH_PHASES) figures[name] = phase(name);
+  Object.assign(figures, { 'rest-of-update': updated - editorEnd, 'to-frame': frameAt - updated, layout: laidOut - frameAt, 'to-next-frame': painted - laidOut });
+  // the page's blocks serialised ahead of the first key, in tasks that ran before the painted frame
+  figures['prepare-before-paint'] = measures.filter((m) => m.name === PAGE_PHASE + 'prepare' && m.startTime < painted).reduce((sum, m) => sum + m.duration, 0);
+  return figures;
+}
+
+/**
+ * Switches between two pages `times` there and back: the first switch each way (right after the
+ * long page opened, as a writer's first), and the median of each figure of the others.
+ */
+async function switches(first, second, times) {
+  const there = [];
+  const back = [];
+  for (let i = 0; i < times; i++) {
+    there.push(await switchTo(second));
+    back.push(await switchTo(first));
+  }
+  const fixed = (figures) => Object.fromEntries(Object.entries(figures).map(([k, v]) => [k, v.toFixed(1)]));
+  const medians = (runs) => fixed(Object.fromEntries(Object.keys(runs[0]).map((k) => [k, median(runs.map((r) => r[k]))])));
+  send('switch', fixed(there[0]));
+  send('switch-back', fixed(back[0]));
+  if (times > 1) {
+    send('switch-again', medians(there.slice(1)));
+    send('switch-back-again', medians(back.slice(1)));
+  }
+}
+
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] ?? NaN;
 const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)] ?? NaN;
 
@@ -144,9 +204,12 @@ export async function runSession(order) {
   step('waiting for the benchmark');
   while ((await fetch(`${BEACON}/__session`, { cache: 'no-store' }).catch(() => null))?.status !== 200) await sleep(200);
   try {
-    // a switch between two long pages, there and back
-    send('switch', { ms: await openPage(order.second) });
-    send('switch-back', { ms: await openPage(order.first) });
+    // switches between two long pages, there and back
+    await switches(order.first, order.second, order.switches ?? 1);
+    if (order.switchesOnly) {
+      send('session-done', {});
+      return;
+    }
     const uses = await firstUses();
     send('first-use', uses);
     for (const page of order.typing) {

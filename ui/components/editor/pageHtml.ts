@@ -2,6 +2,7 @@
 // block it does not touch as the same node, so each block is serialised and counted once: a key
 // pressed in a long page costs the block it lands in, not the page.
 import { DOMSerializer, type Node as PmNode } from '@tiptap/pm/model';
+import { measurePhase } from '../../lib/phaseMarks';
 
 const htmlOf = new WeakMap<PmNode, string>();
 const charactersOf = new WeakMap<PmNode, number>();
@@ -39,9 +40,11 @@ export function preparePageHtml(doc: PmNode, wanted: () => boolean): void {
   let index = 0;
   const step = () => {
     if (!wanted()) return;
+    const start = performance.now();
     const end = Math.min(index + BLOCKS_PER_TASK, doc.childCount);
     for (; index < end; index++) blockHtml(doc.child(index));
     holder?.replaceChildren();
+    measurePhase('prepare', start);
     if (index < doc.childCount) setTimeout(step, 0);
   };
   setTimeout(step, 0);

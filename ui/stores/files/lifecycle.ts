@@ -14,6 +14,7 @@ import {
   toSafeFileName,
 } from '../../lib/projectFile';
 import { getProjectTemplate } from '../../lib/templates';
+import { measurePhase } from '../../lib/phaseMarks';
 import { clearUnchanged, snapshotDirty } from './changes';
 import type { FilesState } from './state';
 import type { NotifyKind } from './operations';
@@ -197,10 +198,13 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     rememberOpenProject(null);
     loading++;
     try {
+      let t = performance.now();
       const { roots, variables, template } = buildPages(record, fromTemplate);
+      t = measurePhase('load-pages', t);
       // before the settings are replaced: what waits is the open project's
       await ports.flushCloudSaves?.().catch((error: unknown) => console.error('[FileStore] Saving before the switch failed:', error));
       await applyUserSettings(record);
+      t = measurePhase('load-settings', t);
 
       const data = record.data;
       const previousId = state.projectId;
@@ -239,11 +243,13 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
 
       ports.ensureTrashBinExists();
       ports.computeHashes?.();
+      t = measurePhase('load-tree', t);
 
       // the switch has happened: what follows is logged, never a failed load
       await ports.cleanupOldDeletedFiles().catch((error: unknown) => {
         console.error('[FileStore] Trash clean-up failed:', error);
       });
+      measurePhase('load-clean-up', t);
       if (template && importPacks && ports.importPacks) {
         await ports.importPacks(template.importPromptPackIds).catch((error: unknown) => {
           console.error('[FileStore] Importing the template packs failed:', error);
@@ -313,7 +319,9 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
 
   async function loadCloudProject(projectId: string): Promise<void> {
     if (!ports.signedIn()) return;
+    let t = performance.now();
     const record = await ports.fetchCloudProject(projectId);
+    t = measurePhase('project-fetch', t);
     const data = record.data;
     if (!data.projectSettings) data.projectSettings = { syncToCloud: true };
     data.projectSettings.syncToCloud = true;
@@ -325,8 +333,10 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     } finally {
       loading--;
     }
+    t = measurePhase('project-load', t);
     ports.computeHashes?.();
     ports.restoreSaveConflicts?.();
+    measurePhase('project-hashes', t);
   }
 
   // ---------------------------------------------------------------------------
@@ -474,6 +484,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
   }
 
   function selectFile(page: ProjectFile | null, focusTitle = false, fromHistory = false): void {
+    const start = performance.now();
     const previous = state.selectedFile;
     state.selectedFile = page ?? null;
     if (focusTitle) setTimeout(() => ports.editor?.selectTitle(), 100);
@@ -488,6 +499,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
         console.error('Failed to push history state:', error);
       }
     }
+    measurePhase('select', start);
   }
 
   function selectFileFromHistory(fileId: string | null | undefined): void {
