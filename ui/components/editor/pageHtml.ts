@@ -34,7 +34,8 @@ const BLOCKS_PER_TASK = 50;
 /**
  * Serialises the blocks of a freshly loaded page a few at a time, between other work, so that the
  * first key typed in it costs no more than the others (the blocks it does not touch are the same
- * nodes). Stops once `wanted` says the editor holds another page.
+ * nodes). It begins after the frame that shows the page, which it would otherwise hold back.
+ * Stops once `wanted` says the editor holds another page.
  */
 export function preparePageHtml(doc: PmNode, wanted: () => boolean): void {
   let index = 0;
@@ -47,7 +48,8 @@ export function preparePageHtml(doc: PmNode, wanted: () => boolean): void {
     measurePhase('prepare', start);
     if (index < doc.childCount) setTimeout(step, 0);
   };
-  setTimeout(step, 0);
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(step, 0));
+  else setTimeout(step, 0);
 }
 
 /** The editor's character count: the text with blocks joined without separator, each leaf one character. */
