@@ -102,6 +102,11 @@ async function openPageWhenTold() {
         const name = m.name.slice('tolvane-page:'.length);
         phases.set(name, ((Number(phases.get(name)) || 0) + m.duration).toFixed(1));
       }
+    // the split-off scripts the sign-in waited on: how many, their size, and how long each took
+    const fetched = performance.getEntriesByType('resource').filter((r) => r.startTime >= told && /\\.js(\\?|$)/.test(r.name));
+    phases.set('scripts-fetched', String(fetched.length));
+    phases.set('scripts-kib', (fetched.reduce((sum, r) => sum + (r.decodedBodySize || 0), 0) / 1024).toFixed(0));
+    phases.set('scripts-ms', fetched.reduce((sum, r) => sum + r.duration, 0).toFixed(1));
     requestAnimationFrame(() => setTimeout(() => send('page-open', '?' + phases), 0));
     if (order.session)
       import('./bench-session.js').then(
@@ -227,10 +232,13 @@ function waitForMark(name, timeout, failure = 'page-failed') {
 
 // A writer of the identity stand-in whose cloud project holds one page of 20,000 words.
 const LONG_PAGE_WORDS = 20000;
-// BENCH_SESSION=1 adds the writer's session after the long page (switches, first uses, typing),
-// BENCH_SESSION=switches only its switches; BENCH_SWITCHES switches there and back (1)
-const SESSION = !TIMES_ONLY && ['1', 'switches'].includes(process.env.BENCH_SESSION ?? '');
-const SWITCHES_ONLY = process.env.BENCH_SESSION === 'switches';
+// BENCH_SESSION=1 adds the writer's session after the long page (switches, first uses, typing);
+// a list of those parts (BENCH_SESSION=switches,typing) runs only them; BENCH_SWITCHES is the
+// number of switches there and back (1)
+const SESSION_PARTS = ['switches', 'first-uses', 'typing'];
+const SESSION_ASKED = process.env.BENCH_SESSION ?? '';
+const PARTS = SESSION_ASKED === '1' ? SESSION_PARTS : SESSION_ASKED.split(',').filter((p) => SESSION_PARTS.includes(p));
+const SESSION = !TIMES_ONLY && PARTS.length > 0;
 const SWITCHES = Number(process.env.BENCH_SWITCHES ?? 1);
 const TYPING_SECONDS = Number(process.env.BENCH_TYPING_SECONDS ?? 15);
 async function storeLongPage() {
@@ -274,7 +282,7 @@ async function storeLongPage() {
     userSettings: {},
   });
   const session = SESSION
-    ? { first, second, typing: [short, first, long], typingSeconds: TYPING_SECONDS, switches: SWITCHES, switchesOnly: SWITCHES_ONLY }
+    ? { first, second, typing: [short, first, long], typingSeconds: TYPING_SECONDS, switches: SWITCHES, parts: PARTS }
     : undefined;
   return { email, password, project: name, page: first.title, lastWords: first.lastWords, session };
 }
@@ -467,22 +475,24 @@ if (SESSION) {
   const ms = (x) => `${Number.isFinite(x) ? x.toFixed(0) : '-'} ms`;
   const pair = (key) => [figure(shellRuns, key), figure(chromiumRuns, key)];
   console.log(`writer's session (medians of ${runs} runs; typing ${TYPING_SECONDS} s at 4 keys a second at each end of the page)`);
-  console.log(`switch between two ${LONG_PAGE_WORDS}-word pages, the first each way and the median of ${SWITCHES - 1} more, where the time goes:   shell     chromium`);
-  for (const key of ['switch', 'switch-back', ...(SWITCHES > 1 ? ['switch-again', 'switch-back-again'] : [])])
+  if (PARTS.includes('switches')) console.log(`switch between two ${LONG_PAGE_WORDS}-word pages, the first each way and the median of ${SWITCHES - 1} more, where the time goes:   shell     chromium`);
+  for (const key of PARTS.includes('switches') ? ['switch', 'switch-back', ...(SWITCHES > 1 ? ['switch-again', 'switch-back-again'] : [])] : [])
     for (const part of ['ms', 'click', 'select', 'to-editor', 'editable', 'parse', 'state', 'view', 'history', 'counts', 'rest-of-update', 'to-frame', 'layout', 'to-next-frame', 'prepare-before-paint']) {
       const [s, c] = pair(part === 'ms' ? key : `${key}:${part}`);
       const each = part === 'ms' ? `   runs: shell ${shellRuns.map((r) => ms(r.session?.[key])).join(', ')}; chromium ${chromiumRuns.map((r) => ms(r.session?.[key])).join(', ')}` : '';
       console.log(`  ${(part === 'ms' ? key : `  ${part}`).padEnd(40)}${ms(s).padStart(10)}${ms(c).padStart(10)}${each}`);
     }
-  if (!SWITCHES_ONLY) console.log('typing: key to next frame median / p95 / longest frame gap    shell                 chromium');
-  for (const words of SWITCHES_ONLY ? [] : [500, 20000, 50000])
+  const typed = PARTS.includes('typing');
+  if (typed) console.log('typing: key to next frame median / p95 / longest frame gap; a key: input / apply / update / views / rest (medians)    shell | chromium');
+  for (const words of typed ? [500, 20000, 50000] : [])
     for (const where of ['start', 'end']) {
       const key = `typing-${words}-${where}`;
       const cells = [shellRuns, chromiumRuns].map((rs) =>
-        ['median', 'p95', 'gap'].map((k) => figure(rs, `${key}:${k}`).toFixed(0)).join(' / ').padEnd(22));
+        ['median', 'p95', 'gap'].map((k) => figure(rs, `${key}:${k}`).toFixed(0)).join(' / ').padEnd(16) +
+        ['input', 'apply', 'update', 'views', 'rest'].map((k) => figure(rs, `${key}:${k}`).toFixed(1)).join(' / ').padEnd(30));
       console.log(`  ${String(words).padStart(5)} words, ${where.padEnd(5)}                                ${cells.join('')}`);
     }
-  for (const where of SWITCHES_ONLY ? [] : ['start', 'end'])
+  for (const where of typed ? ['start', 'end'] : [])
     for (const [name, rs] of [['shell', shellRuns], ['chromium', chromiumRuns]]) {
       const ratio = figure(rs, `typing-50000-${where}:median`) / figure(rs, `typing-500-${where}:median`);
       const gap = Math.max(...[500, 20000, 50000].map((w) => figure(rs, `typing-${w}-${where}:gap`)));
@@ -491,11 +501,11 @@ if (SESSION) {
     }
   const signIn = [pick(shellRuns, 'pageOpenMs'), pick(chromiumRuns, 'pageOpenMs')];
   console.log(`sign-in to the ${LONG_PAGE_WORDS}-word page shown: ratio ${(signIn[0] / signIn[1]).toFixed(2)}x (budget 1.2x): ${verdict(signIn[0] / signIn[1] <= 1.2)}`);
-  for (const key of ['switch', 'switch-back']) {
+  for (const key of PARTS.includes('switches') ? ['switch', 'switch-back'] : []) {
     const [s, c] = pair(key);
     console.log(`${key === 'switch' ? 'switch' : 'switch back'} between two ${LONG_PAGE_WORDS}-word pages: shell ${ms(s)}, chromium ${ms(c)}, ratio ${(s / c).toFixed(2)}x (budget 1.2x): ${verdict(s / c <= 1.2)}`);
   }
-  for (const use of SWITCHES_ONLY ? [] : ['settings', 'ai-menu', 'prompt-selector', 'writing-style', 'hub']) {
+  for (const use of PARTS.includes('first-uses') ? ['settings', 'ai-menu', 'prompt-selector', 'writing-style', 'hub'] : []) {
     const [s, c] = pair(`first-use:${use}`);
     console.log(`first use of ${use}, click to painted: shell ${ms(s)} (budget 300 ms): ${verdict(s <= 300)}, chromium ${ms(c)}, ratio ${(s / c).toFixed(2)}x (budget 1.5x): ${verdict(s / c <= 1.5)}`);
   }

@@ -110,7 +110,13 @@ async function switches(first, second, times) {
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] ?? NaN;
 const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)] ?? NaN;
 
-/** Keys typed at four a second at one end of the open page: key to next frame, and the longest frame gap. */
+/**
+ * Keys typed at four a second at one end of the open page: key to next frame, the longest frame
+ * gap, and where a key's time goes (medians): from the key to the editor's transaction (the
+ * engine's input handling), applying it and updating the view, the editor's update handlers (the
+ * page's HTML and counts written back), the views that follow (Vue's update), and the rest until
+ * the next frame.
+ */
 async function typeAt(where, seconds) {
   step(`typing at the ${where}`);
   const e = editor();
@@ -118,16 +124,42 @@ async function typeAt(where, seconds) {
   e.commands.setTextSelection(where === 'start' ? 1 : e.state.doc.content.size - 1);
   await sleep(1000);
   const samples = [];
+  const phases = { input: [], apply: [], update: [], views: [], rest: [] };
   let gap = 0;
   let last = performance.now();
   let typing = true;
   // from the moment the page takes the key: the shell's key events carry a time stamp of another
   // clock, so event.timeStamp cannot be compared with the frames; a key that waits on a busy page
   // shows in the longest gap between frames
+  let key = null;
   const onKey = () => {
     const at = performance.now();
-    requestAnimationFrame(() => samples.push(performance.now() - at));
+    key = { at };
+    requestAnimationFrame(() => {
+      const now = performance.now();
+      samples.push(now - at);
+      if (key?.at === at && key.viewsDone) {
+        phases.input.push(key.before - at);
+        phases.apply.push(key.applied - key.before);
+        phases.update.push(key.updated - key.applied);
+        phases.views.push(key.viewsDone - key.updated);
+        phases.rest.push(now - key.viewsDone);
+      }
+    });
   };
+  const onBefore = () => key && !key.before && (key.before = performance.now());
+  const onTransaction = () => key?.before && !key.applied && (key.applied = performance.now());
+  // registered after the editor's own update handler, so it runs after it; Vue's update was queued
+  // by that handler, so a microtask queued here runs after Vue's
+  const onUpdate = () => {
+    if (!key?.applied || key.updated) return;
+    key.updated = performance.now();
+    const current = key;
+    queueMicrotask(() => (current.viewsDone = performance.now()));
+  };
+  e.on('beforeTransaction', onBefore);
+  e.on('transaction', onTransaction);
+  e.on('update', onUpdate);
   window.addEventListener('keydown', onKey, true);
   const watch = (t) => {
     gap = Math.max(gap, t - last);
@@ -140,7 +172,12 @@ async function typeAt(where, seconds) {
   await sleep(500);
   typing = false;
   window.removeEventListener('keydown', onKey, true);
-  return { median: median(samples), p95: p95(samples), gap, keys: samples.length };
+  e.off('beforeTransaction', onBefore);
+  e.off('transaction', onTransaction);
+  e.off('update', onUpdate);
+  const figures = { median: median(samples), p95: p95(samples), gap, keys: samples.length };
+  for (const [name, xs] of Object.entries(phases)) figures[name] = median(xs);
+  return figures;
 }
 
 async function firstUses() {
@@ -205,13 +242,12 @@ export async function runSession(order) {
   while ((await fetch(`${BEACON}/__session`, { cache: 'no-store' }).catch(() => null))?.status !== 200) await sleep(200);
   try {
     // switches between two long pages, there and back
-    await switches(order.first, order.second, order.switches ?? 1);
-    if (order.switchesOnly) {
+    if (order.parts.includes('switches')) await switches(order.first, order.second, order.switches ?? 1);
+    if (order.parts.includes('first-uses')) send('first-use', await firstUses());
+    if (!order.parts.includes('typing')) {
       send('session-done', {});
       return;
     }
-    const uses = await firstUses();
-    send('first-use', uses);
     for (const page of order.typing) {
       await until('the page list', () => row(page.title));
       await openPage(page);
