@@ -74,6 +74,8 @@ async function openPageWhenTold() {
   try {
     await until('the login form', () => fill('Email', order.email) && fill('Password', order.password));
     (await until('the Login button', () => byText('.q-btn', 'Login'))).click();
+    const loggingIn = performance.now();
+    let listed = null;
     const findRow = () =>
       [...document.querySelectorAll('#files [data-file-id]')].find((r) => r.textContent.includes(order.page));
     // the selection's list can still be filling in when the project first shows: clicked again
@@ -83,7 +85,9 @@ async function openPageWhenTold() {
       () => {
         const found = findRow();
         if (found) return found;
-        byText('.q-dialog .q-item span', order.project)?.click();
+        const item = byText('.q-dialog .q-item span', order.project);
+        if (item) listed ??= performance.now();
+        item?.click();
         return null;
       },
       90000,
@@ -96,7 +100,8 @@ async function openPageWhenTold() {
     });
     // where the time went: the application's own measures of the project's load and the page's
     // open, and the probe's steps (it looks every 250 ms)
-    const phases = new URLSearchParams({ 'to-tree': (found - told).toFixed(1), 'to-page': (performance.now() - found).toFixed(1) });
+    const phases = new URLSearchParams({ 'to-login': (loggingIn - told).toFixed(1), 'login-to-list': (listed - loggingIn).toFixed(1),
+      'list-to-tree': (found - listed).toFixed(1), 'to-page': (performance.now() - found).toFixed(1) });
     for (const m of performance.getEntriesByType('measure'))
       if (m.name.startsWith('tolvane-page:')) {
         const name = m.name.slice('tolvane-page:'.length);
