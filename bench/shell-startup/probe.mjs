@@ -446,9 +446,13 @@ for (const name of PHASES) console.log(`${name.padEnd(20)}  ${phaseTime(shellRun
 if (!TIMES_ONLY) {
   console.log(`sign-in to the ${LONG_PAGE_WORDS}-word page in the editor: shell ${pick(shellRuns, 'pageOpenMs').toFixed(0)} ms, chromium ${pick(chromiumRuns, 'pageOpenMs').toFixed(0)} ms` +
     `   runs: shell ${shellRuns.map((r) => r.pageOpenMs.toFixed(0)).join(', ')}; chromium ${chromiumRuns.map((r) => r.pageOpenMs.toFixed(0)).join(', ')}`);
-  const phase = (rs, name) => median(rs.map((r) => r.pagePhases?.[name]).filter((x) => Number.isFinite(x)));
+  // a phase that one program's runs did not go through (a page read again, say) shows as "-"
+  const phase = (rs, name) => {
+    const xs = rs.map((r) => r.pagePhases?.[name]).filter((x) => Number.isFinite(x));
+    return xs.length ? `${median(xs).toFixed(0)} ms` : '-';
+  };
   const names = [...new Set([...shellRuns, ...chromiumRuns].flatMap((r) => Object.keys(r.pagePhases ?? {})))];
-  for (const name of names) console.log(`  ${name.padEnd(38)}${`${phase(shellRuns, name).toFixed(0)} ms`.padStart(10)}${`${phase(chromiumRuns, name).toFixed(0)} ms`.padStart(10)}`);
+  for (const name of names) console.log(`  ${name.padEnd(38)}${phase(shellRuns, name).padStart(10)}${phase(chromiumRuns, name).padStart(10)}`);
 }
 console.log(`scripts loaded by the first usable screen (chromium): ${pick(chromiumRuns, 'scripts')} files, ${(pick(chromiumRuns, 'scriptBytes') / 1048576).toFixed(2)} MiB`);
 const servedRuns = shellRuns.map((r) => r.served).filter(Boolean);
