@@ -479,7 +479,10 @@ if (!TIMES_ONLY) console.log(`memory ratio after the ${LONG_PAGE_WORDS}-word pag
 
 // The writer's session, the shell against Chromium, each figure against its budget
 if (SESSION) {
-  const figure = (rs, key) => median(rs.map((r) => r.session?.[key]).filter((x) => Number.isFinite(x)));
+  const figure = (rs, key) => {
+    const xs = rs.map((r) => r.session?.[key]).filter((x) => Number.isFinite(x));
+    return xs.length ? median(xs) : NaN;
+  };
   const verdict = (ok) => (ok ? 'within' : 'OVER');
   const ms = (x) => `${Number.isFinite(x) ? x.toFixed(0) : '-'} ms`;
   const pair = (key) => [figure(shellRuns, key), figure(chromiumRuns, key)];
