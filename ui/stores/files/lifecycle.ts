@@ -193,12 +193,13 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     importPacks = false,
     writingStyle = false,
   ): Promise<void> {
+    let t = performance.now();
     const record = checkProjectRecord(input);
     // until the new project has a place (a file, the cloud) there is nothing to reopen
     rememberOpenProject(null);
+    t = measurePhase('load-check', t);
     loading++;
     try {
-      let t = performance.now();
       const { roots, variables, template } = buildPages(record, fromTemplate);
       t = measurePhase('load-pages', t);
       // before the settings are replaced: what waits is the open project's
@@ -249,7 +250,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       await ports.cleanupOldDeletedFiles().catch((error: unknown) => {
         console.error('[FileStore] Trash clean-up failed:', error);
       });
-      measurePhase('load-clean-up', t);
+      t = measurePhase('load-clean-up', t);
       if (template && importPacks && ports.importPacks) {
         await ports.importPacks(template.importPromptPackIds).catch((error: unknown) => {
           console.error('[FileStore] Importing the template packs failed:', error);
@@ -269,6 +270,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
           console.error('[FileStore] Joining the project hub failed:', error);
         }
       }
+      measurePhase('load-hub', t);
     } finally {
       loading--;
     }
@@ -328,8 +330,10 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     loading++;
     try {
       await loadProject(record);
+      const loaded = performance.now();
       state.currentLocalProjectDataFile = null;
       rememberOpenProject({ kind: 'cloud', projectId });
+      measurePhase('project-remember', loaded);
     } finally {
       loading--;
     }
