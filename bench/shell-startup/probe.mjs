@@ -76,6 +76,7 @@ async function openPageWhenTold() {
     (await until('the Login button', () => byText('.q-btn', 'Login'))).click();
     const loggingIn = performance.now();
     let listed = null;
+    let clicks = 0;
     const findRow = () =>
       [...document.querySelectorAll('#files [data-file-id]')].find((r) => r.textContent.includes(order.page));
     // the selection's list can still be filling in when the project first shows: clicked again
@@ -86,8 +87,11 @@ async function openPageWhenTold() {
         const found = findRow();
         if (found) return found;
         const item = byText('.q-dialog .q-item span', order.project);
-        if (item) listed ??= performance.now();
-        item?.click();
+        if (item) {
+          listed ??= performance.now();
+          clicks++;
+          item.click();
+        }
         return null;
       },
       90000,
@@ -106,7 +110,12 @@ async function openPageWhenTold() {
       if (m.name.startsWith('tolvane-page:')) {
         const name = m.name.slice('tolvane-page:'.length);
         phases.set(name, ((Number(phases.get(name)) || 0) + m.duration).toFixed(1));
+        // when it began, from the hand-over (the first of its name): in the log, not the summary
+        if (!phases.has('@' + name)) phases.set('@' + name, (m.startTime - told).toFixed(1));
       }
+    // how often the project was fetched and loaded (a click on it while it loads is another load)
+    phases.set('project-loads', String(performance.getEntriesByName('tolvane-page:project-fetch').length));
+    phases.set('project-clicks', String(clicks));
     // the split-off scripts the sign-in waited on: how many, their size, and how long each took
     const fetched = performance.getEntriesByType('resource').filter((r) => r.startTime >= told && /\\.js(\\?|$)/.test(r.name));
     phases.set('scripts-fetched', String(fetched.length));
@@ -344,6 +353,7 @@ async function once(command, argv, env) {
   // from the hand-over (the page asks for it every 200 ms), not from the start
   const pageOpenMs = Number(marks.get(PAGE_OPEN).at - handedOver) / 1e6;
   const pagePhases = Object.fromEntries([...marks.get(PAGE_OPEN).query].filter(([k]) => k !== 'at').map(([k, v]) => [k, Number(v)]));
+  console.error(`[bench] sign-in phases ${JSON.stringify(pagePhases)}`);
   const pageMem = await settledMemoryKiB(child.pid);
   const session = SESSION ? await writerSession(command, child) : undefined;
   await stop(child);
@@ -451,7 +461,7 @@ if (!TIMES_ONLY) {
     const xs = rs.map((r) => r.pagePhases?.[name]).filter((x) => Number.isFinite(x));
     return xs.length ? `${median(xs).toFixed(0)} ms` : '-';
   };
-  const names = [...new Set([...shellRuns, ...chromiumRuns].flatMap((r) => Object.keys(r.pagePhases ?? {})))];
+  const names = [...new Set([...shellRuns, ...chromiumRuns].flatMap((r) => Object.keys(r.pagePhases ?? {})))].filter((n) => !n.startsWith('@'));
   for (const name of names) console.log(`  ${name.padEnd(38)}${phase(shellRuns, name).padStart(10)}${phase(chromiumRuns, name).padStart(10)}`);
 }
 console.log(`scripts loaded by the first usable screen (chromium): ${pick(chromiumRuns, 'scripts')} files, ${(pick(chromiumRuns, 'scriptBytes') / 1048576).toFixed(2)} MiB`);

@@ -186,6 +186,8 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
    * Replaces the open project by the record. Everything that can fail (the record's form, the
    * tree, the settings) is done before the switch; after it, only logged steps follow.
    */
+  // when the last project load ended, for the measure of what ran before its caller went on
+  let loadEnded = 0;
   async function loadProject(
     input: ProjectRecord,
     fromTemplate = false,
@@ -270,7 +272,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
           console.error('[FileStore] Joining the project hub failed:', error);
         }
       }
-      measurePhase('load-hub', t);
+      loadEnded = measurePhase('load-hub', t);
     } finally {
       loading--;
     }
@@ -330,7 +332,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     loading++;
     try {
       await loadProject(record);
-      const loaded = performance.now();
+      const loaded = measurePhase('load-return', loadEnded);
       state.currentLocalProjectDataFile = null;
       rememberOpenProject({ kind: 'cloud', projectId });
       measurePhase('project-remember', loaded);
