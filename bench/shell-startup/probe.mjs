@@ -70,9 +70,13 @@ async function openPageWhenTold() {
       .then((r) => (r.status === 200 ? r.json() : null))
       .catch(() => null);
   }
+  const told = performance.now();
   try {
     await until('the login form', () => fill('Email', order.email) && fill('Password', order.password));
     (await until('the Login button', () => byText('.q-btn', 'Login'))).click();
+    const loggingIn = performance.now();
+    let listed = null;
+    let clicks = 0;
     const findRow = () =>
       [...document.querySelectorAll('#files [data-file-id]')].find((r) => r.textContent.includes(order.page));
     // the selection's list can still be filling in when the project first shows: clicked again
@@ -82,17 +86,42 @@ async function openPageWhenTold() {
       () => {
         const found = findRow();
         if (found) return found;
-        byText('.q-dialog .q-item span', order.project)?.click();
+        const item = byText('.q-dialog .q-item span', order.project);
+        if (item) {
+          listed ??= performance.now();
+          clicks++;
+          item.click();
+        }
         return null;
       },
       90000,
     );
+    const found = performance.now();
     row.click();
     await until('the long page in the editor', () => {
       const text = document.querySelector('.tiptap')?.textContent ?? '';
       return text.includes(order.lastWords);
     });
-    requestAnimationFrame(() => setTimeout(() => send('page-open'), 0));
+    // where the time went: the application's own measures of the project's load and the page's
+    // open, and the probe's steps (it looks every 250 ms)
+    const phases = new URLSearchParams({ 'to-login': (loggingIn - told).toFixed(1), 'login-to-list': (listed - loggingIn).toFixed(1),
+      'list-to-tree': (found - listed).toFixed(1), 'to-page': (performance.now() - found).toFixed(1) });
+    for (const m of performance.getEntriesByType('measure'))
+      if (m.name.startsWith('tolvane-page:')) {
+        const name = m.name.slice('tolvane-page:'.length);
+        phases.set(name, ((Number(phases.get(name)) || 0) + m.duration).toFixed(1));
+        // when it began, from the hand-over (the first of its name): in the log, not the summary
+        if (!phases.has('@' + name)) phases.set('@' + name, (m.startTime - told).toFixed(1));
+      }
+    // how often the project was fetched and loaded (a click on it while it loads is another load)
+    phases.set('project-loads', String(performance.getEntriesByName('tolvane-page:project-fetch').length));
+    phases.set('project-clicks', String(clicks));
+    // the split-off scripts the sign-in waited on: how many, their size, and how long each took
+    const fetched = performance.getEntriesByType('resource').filter((r) => r.startTime >= told && /\\.js(\\?|$)/.test(r.name));
+    phases.set('scripts-fetched', String(fetched.length));
+    phases.set('scripts-kib', (fetched.reduce((sum, r) => sum + (r.decodedBodySize || 0), 0) / 1024).toFixed(0));
+    phases.set('scripts-ms', fetched.reduce((sum, r) => sum + r.duration, 0).toFixed(1));
+    requestAnimationFrame(() => setTimeout(() => send('page-open', '?' + phases), 0));
     if (order.session)
       import('./bench-session.js').then(
         (m) => m.runSession(order.session),
@@ -217,8 +246,14 @@ function waitForMark(name, timeout, failure = 'page-failed') {
 
 // A writer of the identity stand-in whose cloud project holds one page of 20,000 words.
 const LONG_PAGE_WORDS = 20000;
-// BENCH_SESSION=1 adds the writer's session after the long page (switches, first uses, typing)
-const SESSION = !TIMES_ONLY && process.env.BENCH_SESSION === '1';
+// BENCH_SESSION=1 adds the writer's session after the long page (switches, first uses, typing);
+// a list of those parts (BENCH_SESSION=switches,typing) runs only them; BENCH_SWITCHES is the
+// number of switches there and back (1)
+const SESSION_PARTS = ['switches', 'first-uses', 'typing'];
+const SESSION_ASKED = process.env.BENCH_SESSION ?? '';
+const PARTS = SESSION_ASKED === '1' ? SESSION_PARTS : SESSION_ASKED.split(',').filter((p) => SESSION_PARTS.includes(p));
+const SESSION = !TIMES_ONLY && PARTS.length > 0;
+const SWITCHES = Number(process.env.BENCH_SWITCHES ?? 1);
 const TYPING_SECONDS = Number(process.env.BENCH_TYPING_SECONDS ?? 15);
 async function storeLongPage() {
   const { createVerifiedUser } = await import('../../stand-ins/lib/identityClient.ts');
@@ -260,7 +295,9 @@ async function storeLongPage() {
     data: { projectId, projectName: name, projectType: 'story', projectSettings: { syncToCloud: true }, variables: [], files },
     userSettings: {},
   });
-  const session = SESSION ? { first, second, typing: [short, first, long], typingSeconds: TYPING_SECONDS } : undefined;
+  const session = SESSION
+    ? { first, second, typing: [short, first, long], typingSeconds: TYPING_SECONDS, switches: SWITCHES, parts: PARTS }
+    : undefined;
   return { email, password, project: name, page: first.title, lastWords: first.lastWords, session };
 }
 
@@ -315,10 +352,12 @@ async function once(command, argv, env) {
   }
   // from the hand-over (the page asks for it every 200 ms), not from the start
   const pageOpenMs = Number(marks.get(PAGE_OPEN).at - handedOver) / 1e6;
+  const pagePhases = Object.fromEntries([...marks.get(PAGE_OPEN).query].filter(([k]) => k !== 'at').map(([k, v]) => [k, Number(v)]));
+  console.error(`[bench] sign-in phases ${JSON.stringify(pagePhases)}`);
   const pageMem = await settledMemoryKiB(child.pid);
   const session = SESSION ? await writerSession(command, child) : undefined;
   await stop(child);
-  return { ...run, pageOpenMs, pagePss: pageMem.pss, pageRss: pageMem.rss, session };
+  return { ...run, pageOpenMs, pagePhases, pagePss: pageMem.pss, pageRss: pageMem.rss, session };
 }
 
 // The figures of the writer's session: name → number
@@ -414,7 +453,17 @@ const mib = (kib) => (kib / 1024).toFixed(1);
 console.log(`runs: ${runs} each, medians; times from process start`);
 console.log('phase                 shell     chromium');
 for (const name of PHASES) console.log(`${name.padEnd(20)}  ${phaseTime(shellRuns, name).padEnd(8)}  ${phaseTime(chromiumRuns, name)}`);
-if (!TIMES_ONLY) console.log(`sign-in to the ${LONG_PAGE_WORDS}-word page in the editor: shell ${pick(shellRuns, 'pageOpenMs').toFixed(0)} ms, chromium ${pick(chromiumRuns, 'pageOpenMs').toFixed(0)} ms`);
+if (!TIMES_ONLY) {
+  console.log(`sign-in to the ${LONG_PAGE_WORDS}-word page in the editor: shell ${pick(shellRuns, 'pageOpenMs').toFixed(0)} ms, chromium ${pick(chromiumRuns, 'pageOpenMs').toFixed(0)} ms` +
+    `   runs: shell ${shellRuns.map((r) => r.pageOpenMs.toFixed(0)).join(', ')}; chromium ${chromiumRuns.map((r) => r.pageOpenMs.toFixed(0)).join(', ')}`);
+  // a phase that one program's runs did not go through (a page read again, say) shows as "-"
+  const phase = (rs, name) => {
+    const xs = rs.map((r) => r.pagePhases?.[name]).filter((x) => Number.isFinite(x));
+    return xs.length ? `${median(xs).toFixed(0)} ms` : '-';
+  };
+  const names = [...new Set([...shellRuns, ...chromiumRuns].flatMap((r) => Object.keys(r.pagePhases ?? {})))].filter((n) => !n.startsWith('@'));
+  for (const name of names) console.log(`  ${name.padEnd(38)}${phase(shellRuns, name).padStart(10)}${phase(chromiumRuns, name).padStart(10)}`);
+}
 console.log(`scripts loaded by the first usable screen (chromium): ${pick(chromiumRuns, 'scripts')} files, ${(pick(chromiumRuns, 'scriptBytes') / 1048576).toFixed(2)} MiB`);
 const servedRuns = shellRuns.map((r) => r.served).filter(Boolean);
 if (servedRuns.length) {
@@ -440,20 +489,32 @@ if (!TIMES_ONLY) console.log(`memory ratio after the ${LONG_PAGE_WORDS}-word pag
 
 // The writer's session, the shell against Chromium, each figure against its budget
 if (SESSION) {
-  const figure = (rs, key) => median(rs.map((r) => r.session?.[key]).filter((x) => Number.isFinite(x)));
+  const figure = (rs, key) => {
+    const xs = rs.map((r) => r.session?.[key]).filter((x) => Number.isFinite(x));
+    return xs.length ? median(xs) : NaN;
+  };
   const verdict = (ok) => (ok ? 'within' : 'OVER');
   const ms = (x) => `${Number.isFinite(x) ? x.toFixed(0) : '-'} ms`;
   const pair = (key) => [figure(shellRuns, key), figure(chromiumRuns, key)];
   console.log(`writer's session (medians of ${runs} runs; typing ${TYPING_SECONDS} s at 4 keys a second at each end of the page)`);
-  console.log('typing: key to next frame median / p95 / longest frame gap    shell                 chromium');
-  for (const words of [500, 20000, 50000])
+  if (PARTS.includes('switches')) console.log(`switch between two ${LONG_PAGE_WORDS}-word pages, the first each way and the median of ${SWITCHES - 1} more, where the time goes:   shell     chromium`);
+  for (const key of PARTS.includes('switches') ? ['switch', 'switch-back', ...(SWITCHES > 1 ? ['switch-again', 'switch-back-again'] : [])] : [])
+    for (const part of ['ms', 'click', 'select', 'to-editor', 'parse', 'state', 'view', 'history', 'counts', 'rest-of-update', 'to-frame', 'layout', 'to-next-frame', 'prepare-before-paint']) {
+      const [s, c] = pair(part === 'ms' ? key : `${key}:${part}`);
+      const each = part === 'ms' ? `   runs: shell ${shellRuns.map((r) => ms(r.session?.[key])).join(', ')}; chromium ${chromiumRuns.map((r) => ms(r.session?.[key])).join(', ')}` : '';
+      console.log(`  ${(part === 'ms' ? key : `  ${part}`).padEnd(40)}${ms(s).padStart(10)}${ms(c).padStart(10)}${each}`);
+    }
+  const typed = PARTS.includes('typing');
+  if (typed) console.log('typing: key to next frame median / p95 / longest frame gap; a key: input / apply / update / views / rest (medians)    shell | chromium');
+  for (const words of typed ? [500, 20000, 50000] : [])
     for (const where of ['start', 'end']) {
       const key = `typing-${words}-${where}`;
       const cells = [shellRuns, chromiumRuns].map((rs) =>
-        ['median', 'p95', 'gap'].map((k) => figure(rs, `${key}:${k}`).toFixed(0)).join(' / ').padEnd(22));
+        ['median', 'p95', 'gap'].map((k) => figure(rs, `${key}:${k}`).toFixed(0)).join(' / ').padEnd(16) +
+        ['input', 'apply', 'update', 'views', 'rest'].map((k) => figure(rs, `${key}:${k}`).toFixed(1)).join(' / ').padEnd(30));
       console.log(`  ${String(words).padStart(5)} words, ${where.padEnd(5)}                                ${cells.join('')}`);
     }
-  for (const where of ['start', 'end'])
+  for (const where of typed ? ['start', 'end'] : [])
     for (const [name, rs] of [['shell', shellRuns], ['chromium', chromiumRuns]]) {
       const ratio = figure(rs, `typing-50000-${where}:median`) / figure(rs, `typing-500-${where}:median`);
       const gap = Math.max(...[500, 20000, 50000].map((w) => figure(rs, `typing-${w}-${where}:gap`)));
@@ -462,11 +523,11 @@ if (SESSION) {
     }
   const signIn = [pick(shellRuns, 'pageOpenMs'), pick(chromiumRuns, 'pageOpenMs')];
   console.log(`sign-in to the ${LONG_PAGE_WORDS}-word page shown: ratio ${(signIn[0] / signIn[1]).toFixed(2)}x (budget 1.2x): ${verdict(signIn[0] / signIn[1] <= 1.2)}`);
-  for (const key of ['switch', 'switch-back']) {
+  for (const key of PARTS.includes('switches') ? ['switch', 'switch-back'] : []) {
     const [s, c] = pair(key);
     console.log(`${key === 'switch' ? 'switch' : 'switch back'} between two ${LONG_PAGE_WORDS}-word pages: shell ${ms(s)}, chromium ${ms(c)}, ratio ${(s / c).toFixed(2)}x (budget 1.2x): ${verdict(s / c <= 1.2)}`);
   }
-  for (const use of ['settings', 'ai-menu', 'prompt-selector', 'writing-style', 'hub']) {
+  for (const use of PARTS.includes('first-uses') ? ['settings', 'ai-menu', 'prompt-selector', 'writing-style', 'hub'] : []) {
     const [s, c] = pair(`first-use:${use}`);
     console.log(`first use of ${use}, click to painted: shell ${ms(s)} (budget 300 ms): ${verdict(s <= 300)}, chromium ${ms(c)}, ratio ${(s / c).toFixed(2)}x (budget 1.5x): ${verdict(s / c <= 1.5)}`);
   }

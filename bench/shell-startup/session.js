@@ -47,10 +47,76 @@ async function openPage(page) {
   return paintedAfter(start, `the page ${page.title}`, () => (document.querySelector('.tiptap')?.textContent ?? '').includes(page.lastWords));
 }
 
+const PAGE_PHASE = 'tolvane-page:';
+const SWITCH_PHASES = ['parse', 'state', 'view', 'history', 'counts'];
+
+/**
+ * A switch to `page`, click to painted, and where its time went: from the click to the editor
+ * taking the page (the store and what follows it), the editor's own phases as it measures them,
+ * the rest of the views' update that the click set off, the wait for the next frame (other tasks
+ * that run first), the style and layout of that frame (forced at its start, as the frame would do
+ * it anyway) and from there to the frame after it.
+ */
+async function switchTo(page) {
+  step(`switch to ${page.title}`);
+  performance.clearMeasures();
+  const shown = () => (document.querySelector('.tiptap')?.textContent ?? '').includes(page.lastWords);
+  const start = performance.now();
+  row(page.title).click();
+  const clicked = performance.now();
+  // the views update in a microtask queued by the click: this one runs after it
+  await Promise.resolve();
+  const updated = performance.now();
+  await until(`the page ${page.title}`, shown);
+  const frameAt = performance.now();
+  void document.querySelector('.tiptap').getBoundingClientRect();
+  void document.body.offsetHeight;
+  const laidOut = performance.now();
+  await Promise.race([frame(), sleep(10000)]);
+  const painted = performance.now();
+  const measures = performance.getEntriesByType('measure').filter((m) => m.name.startsWith(PAGE_PHASE));
+  const phase = (name) => measures.filter((m) => m.name === PAGE_PHASE + name).reduce((sum, m) => sum + m.duration, 0);
+  const taken = measures.find((m) => m.name === PAGE_PHASE + 'start')?.startTime ?? NaN;
+  const editorEnd = Math.max(...measures.filter((m) => SWITCH_PHASES.includes(m.name.slice(PAGE_PHASE.length))).map((m) => m.startTime + m.duration));
+  const figures = { ms: painted - start, click: clicked - start, select: phase('select'), 'to-editor': taken - clicked };
+  for (const name of SWITCH_PHASES) figures[name] = phase(name);
+  Object.assign(figures, { 'rest-of-update': updated - editorEnd, 'to-frame': frameAt - updated, layout: laidOut - frameAt, 'to-next-frame': painted - laidOut });
+  // the page's blocks serialised ahead of the first key, in tasks that ran before the painted frame
+  figures['prepare-before-paint'] = measures.filter((m) => m.name === PAGE_PHASE + 'prepare' && m.startTime < painted).reduce((sum, m) => sum + m.duration, 0);
+  return figures;
+}
+
+/**
+ * Switches between two pages `times` there and back: the first switch each way (right after the
+ * long page opened, as a writer's first), and the median of each figure of the others.
+ */
+async function switches(first, second, times) {
+  const there = [];
+  const back = [];
+  for (let i = 0; i < times; i++) {
+    there.push(await switchTo(second));
+    back.push(await switchTo(first));
+  }
+  const fixed = (figures) => Object.fromEntries(Object.entries(figures).map(([k, v]) => [k, v.toFixed(1)]));
+  const medians = (runs) => fixed(Object.fromEntries(Object.keys(runs[0]).map((k) => [k, median(runs.map((r) => r[k]))])));
+  send('switch', fixed(there[0]));
+  send('switch-back', fixed(back[0]));
+  if (times > 1) {
+    send('switch-again', medians(there.slice(1)));
+    send('switch-back-again', medians(back.slice(1)));
+  }
+}
+
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] ?? NaN;
 const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)] ?? NaN;
 
-/** Keys typed at four a second at one end of the open page: key to next frame, and the longest frame gap. */
+/**
+ * Keys typed at four a second at one end of the open page: key to next frame, the longest frame
+ * gap, and where a key's time goes (medians): from the key to the editor's transaction (the
+ * engine's input handling), applying it and updating the view, the editor's update handlers (the
+ * page's HTML and counts written back), the views that follow (Vue's update), and the rest until
+ * the next frame.
+ */
 async function typeAt(where, seconds) {
   step(`typing at the ${where}`);
   const e = editor();
@@ -58,16 +124,42 @@ async function typeAt(where, seconds) {
   e.commands.setTextSelection(where === 'start' ? 1 : e.state.doc.content.size - 1);
   await sleep(1000);
   const samples = [];
+  const phases = { input: [], apply: [], update: [], views: [], rest: [] };
   let gap = 0;
   let last = performance.now();
   let typing = true;
   // from the moment the page takes the key: the shell's key events carry a time stamp of another
   // clock, so event.timeStamp cannot be compared with the frames; a key that waits on a busy page
   // shows in the longest gap between frames
+  let key = null;
   const onKey = () => {
     const at = performance.now();
-    requestAnimationFrame(() => samples.push(performance.now() - at));
+    key = { at };
+    requestAnimationFrame(() => {
+      const now = performance.now();
+      samples.push(now - at);
+      if (key?.at === at && key.viewsDone) {
+        phases.input.push(key.before - at);
+        phases.apply.push(key.applied - key.before);
+        phases.update.push(key.updated - key.applied);
+        phases.views.push(key.viewsDone - key.updated);
+        phases.rest.push(now - key.viewsDone);
+      }
+    });
   };
+  const onBefore = () => key && !key.before && (key.before = performance.now());
+  const onTransaction = () => key?.before && !key.applied && (key.applied = performance.now());
+  // registered after the editor's own update handler, so it runs after it; Vue's update was queued
+  // by that handler, so a microtask queued here runs after Vue's
+  const onUpdate = () => {
+    if (!key?.applied || key.updated) return;
+    key.updated = performance.now();
+    const current = key;
+    queueMicrotask(() => (current.viewsDone = performance.now()));
+  };
+  e.on('beforeTransaction', onBefore);
+  e.on('transaction', onTransaction);
+  e.on('update', onUpdate);
   window.addEventListener('keydown', onKey, true);
   const watch = (t) => {
     gap = Math.max(gap, t - last);
@@ -80,7 +172,12 @@ async function typeAt(where, seconds) {
   await sleep(500);
   typing = false;
   window.removeEventListener('keydown', onKey, true);
-  return { median: median(samples), p95: p95(samples), gap, keys: samples.length };
+  e.off('beforeTransaction', onBefore);
+  e.off('transaction', onTransaction);
+  e.off('update', onUpdate);
+  const figures = { median: median(samples), p95: p95(samples), gap, keys: samples.length };
+  for (const [name, xs] of Object.entries(phases)) figures[name] = median(xs);
+  return figures;
 }
 
 async function firstUses() {
@@ -144,11 +241,13 @@ export async function runSession(order) {
   step('waiting for the benchmark');
   while ((await fetch(`${BEACON}/__session`, { cache: 'no-store' }).catch(() => null))?.status !== 200) await sleep(200);
   try {
-    // a switch between two long pages, there and back
-    send('switch', { ms: await openPage(order.second) });
-    send('switch-back', { ms: await openPage(order.first) });
-    const uses = await firstUses();
-    send('first-use', uses);
+    // switches between two long pages, there and back
+    if (order.parts.includes('switches')) await switches(order.first, order.second, order.switches ?? 1);
+    if (order.parts.includes('first-uses')) send('first-use', await firstUses());
+    if (!order.parts.includes('typing')) {
+      send('session-done', {});
+      return;
+    }
     for (const page of order.typing) {
       await until('the page list', () => row(page.title));
       await openPage(page);

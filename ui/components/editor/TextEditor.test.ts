@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils';
 import { createPinia, setActivePinia, type Pinia } from 'pinia';
 import { Quasar } from 'quasar';
-import { DOMSerializer } from '@tiptap/pm/model';
+import { DOMParser, DOMSerializer } from '@tiptap/pm/model';
 import { useEditorStore } from '../../stores/editor';
 import { usePromptsStore } from '../../stores/prompts';
 import TextEditor from './TextEditor.vue';
@@ -63,7 +63,8 @@ describe('typing in a long page', () => {
     const paragraphs = Array.from({ length: 120 }, (_, i) => `<p>Paragraph ${i} of the harbour chapter.</p>`);
     const mounted = await mountEditor(paragraphs.join(''));
     const editor = useEditorStore().editor!;
-    // the loaded page is prepared a few blocks per task; the keys come after that
+    // the loaded page is prepared a few blocks per task after the frame that shows it; the keys come after that
+    await new Promise((resolve) => requestAnimationFrame(resolve));
     for (let i = 0; i < 5; i++) await new Promise((resolve) => setTimeout(resolve, 0));
     const serializer = DOMSerializer.fromSchema(editor.schema);
     const render = serializer.nodes.paragraph;
@@ -91,5 +92,37 @@ describe('typing in a long page', () => {
     expect(counts).toEqual({ html: editor.getHTML(), characters: editor.storage.characterCount.characters() });
     // the two keys rendered the paragraph they changed (the checks above render the page again)
     expect(rendered).toBeLessThanOrEqual(2);
+  });
+});
+
+describe('switching back to a page shown before', () => {
+  const chapter = (n: number) => Array.from({ length: 30 }, (_, i) => `<p>Chapter ${n}, paragraph ${i}.</p>`).join('');
+  it.each([
+    ['unchanged', (html: string) => html, 0],
+    ['changed while another page was shown', (html: string) => html.replace('paragraph 3.', 'paragraph three.'), 1],
+  ])('shows the stored page, parsing it again only when its HTML is not the one shown before (%s)', async (_, stored, parses) => {
+    const first = chapter(1);
+    const mounted = await mountEditor(first);
+    const editor = useEditorStore().editor!;
+    const parser = DOMParser.fromSchema(editor.schema);
+    const parse = parser.parse.bind(parser);
+    let parsed = 0;
+    parser.parse = (...args) => {
+      parsed++;
+      return parse(...args);
+    };
+    try {
+      await mounted.setProps({ modelValue: chapter(2), pageId: 'p2' });
+      expect(editor.getHTML()).toBe(chapter(2));
+      parsed = 0;
+      await mounted.setProps({ modelValue: stored(first), pageId: 'p1' });
+    } finally {
+      parser.parse = parse;
+    }
+    expect(parsed).toBe(parses);
+    expect(editor.getHTML()).toBe(stored(first));
+    // a fresh history: nothing of the other page to undo, and no update written back
+    expect(editor.can().undo()).toBe(false);
+    expect(mounted.emitted('update:modelValue')).toBeUndefined();
   });
 });

@@ -2,6 +2,7 @@
 // block it does not touch as the same node, so each block is serialised and counted once: a key
 // pressed in a long page costs the block it lands in, not the page.
 import { DOMSerializer, type Node as PmNode } from '@tiptap/pm/model';
+import { measurePhase } from '../../lib/phaseMarks';
 
 const htmlOf = new WeakMap<PmNode, string>();
 const charactersOf = new WeakMap<PmNode, number>();
@@ -33,18 +34,22 @@ const BLOCKS_PER_TASK = 50;
 /**
  * Serialises the blocks of a freshly loaded page a few at a time, between other work, so that the
  * first key typed in it costs no more than the others (the blocks it does not touch are the same
- * nodes). Stops once `wanted` says the editor holds another page.
+ * nodes). It begins after the frame that shows the page, which it would otherwise hold back.
+ * Stops once `wanted` says the editor holds another page.
  */
 export function preparePageHtml(doc: PmNode, wanted: () => boolean): void {
   let index = 0;
   const step = () => {
     if (!wanted()) return;
+    const start = performance.now();
     const end = Math.min(index + BLOCKS_PER_TASK, doc.childCount);
     for (; index < end; index++) blockHtml(doc.child(index));
     holder?.replaceChildren();
+    measurePhase('prepare', start);
     if (index < doc.childCount) setTimeout(step, 0);
   };
-  setTimeout(step, 0);
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(step, 0));
+  else setTimeout(step, 0);
 }
 
 /** The editor's character count: the text with blocks joined without separator, each leaf one character. */

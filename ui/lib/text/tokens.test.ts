@@ -49,6 +49,24 @@ describe('the token count of a page', () => {
     expect(encoded.reduce((sum, n) => sum + n, 0)).toBeLessThanOrEqual(TOKEN_PIECE_CHARS);
   });
 
+  it('encodes nothing when going back to a page counted just before another one', async () => {
+    const first = paragraphs(1500);
+    const second = paragraphs(1400).replaceAll('fox', 'hare');
+    await countTokens(first);
+    await countTokens(second);
+    const encode = vi.spyOn(llamaTokenizer, 'encode');
+    let count: number | null;
+    let calls: number;
+    try {
+      count = await countTokens(first);
+      calls = encode.mock.calls.length;
+    } finally {
+      encode.mockRestore();
+    }
+    expect(count).toBe(encodeTokens(first).length);
+    expect(calls).toBe(0);
+  });
+
   it('stops once a later count is asked for', async () => {
     let asked = 0;
     expect(await countTokens(paragraphs(2000), () => ++asked > 2)).toBeNull();

@@ -76,12 +76,39 @@ function stablePieceEnd(text: string, from: number): number {
   return pieceEnd(text, from);
 }
 
-// counts of the pieces of the last text counted: a recount encodes only the pieces that changed
-let knownCounts = new Map<string, number>();
+// counts of the pieces of the texts counted last, the newest first: a recount encodes only the
+// pieces that changed, and going back to a page counted a moment ago encodes nothing. An earlier
+// text that shares most pieces with the newest is an older version of it and goes; the texts kept
+// are bounded by their length (a piece may hold on to its whole text), the newest always kept.
+let counted: { length: number; counts: Map<string, number> }[] = [];
+/** Characters of the texts whose counts are kept, with the newest. */
+const KEPT_TEXT_CHARS = 2 * 1024 * 1024;
+
+function knownCount(key: string): number | undefined {
+  for (const text of counted) {
+    const n = text.counts.get(key);
+    if (n !== undefined) return n;
+  }
+  return undefined;
+}
+
+function keepCounts(length: number, counts: Map<string, number>): void {
+  const kept = [{ length, counts }];
+  let total = length;
+  for (const text of counted) {
+    let shared = 0;
+    for (const piece of text.counts.keys()) if (counts.has(piece)) shared++;
+    if (shared * 2 >= text.counts.size) continue;
+    total += text.length;
+    if (total > KEPT_TEXT_CHARS) break;
+    kept.push(text);
+  }
+  counted = kept;
+}
 
 /**
  * The length of `encodeTokens(text)`, in pieces cut before white space (the same count), each
- * piece not met in the last count encoded in a task of its own, so that a long page never holds
+ * piece not met in the last counts encoded in a task of its own, so that a long page never holds
  * the page for the whole count. `stale` is asked between pieces: a count no longer wanted stops
  * with null.
  */
@@ -96,10 +123,12 @@ export async function countTokens(text: string, stale: () => boolean = () => fal
     // the first piece is encoded with the defaults: it is told apart from the same text further on
     const piece = text.slice(from, to);
     const key = first ? `^${piece}` : piece;
-    let n = counts.get(key) ?? knownCounts.get(key);
+    let n = counts.get(key) ?? knownCount(key);
     if (n === undefined) {
       if (stale()) {
-        for (const [known, count] of counts) knownCounts.set(known, count);
+        // the pieces counted so far join the newest counts: the count asked for next uses them
+        if (counted.length) for (const [known, count] of counts) counted[0].counts.set(known, count);
+        else keepCounts(text.length, counts);
         return null;
       }
       n = llamaTokenizer.encode(piece, first, first).length;
@@ -109,6 +138,6 @@ export async function countTokens(text: string, stale: () => boolean = () => fal
     total += n;
     from = to;
   }
-  knownCounts = counts;
+  keepCounts(text.length, counts);
   return total;
 }

@@ -232,11 +232,12 @@ describe('store "files" on the project hub', () => {
       payload: { updatedFiles: ['nowhere', 'page-b'], deletedFiles: ['page-c'] },
     });
     expect(delivered).toBeGreaterThanOrEqual(1);
-    await vi.waitFor(() => expect(loggedWith('[FileStore] File deleted on server:', 'page-c')).toBe(true));
+    // (stores of earlier cases hear the message too and log it: this store's tree is what counts)
+    await vi.waitFor(() => expect(titles()).toEqual(before.filter((title) => title !== 'Gamma')));
+    expect(loggedWith('[FileStore] File deleted on server:', 'page-c')).toBe(true);
     expect(loggedWith('[FileStore] File not found locally:', 'nowhere')).toBe(true);
     // the page after the missing one was still handled
-    expect(loggedWith('[FileStore] Auto-refreshed file:', 'page-b')).toBe(true);
-    expect(titles()).toEqual(before.filter((title) => title !== 'Gamma'));
+    await vi.waitFor(() => expect(loggedWith('[FileStore] Auto-refreshed file:', 'page-b')).toBe(true));
   });
 
   it('opening a second cloud project leaves the first group and joins the second on the same connection', async () => {

@@ -14,6 +14,7 @@ import {
   toSafeFileName,
 } from '../../lib/projectFile';
 import { getProjectTemplate } from '../../lib/templates';
+import { measurePhase } from '../../lib/phaseMarks';
 import { clearUnchanged, snapshotDirty } from './changes';
 import type { FilesState } from './state';
 import type { NotifyKind } from './operations';
@@ -185,6 +186,8 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
    * Replaces the open project by the record. Everything that can fail (the record's form, the
    * tree, the settings) is done before the switch; after it, only logged steps follow.
    */
+  // when the last project load ended, for the measure of what ran before its caller went on
+  let loadEnded = 0;
   async function loadProject(
     input: ProjectRecord,
     fromTemplate = false,
@@ -192,15 +195,19 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     importPacks = false,
     writingStyle = false,
   ): Promise<void> {
+    let t = performance.now();
     const record = checkProjectRecord(input);
     // until the new project has a place (a file, the cloud) there is nothing to reopen
     rememberOpenProject(null);
+    t = measurePhase('load-check', t);
     loading++;
     try {
       const { roots, variables, template } = buildPages(record, fromTemplate);
+      t = measurePhase('load-pages', t);
       // before the settings are replaced: what waits is the open project's
       await ports.flushCloudSaves?.().catch((error: unknown) => console.error('[FileStore] Saving before the switch failed:', error));
       await applyUserSettings(record);
+      t = measurePhase('load-settings', t);
 
       const data = record.data;
       const previousId = state.projectId;
@@ -239,11 +246,13 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
 
       ports.ensureTrashBinExists();
       ports.computeHashes?.();
+      t = measurePhase('load-tree', t);
 
       // the switch has happened: what follows is logged, never a failed load
       await ports.cleanupOldDeletedFiles().catch((error: unknown) => {
         console.error('[FileStore] Trash clean-up failed:', error);
       });
+      t = measurePhase('load-clean-up', t);
       if (template && importPacks && ports.importPacks) {
         await ports.importPacks(template.importPromptPackIds).catch((error: unknown) => {
           console.error('[FileStore] Importing the template packs failed:', error);
@@ -263,6 +272,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
           console.error('[FileStore] Joining the project hub failed:', error);
         }
       }
+      loadEnded = measurePhase('load-hub', t);
     } finally {
       loading--;
     }
@@ -313,20 +323,26 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
 
   async function loadCloudProject(projectId: string): Promise<void> {
     if (!ports.signedIn()) return;
+    let t = performance.now();
     const record = await ports.fetchCloudProject(projectId);
+    t = measurePhase('project-fetch', t);
     const data = record.data;
     if (!data.projectSettings) data.projectSettings = { syncToCloud: true };
     data.projectSettings.syncToCloud = true;
     loading++;
     try {
       await loadProject(record);
+      const loaded = measurePhase('load-return', loadEnded);
       state.currentLocalProjectDataFile = null;
       rememberOpenProject({ kind: 'cloud', projectId });
+      measurePhase('project-remember', loaded);
     } finally {
       loading--;
     }
+    t = measurePhase('project-load', t);
     ports.computeHashes?.();
     ports.restoreSaveConflicts?.();
+    measurePhase('project-hashes', t);
   }
 
   // ---------------------------------------------------------------------------
@@ -474,6 +490,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
   }
 
   function selectFile(page: ProjectFile | null, focusTitle = false, fromHistory = false): void {
+    const start = performance.now();
     const previous = state.selectedFile;
     state.selectedFile = page ?? null;
     if (focusTitle) setTimeout(() => ports.editor?.selectTitle(), 100);
@@ -488,6 +505,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
         console.error('Failed to push history state:', error);
       }
     }
+    measurePhase('select', start);
   }
 
   function selectFileFromHistory(fileId: string | null | undefined): void {
