@@ -90,7 +90,8 @@ describe('a save conflict', () => {
     const pageSaves = `Project/Projects/${projectId}/Files`;
     const sent = async () => (await harness.backend.log(pageSaves)).filter((r) => r.body.includes('Refused.')).length;
     await harness.backend.script(pageSaves, ...Array.from({ length: 5 }, () => ({ status: 412, body: 'Precondition failed' })));
-    await typeInEditor(page, ' Refused.');
+    // in one piece: a save between two keys would be refused without the whole word
+    await typeInEditor(page, ' Refused.', { inOnePiece: true });
     const asked = dialog(page, 'Save conflict');
     await asked.waitFor({ timeout: 30_000 });
     // while the writer decides, the page is not sent again and the dialog stays the only one
