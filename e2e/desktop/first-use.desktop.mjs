@@ -9,12 +9,12 @@ import { after, before, describe, it } from "node:test";
 import { makeHome, sleep, startShell, waitFor } from "./lib/shell-session.mjs";
 import {
   answerGtkDialog,
-  clickButton,
   clickXPath,
   createProject,
   findElement,
   findWindow,
   startDefaultStandIns,
+  untilPresent,
   xdotool,
 } from "./lib/face-world.mjs";
 
@@ -39,13 +39,8 @@ describe("screens that load on first use", () => {
 
   it("shows the sign-in form, then the editor, which takes typing that the quick save writes", async () => {
     await findElement(shell, "//button[normalize-space(.)='Continue as guest']", "the sign-in form");
-    await clickButton(shell, "Continue as guest");
-    // signing in and loading what follows takes long when several shells share a loaded machine
-    await waitFor(
-      "the greeting",
-      () => shell.execute("return document.body.innerText.includes('Logged in as guest');"),
-      { timeout: 60000 },
-    );
+    // clicked until one click is taken: on a loaded machine the first may come before the form listens
+    await untilPresent(shell, "//*[contains(normalize-space(.), 'Logged in as guest')]", "Continue as guest");
     const file = join(home, "first-use.tolva");
     await createProject(shell, "First Use");
     await answerGtkDialog("Save File", file);
