@@ -68,8 +68,9 @@ it('opens the board from the run, fills it from the stream without duplicates an
   expect(first.body).toContain('about a lighthouse');
   expect(first.body).toContain('mystery story');
 
-  // a slow "Generate" and two "Similar ideas" calls at the same time
-  await harness.backend.script(STREAM, { text: 'Slow one<split/>Slow two<split/>A ship that never docks', chunkSize: 4, chunkDelayMs: 120 });
+  // a slow "Generate" and two "Similar ideas" calls at the same time; the generation's second idea
+  // comes seconds after its first, so the quick calls end inside it even on a loaded machine
+  await harness.backend.script(STREAM, { chunks: ['Slow one<split/>', 'Slow two<split/>A ship that never docks'], chunkDelayMs: 8000 });
   await harness.backend.script(STREAM, { text: 'Twin keeper<split/>Twin lamp', chunkSize: 3, chunkDelayMs: 60 });
   await harness.backend.script(STREAM, { text: 'Sister ship<split/>Ghost ship', chunkSize: 3, chunkDelayMs: 10 });
   await generateButton(page).click();
