@@ -39,7 +39,8 @@ it('fills a page synopsis from the streamed cloud answer of "Summarize Page"', a
   // the card shows the answer while it streams, and a spinner until it is done
   await card.locator('.prompt-result-body', { hasText: 'The harbour' }).waitFor();
   await card.locator('> .row .q-spinner').waitFor({ state: 'detached' });
-  await expect(card.locator('.prompt-result-body').innerText()).resolves.toContain(answer);
+  // the streamed text is painted at the next frame, which a loaded machine may give late
+  await expect.poll(() => card.locator('.prompt-result-body').innerText()).toContain(answer);
   // nothing is put in until the writer asks for it
   expect(await field.getByLabel('Synopsis').inputValue()).toBe('my own words');
   await card.locator('.prompt-result-insert').hover();
