@@ -31,5 +31,5 @@ async function start() {
 void start();
 // icons named only by data (a pack's prompt, a hub item) need the whole sets
 void afterFirstScreen().then(() => import('./css/iconSets'));
-// what the writer may open next, so that nothing opened waits on a fetch
+// what the writer may open next, so that nothing opened waits on a fetch or on its loader
 void afterFirstScreen().then(() => warmSplitOffScreens());
