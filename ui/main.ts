@@ -10,7 +10,7 @@ import { installRelativeLinkHook } from './boot/relativeLinks';
 import { runsInDesktopApp } from './services/shell';
 import { afterFirstScreen, markAppMounted, markStartupStep } from './services/startupMarks';
 import { installAgentHandOff } from './components/agent/handOff';
-import { warmSplitOffScreens } from './services/warmScreens';
+import { warmSplitOffScreens } from './components/frame/splitOffScreens';
 
 // the first screen's icon fonts (asked for by the page's head) are made ready before its first
 // icons are laid out: an icon is blank until its font face has loaded
@@ -31,5 +31,5 @@ async function start() {
 void start();
 // icons named only by data (a pack's prompt, a hub item) need the whole sets
 void afterFirstScreen().then(() => import('./css/iconSets'));
-// what the writer may open next, so that nothing opened waits on a fetch
-void afterFirstScreen().then(warmSplitOffScreens);
+// what the writer may open next, so that nothing opened waits on a fetch or on its loader
+void afterFirstScreen().then(() => warmSplitOffScreens());

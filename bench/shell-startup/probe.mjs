@@ -250,6 +250,7 @@ const LONG_PAGE_WORDS = 20000;
 // a list of those parts (BENCH_SESSION=switches,typing) runs only them; BENCH_SWITCHES is the
 // number of switches there and back (1)
 const SESSION_PARTS = ['switches', 'first-uses', 'typing'];
+const FIRST_USES = ['settings', 'ai-menu', 'prompt-selector', 'writing-style', 'hub'];
 const SESSION_ASKED = process.env.BENCH_SESSION ?? '';
 const PARTS = SESSION_ASKED === '1' ? SESSION_PARTS : SESSION_ASKED.split(',').filter((p) => SESSION_PARTS.includes(p));
 const SESSION = !TIMES_ONLY && PARTS.length > 0;
@@ -504,6 +505,15 @@ if (SESSION) {
       const each = part === 'ms' ? `   runs: shell ${shellRuns.map((r) => ms(r.session?.[key])).join(', ')}; chromium ${chromiumRuns.map((r) => ms(r.session?.[key])).join(', ')}` : '';
       console.log(`  ${(part === 'ms' ? key : `  ${part}`).padEnd(40)}${ms(s).padStart(10)}${ms(c).padStart(10)}${each}`);
     }
+  if (PARTS.includes('first-uses')) console.log('first use of each split-off screen, click to painted, where the time goes:   shell     chromium');
+  for (const use of PARTS.includes('first-uses') ? FIRST_USES : [])
+    for (const part of ['ms', 'handlers', 'update', 'to-shown', 'layout', 'to-next-frame', 'frames', 'gap']) {
+      const key = part === 'ms' ? `first-use-${use}` : `first-use-${use}:${part}`;
+      const [s, c] = pair(key);
+      const each = part === 'ms' ? `   runs: shell ${shellRuns.map((r) => ms(r.session?.[key])).join(', ')}; chromium ${chromiumRuns.map((r) => ms(r.session?.[key])).join(', ')}` : '';
+      const cell = (x) => (part === 'frames' ? (Number.isFinite(x) ? x.toFixed(0) : '-') : ms(x));
+      console.log(`  ${(part === 'ms' ? use : `  ${part}`).padEnd(40)}${cell(s).padStart(10)}${cell(c).padStart(10)}${each}`);
+    }
   const typed = PARTS.includes('typing');
   if (typed) console.log('typing: key to next frame median / p95 / longest frame gap; a key: input / apply / update / views / rest (medians)    shell | chromium');
   for (const words of typed ? [500, 20000, 50000] : [])
@@ -527,8 +537,8 @@ if (SESSION) {
     const [s, c] = pair(key);
     console.log(`${key === 'switch' ? 'switch' : 'switch back'} between two ${LONG_PAGE_WORDS}-word pages: shell ${ms(s)}, chromium ${ms(c)}, ratio ${(s / c).toFixed(2)}x (budget 1.2x): ${verdict(s / c <= 1.2)}`);
   }
-  for (const use of PARTS.includes('first-uses') ? ['settings', 'ai-menu', 'prompt-selector', 'writing-style', 'hub'] : []) {
-    const [s, c] = pair(`first-use:${use}`);
+  for (const use of PARTS.includes('first-uses') ? FIRST_USES : []) {
+    const [s, c] = pair(`first-use-${use}`);
     console.log(`first use of ${use}, click to painted: shell ${ms(s)} (budget 300 ms): ${verdict(s <= 300)}, chromium ${ms(c)}, ratio ${(s / c).toFixed(2)}x (budget 1.5x): ${verdict(s / c <= 1.5)}`);
   }
 }

@@ -180,17 +180,52 @@ async function typeAt(where, seconds) {
   return figures;
 }
 
+/**
+ * The first opening of a screen, from `start` (or the call of `open`) to painted, and where its
+ * time went: the handlers of the click (for a key, from its release until the session looks), the
+ * views' update it queued, the frames until the screen
+ * shows (a screen that waits on a load or a transition shows later), its style and layout, and the
+ * frame that paints it; with the frames seen meanwhile and the longest gap between them (a long
+ * task holds back both).
+ */
+async function firstOpening(what, find, { open, start: given } = {}) {
+  let gap = 0;
+  let frames = 0;
+  let last = performance.now();
+  let watching = true;
+  const watch = (t) => {
+    gap = Math.max(gap, t - last);
+    last = t;
+    frames++;
+    if (watching) requestAnimationFrame(watch);
+  };
+  requestAnimationFrame(watch);
+  const start = given ?? performance.now();
+  open?.();
+  const handled = performance.now();
+  await Promise.resolve();
+  const updated = performance.now();
+  await until(what, find);
+  const shown = performance.now();
+  void document.body.offsetHeight;
+  const laidOut = performance.now();
+  await Promise.race([frame(), sleep(10000)]);
+  const painted = performance.now();
+  watching = false;
+  gap = Math.max(gap, painted - last);
+  const figures = { ms: painted - start, handlers: handled - start, update: updated - handled, 'to-shown': shown - updated };
+  Object.assign(figures, { layout: laidOut - shown, 'to-next-frame': painted - laidOut, frames, gap });
+  return Object.fromEntries(Object.entries(figures).map(([k, v]) => [k, v.toFixed(1)]));
+}
+
 async function firstUses() {
-  const uses = {};
   // the selection menu's AI prompts
   step('the AI menu');
   const e = editor();
   e.commands.focus('start');
   e.commands.setTextSelection({ from: 1, to: 40 });
   const aiButton = await until('the selection menu', () => visible('.bubble-menu .q-btn .mdi-creation-outline')?.closest('.q-btn'));
-  let start = performance.now();
-  aiButton.click();
-  uses['ai-menu'] = await paintedAfter(start, 'the AI menu', () => visible('.ai-menu-popup #promptSelectorCategories'));
+  send('first-use-ai-menu', await firstOpening('the AI menu', () => visible('.ai-menu-popup #promptSelectorCategories'), { open: () => aiButton.click() }));
   await keys({ key: 'Escape' });
   await until('the AI menu closed', () => !visible('.ai-menu-popup'));
   // Alt+P, from the moment the layout sees the P let go
@@ -202,9 +237,9 @@ async function firstUses() {
   await keys({ key: 'alt+p' });
   // the dialog's own element is fixed (no offset parent): its card is what shows
   const selector = () => visible('.prompt-selector-dialog', 'Prompt selector (ALT + P)');
-  await until('the prompt selector', selector);
+  await until('the key let go', () => released !== null);
   window.removeEventListener('keyup', onUp, true);
-  uses['prompt-selector'] = await paintedAfter(released, 'the prompt selector', () => true);
+  send('first-use-prompt-selector', await firstOpening('the prompt selector', selector, { start: released }));
   selector().querySelector('button[aria-label="Close"]').click();
   await until('the prompt selector closed', () => !selector());
   // the settings dialog and the hub, from their buttons
@@ -213,9 +248,7 @@ async function firstUses() {
     ['hub', '#hubButton', '.prompt-marketplace'],
   ]) {
     step(name);
-    start = performance.now();
-    document.querySelector(button).click();
-    uses[name] = await paintedAfter(start, name, () => visible(shown));
+    send(`first-use-${name}`, await firstOpening(name, () => visible(shown), { open: () => document.querySelector(button).click() }));
     await keys({ key: 'Escape' });
     await until(`${name} closed`, () => !visible(shown));
   }
@@ -230,11 +263,11 @@ async function firstUses() {
   (await until('Continue after the name', next)).click();
   (await until('a template', () => visible('.template-card'))).click();
   const onward = await until('Continue after the template', next);
-  start = performance.now();
-  onward.click();
-  uses['writing-style'] = await paintedAfter(start, 'the writing-style step', () => visible('.writing-style-selector [data-test="style-card"]'));
+  send(
+    'first-use-writing-style',
+    await firstOpening('the writing-style step', () => visible('.writing-style-selector [data-test="style-card"]'), { open: () => onward.click() }),
+  );
   await keys({ key: 'Escape' });
-  return uses;
 }
 
 export async function runSession(order) {
@@ -243,7 +276,7 @@ export async function runSession(order) {
   try {
     // switches between two long pages, there and back
     if (order.parts.includes('switches')) await switches(order.first, order.second, order.switches ?? 1);
-    if (order.parts.includes('first-uses')) send('first-use', await firstUses());
+    if (order.parts.includes('first-uses')) await firstUses();
     if (!order.parts.includes('typing')) {
       send('session-done', {});
       return;
