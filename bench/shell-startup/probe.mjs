@@ -7,7 +7,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
 import { startDefaultStandIns } from '../../e2e/desktop/lib/face-world.mjs';
-import { chromiumAppArgs, median, settledMemoryKiB, sleep, stop, webViewEnv } from './processes.mjs';
+import { chromiumAppArgs, median, settledMemoryKiB, shellEnv, sleep, stop } from './processes.mjs';
 
 const BEACON_PORT = Number(process.env.BENCH_BEACON_PORT ?? 47613);
 // the stand-ins on their default ports, the addresses the release web build knows
@@ -415,12 +415,12 @@ const chromiumRuns = [];
 try {
   for (let i = 0; i < runs; i++) {
     const s = freshHome();
-    shellRuns.push(await once(resolve(shellPath), [], { ...s.env, ...webViewEnv }));
+    shellRuns.push(await once(resolve(shellPath), [], { ...s.env, ...shellEnv }));
     rmSync(s.home, { recursive: true, force: true });
     const c = freshHome();
     chromiumRuns.push(
       SHELL_B
-        ? await once(resolve(SHELL_B), [], { ...c.env, ...webViewEnv })
+        ? await once(resolve(SHELL_B), [], { ...c.env, ...shellEnv })
         : await once('/usr/bin/chromium', chromiumAppArgs(appUrl, join(c.home, 'profile')), c.env),
     );
     rmSync(c.home, { recursive: true, force: true });
