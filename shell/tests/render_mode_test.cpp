@@ -34,7 +34,7 @@ std::string env_or_unset(const char* name) {
     return value != nullptr ? value : "(unset)";
 }
 
-struct CleanRenderingEnv : ::testing::Test {
+struct RenderMode : ::testing::Test {
     void SetUp() override { clear(); }
     void TearDown() override { clear(); }
     static void clear() {
@@ -44,7 +44,7 @@ struct CleanRenderingEnv : ::testing::Test {
     }
 };
 
-TEST_F(CleanRenderingEnv, PaintsOnTheCpuOnlyWhereNoRenderNodeExists) {
+TEST_F(RenderMode, PaintsOnTheCpuOnlyWhereNoRenderNodeExists) {
     struct Case {
         std::vector<std::string> entries;
         bool render_node;
@@ -65,14 +65,14 @@ TEST_F(CleanRenderingEnv, PaintsOnTheCpuOnlyWhereNoRenderNodeExists) {
     }
 }
 
-TEST_F(CleanRenderingEnv, AMissingDeviceFolderMeansNoGpu) {
+TEST_F(RenderMode, AMissingDeviceFolderMeansNoGpu) {
     const fs::path missing = fs::temp_directory_path() / "tolvane-no-such-dri";
     EXPECT_FALSE(has_render_node(missing));
     EXPECT_TRUE(prefer_cpu_rendering_without_gpu(missing));
     EXPECT_EQ(env_or_unset("WEBKIT_DISABLE_COMPOSITING_MODE"), "1");
 }
 
-TEST_F(CleanRenderingEnv, AnyOfTheUsersOwnSettingsLeavesTheDrawingToThem) {
+TEST_F(RenderMode, AnyOfTheUsersOwnSettingsLeavesTheDrawingToThem) {
     const fs::path missing = fs::temp_directory_path() / "tolvane-no-such-dri";
     for (const char* own : rendering_variables) {
         SCOPED_TRACE(own);
