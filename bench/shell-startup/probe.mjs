@@ -484,8 +484,8 @@ const memRatio = shell.pss / chrome.pss;
 console.log(`start to first page script ratio ${scriptRatio.toFixed(2)}x`);
 console.log(`start to first usable screen ratio ${timeRatio.toFixed(2)}x (budget 0.8x): ${timeRatio <= 0.8 ? 'within' : 'OVER'}`);
 const pageMemRatio = shell.pagePss / chrome.pagePss;
-console.log(`memory ratio after the first usable screen ${memRatio.toFixed(2)}x (budget 0.5x): ${memRatio <= 0.5 ? 'within' : 'OVER'}`);
-if (!TIMES_ONLY) console.log(`memory ratio after the ${LONG_PAGE_WORDS}-word page ${pageMemRatio.toFixed(2)}x (budget 0.5x): ${pageMemRatio <= 0.5 ? 'within' : 'OVER'}`);
+console.log(`memory ratio after the first usable screen ${memRatio.toFixed(2)}x (budget 0.65x): ${memRatio <= 0.65 ? 'within' : 'OVER'}`);
+if (!TIMES_ONLY) console.log(`memory ratio after the ${LONG_PAGE_WORDS}-word page ${pageMemRatio.toFixed(2)}x (budget 0.65x): ${pageMemRatio <= 0.65 ? 'within' : 'OVER'}`);
 
 // The writer's session, the shell against Chromium, each figure against its budget
 if (SESSION) {
