@@ -28,6 +28,8 @@ struct DriDir {
 };
 
 const char* const rendering_variables[] = {"GDK_GL", "WEBKIT_DISABLE_COMPOSITING_MODE", "WEBKIT_DISABLE_DMABUF_RENDERER"};
+// what a user sets to have the GL compositor or GPU buffers
+const char* const forcing_variables[] = {"WEBKIT_FORCE_COMPOSITING_MODE", "WEBKIT_FORCE_DMABUF_RENDERER"};
 
 std::string env_or_unset(const char* name) {
     const char* value = std::getenv(name);
@@ -39,6 +41,9 @@ struct RenderMode : ::testing::Test {
     void TearDown() override { clear(); }
     static void clear() {
         for (const char* name : rendering_variables) {
+            unsetenv(name);
+        }
+        for (const char* name : forcing_variables) {
             unsetenv(name);
         }
     }
@@ -82,6 +87,20 @@ TEST_F(RenderMode, AnyOfTheUsersOwnSettingsLeavesTheDrawingToThem) {
         for (const char* name : rendering_variables) {
             EXPECT_EQ(env_or_unset(name), name == own ? "0" : "(unset)") << name;
         }
+    }
+}
+
+TEST_F(RenderMode, AUserWhoForcesTheGlCompositorOrGpuBuffersKeepsIt) {
+    const fs::path missing = fs::temp_directory_path() / "tolvane-no-such-dri";
+    for (const char* own : forcing_variables) {
+        SCOPED_TRACE(own);
+        clear();
+        setenv(own, "1", 1);
+        EXPECT_FALSE(prefer_cpu_rendering_without_gpu(missing));
+        for (const char* name : rendering_variables) {
+            EXPECT_EQ(env_or_unset(name), "(unset)") << name;
+        }
+        EXPECT_EQ(env_or_unset(own), "1");
     }
 }
 

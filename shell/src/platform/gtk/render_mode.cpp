@@ -31,6 +31,10 @@ const std::pair<const char*, const char*> cpu_rendering[] = {
     {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
 };
 
+// The user's own choices that the settings above would contradict: asking for the GL compositor
+// or for GPU buffers leaves the drawing to them as well.
+const char* const users_drawing_choices[] = {"WEBKIT_FORCE_COMPOSITING_MODE", "WEBKIT_FORCE_DMABUF_RENDERER"};
+
 }  // namespace
 
 bool prefer_cpu_rendering_without_gpu(const std::filesystem::path& dri_dir) {
@@ -39,6 +43,11 @@ bool prefer_cpu_rendering_without_gpu(const std::filesystem::path& dri_dir) {
     }
     for (const auto& [name, value] : cpu_rendering) {
         (void)value;
+        if (std::getenv(name) != nullptr) {
+            return false;
+        }
+    }
+    for (const char* name : users_drawing_choices) {
         if (std::getenv(name) != nullptr) {
             return false;
         }
