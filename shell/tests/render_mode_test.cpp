@@ -27,7 +27,8 @@ struct DriDir {
     ~DriDir() { fs::remove_all(path); }
 };
 
-const char* const rendering_variables[] = {"GDK_GL", "WEBKIT_DISABLE_COMPOSITING_MODE", "WEBKIT_DISABLE_DMABUF_RENDERER"};
+const char* const rendering_variables[] = {"GDK_GL", "WEBKIT_DISABLE_COMPOSITING_MODE",
+                                           "WEBKIT_DISABLE_DMABUF_RENDERER"};
 // what a user sets to have the GL compositor or GPU buffers
 const char* const forcing_variables[] = {"WEBKIT_FORCE_COMPOSITING_MODE", "WEBKIT_FORCE_DMABUF_RENDERER"};
 
