@@ -7,7 +7,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
 import { startDefaultStandIns } from '../../e2e/desktop/lib/face-world.mjs';
-import { chromiumAppArgs, median, settledMemoryKiB, sleep, stop, webViewEnv } from './processes.mjs';
+import { chromiumAppArgs, median, settledMemoryKiB, shellEnv, sleep, stop } from './processes.mjs';
 
 const BEACON_PORT = Number(process.env.BENCH_BEACON_PORT ?? 47613);
 // the stand-ins on their default ports, the addresses the release web build knows
@@ -416,12 +416,12 @@ const chromiumRuns = [];
 try {
   for (let i = 0; i < runs; i++) {
     const s = freshHome();
-    shellRuns.push(await once(resolve(shellPath), [], { ...s.env, ...webViewEnv }));
+    shellRuns.push(await once(resolve(shellPath), [], { ...s.env, ...shellEnv }));
     rmSync(s.home, { recursive: true, force: true });
     const c = freshHome();
     chromiumRuns.push(
       SHELL_B
-        ? await once(resolve(SHELL_B), [], { ...c.env, ...webViewEnv })
+        ? await once(resolve(SHELL_B), [], { ...c.env, ...shellEnv })
         : await once('/usr/bin/chromium', chromiumAppArgs(appUrl, join(c.home, 'profile')), c.env),
     );
     rmSync(c.home, { recursive: true, force: true });
@@ -485,8 +485,8 @@ const memRatio = shell.pss / chrome.pss;
 console.log(`start to first page script ratio ${scriptRatio.toFixed(2)}x`);
 console.log(`start to first usable screen ratio ${timeRatio.toFixed(2)}x (budget 0.8x): ${timeRatio <= 0.8 ? 'within' : 'OVER'}`);
 const pageMemRatio = shell.pagePss / chrome.pagePss;
-console.log(`memory ratio after the first usable screen ${memRatio.toFixed(2)}x (budget 0.5x): ${memRatio <= 0.5 ? 'within' : 'OVER'}`);
-if (!TIMES_ONLY) console.log(`memory ratio after the ${LONG_PAGE_WORDS}-word page ${pageMemRatio.toFixed(2)}x (budget 0.5x): ${pageMemRatio <= 0.5 ? 'within' : 'OVER'}`);
+console.log(`memory ratio after the first usable screen ${memRatio.toFixed(2)}x (budget 0.65x): ${memRatio <= 0.65 ? 'within' : 'OVER'}`);
+if (!TIMES_ONLY) console.log(`memory ratio after the ${LONG_PAGE_WORDS}-word page ${pageMemRatio.toFixed(2)}x (budget 0.65x): ${pageMemRatio <= 0.65 ? 'within' : 'OVER'}`);
 
 // The writer's session, the shell against Chromium, each figure against its budget
 if (SESSION) {

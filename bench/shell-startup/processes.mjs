@@ -1,16 +1,24 @@
 // What the start-up benchmarks share: the memory of a process tree and the way Chromium runs.
-import { readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 export const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-// Chromium as an application window without GPU; the web view runs without GL compositing beside it
+// Chromium as an application window without GPU
 export const chromiumAppArgs = (url, profile) => [
   `--app=${url}`, '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   `--user-data-dir=${profile}`, '--window-size=1024,768',
 ];
-export const webViewEnv = process.env.BENCH_SHELL_GPU ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
+// The shell picks how it paints itself (on the CPU where the machine has no GPU render node); the
+// bare web view of the floor is given the same settings there. BENCH_SHELL_GPU=1 makes both
+// composite with GL instead (Mesa's software GL on such a machine), as a user's own setting would.
+const renderNode = existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
+export const shellEnv = process.env.BENCH_SHELL_GPU ? { WEBKIT_DISABLE_COMPOSITING_MODE: '0' } : {};
+export const bareWebViewEnv =
+  process.env.BENCH_SHELL_GPU || renderNode
+    ? {}
+    : { GDK_GL: 'disable', WEBKIT_DISABLE_COMPOSITING_MODE: '1', WEBKIT_DISABLE_DMABUF_RENDERER: '1' };
 
 /** Ends a program started in a process group of its own, with whatever it started. */
 export async function stop(child) {

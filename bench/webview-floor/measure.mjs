@@ -6,7 +6,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
-import { chromiumAppArgs, median, settledMemoryKiB, stop, webViewEnv } from '../shell-startup/processes.mjs';
+import { bareWebViewEnv, chromiumAppArgs, median, settledMemoryKiB, stop } from '../shell-startup/processes.mjs';
 
 const [program, pageDir, runsText] = process.argv.slice(2);
 const runs = Number(runsText);
@@ -60,7 +60,7 @@ const chromium = [];
 for (let i = 0; i < runs; i++) {
   const home = mkdtempSync(join(tmpdir(), 'tolvane-floor-'));
   const env = { HOME: home, XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'), XDG_CONFIG_HOME: join(home, 'config') };
-  bare.push(await once(program, [pageUrl], { ...env, ...webViewEnv }));
+  bare.push(await once(program, [pageUrl], { ...env, ...bareWebViewEnv }));
   chromium.push(await once('/usr/bin/chromium', chromiumAppArgs(pageUrl, join(home, 'profile')), env));
   rmSync(home, { recursive: true, force: true });
 }

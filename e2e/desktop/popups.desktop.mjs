@@ -61,7 +61,16 @@ describe("pop-ups at the caret in the desktop window", () => {
         const caret = window.getSelection().getRangeAt(0).getBoundingClientRect();
         return column.right - caret.right;`);
       if (room < 150) break;
+      const text = () => shell.execute("return document.querySelector('.tiptap').textContent;");
+      const typedInto = await text();
       await xdotool("type", "--delay", 10, "lantern ");
+      // on a loaded machine the keys reach the page late: the caret is measured again once they
+      // are in, or the loop types on and the surplus lands in whatever has the focus next
+      await waitFor("the typed word in the page", async () => {
+        const seen = await text();
+        await sleep(400);
+        return seen !== typedInto && seen === (await text());
+      });
     }
     await sleep(800);
     const seen = await waitFor('the "Quick command..." bubble', () =>

@@ -8,6 +8,7 @@
 #include "app/startup_thread.hpp"
 #include "platform/gtk/gtk_dispatcher.hpp"
 #include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/render_mode.hpp"
 #include "platform/gtk/single_instance.hpp"
 #include "platform/process.hpp"
 #include "services/user_folders.hpp"
@@ -66,6 +67,10 @@ startup_steps default_startup_steps() {
     steps.run_thread = run_on_thread;
     steps.build_context = [] { return build_app_context(); };
     steps.build_and_run = [](app_builder& builder, const app_context& ctx) -> result<void> {
+        // the start-up thread has ended: the environment is still this thread's alone
+        if (platform::gtk::prefer_cpu_rendering_without_gpu()) {
+            std::cerr << "[Render] no GPU render node: the window and its page paint on the CPU\n";
+        }
         if (gtk_init_check(nullptr, nullptr) == FALSE) {
             return fail("the display could not be opened");
         }
