@@ -73,6 +73,18 @@ describe('project file writer', () => {
     files[0].settings!.contextType!.label = 'Y';
     expect(written(writer, record(files), files)).toBe(first);
   });
+
+  it('reuses the text of a clean page with fewer fields than the page before it', () => {
+    // the child's fields begin with all of the parent's
+    const files = pages().reverse();
+    files[0].settings = {};
+    files[0].imageUrl = 'http://x/y.png';
+    files[0].dirty = false;
+    const writer = new ProjectFileWriter();
+    const first = written(writer, record(files), files);
+    files[1].settings!.contextType!.label = 'Y';
+    expect(written(writer, record(files), files)).toBe(first);
+  });
 });
 
 describe('reading a project record', () => {

@@ -125,16 +125,18 @@ interface CachedPage {
   bytes: Uint8Array;
 }
 
-function fieldsOf(page: object): { keys: string[]; values: unknown[] } {
+/** The page's fields; `keys` is `sameKeys` itself when the page has just those keys, so most pages share one list. */
+function fieldsOf(page: object, sameKeys: string[]): { keys: string[]; values: unknown[] } {
   const record = page as Record<string, unknown>;
-  const keys: string[] = [];
+  let keys: string[] | null = null;
   const values: unknown[] = [];
   for (const key in record) {
     if (isRuntimeKey(key)) continue;
-    keys.push(key);
+    if (keys === null && sameKeys[values.length] !== key) keys = sameKeys.slice(0, values.length);
+    keys?.push(key);
     values.push(record[key]);
   }
-  return { keys, values };
+  return { keys: keys ?? (values.length === sameKeys.length ? sameKeys : sameKeys.slice(0, values.length)), values };
 }
 
 /** Whether the page still holds the same values under the same keys, in the same order. */
@@ -214,9 +216,11 @@ export class ProjectFileWriter {
       if (size >= CHUNK_SIZE) flush();
     }
     flush();
+    let keys: string[] = [];
     pages.forEach((page, i) => {
-      const { keys, values } = fieldsOf(page);
-      this.pages.set(page, { keys, values, bytes: out[i] });
+      const fields = fieldsOf(page, keys);
+      keys = fields.keys;
+      this.pages.set(page, { keys, values: fields.values, bytes: out[i] });
     });
     return out;
   }
