@@ -8,12 +8,18 @@ const { JSDOM } = (await import(jsdomModule)) as { JSDOM: new (html: string) => 
 // The sanitiser needs a DOM, as in the browser.
 (globalThis as { window?: unknown }).window = new JSDOM('').window;
 
-const { buildNodeTree, createDocumentNode, flattenNodes, serializeNodes } = await import('../../ui/lib/pageTree');
+const { buildNodeTree, createDocumentNode, flattenNodes, parseNodes, serializeNodes } = await import('../../ui/lib/pageTree');
+const { checkProjectRecord, ProjectFileWriter } = await import('../../ui/lib/projectFile');
 const { renderMarkdown, rewriteMisplacedPageLinks, setupMarkdownRenderer } = await import('../../ui/lib/conversions');
+type ProjectFile = import('../../ui/lib/types').ProjectFile;
+type ProjectRecord = import('../../ui/lib/types').ProjectRecord;
 
 const PAGES = 10_000;
 const MARKDOWN_BYTES = 100 * 1024;
 const RUNS = 7;
+// the tree rounds are interleaved with their JSON rounds; the first ones warm the code up
+const TREE_WARM_UPS = 3;
+const TREE_RUNS = 15;
 // Budgets: tree work within this factor of the JSON round trip; Markdown to HTML in this many ms.
 // Sanitising is printed apart: here it runs on jsdom, many times slower than a browser's DOM.
 const TREE_FACTOR_BUDGET = 2;
@@ -34,6 +40,43 @@ function time(run: () => void): number {
   return median(samples);
 }
 
+// run.sh starts node with --expose-gc
+const collectGarbage = (globalThis as { gc?: () => void }).gc ?? (() => {});
+
+interface Turns {
+  /** Wall-clock milliseconds of each run. */
+  wall: Record<string, number[]>;
+  /** Milliseconds of processor time of each run (all of the process's threads, the collector's too). */
+  cpu: Record<string, number[]>;
+}
+
+/**
+ * Times of each run, taken in turns (the order rotating each round) so that a load on the machine
+ * falls on all of them. On a shared machine the wall clock also counts the time other processes
+ * held the core; the processor time does not. Each run starts on a collected heap, so that it does
+ * not pay for the garbage of the run before it.
+ */
+function timeInTurns(runs: Record<string, () => void>): Turns {
+  const names = Object.keys(runs);
+  const turns: Turns = { wall: {}, cpu: {} };
+  for (const name of names) [turns.wall[name], turns.cpu[name]] = [[], []];
+  for (let round = 0; round < TREE_WARM_UPS + TREE_RUNS; round++) {
+    for (let i = 0; i < names.length; i++) {
+      const name = names[(round + i) % names.length];
+      collectGarbage();
+      const cpu = process.cpuUsage();
+      const start = performance.now();
+      runs[name]();
+      const wall = performance.now() - start;
+      const used = process.cpuUsage(cpu);
+      if (round < TREE_WARM_UPS) continue;
+      turns.wall[name].push(wall);
+      turns.cpu[name].push((used.user + used.system) / 1000);
+    }
+  }
+  return turns;
+}
+
 // A seeded pseudo-random tree: each page hangs below an earlier page or at the root.
 let seed = 42;
 const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
@@ -45,14 +88,36 @@ const flat = Array.from({ length: PAGES }, (_, i) => {
   page.id = `id-${i}`;
   return page;
 });
-const flatText = JSON.stringify(flat, (k, v) => (k === 'children' ? undefined : v));
-
-const treeMs = time(() => {
-  const roots = buildNodeTree(JSON.parse(flatText));
-  serializeNodes(flattenNodes(roots));
+const projectRecord = (files: ProjectFile[]): ProjectRecord => ({
+  projectName: 'Bench',
+  projectId: 'bench-1',
+  data: { etag: 'e1', projectId: 'bench-1', projectName: 'Bench', projectSettings: { syncToCloud: false }, projectType: 'story', files, variables: [{ title: 'WritingStyle', value: 'Plain.' }] },
+  userSettings: { etag: 'e2', prompts: [] } as unknown as ProjectRecord['userSettings'],
 });
-const jsonTreeMs = time(() => {
-  JSON.stringify(JSON.parse(flatText), null, 2);
+// the project file as the app writes it: pages in the tree's pre-order
+const fileText = serializeNodes(projectRecord(flattenNodes(buildNodeTree(JSON.parse(JSON.stringify(flat, (k, v) => (k === 'children' ? undefined : v)))))));
+
+/** Opening the file as the app does: parse, check the record, rebuild the tree. */
+function load(): ProjectFile[] {
+  const record = checkProjectRecord(parseNodes(fileText));
+  return buildNodeTree((record.data.files ?? []) as ProjectFile[]);
+}
+/** The first save after opening: no page's bytes are kept yet, so every page is written. */
+const saveToFile = (roots: ProjectFile[]) => new ProjectFileWriter().serialize(projectRecord([]), flattenNodes(roots));
+/** The body of a project upload to the cloud. */
+const uploadBody = (roots: ProjectFile[]) => serializeNodes(projectRecord(flattenNodes(roots)));
+
+// what is timed must give the file back unchanged
+const decoded = new TextDecoder().decode(saveToFile(load()));
+if (decoded !== fileText || uploadBody(load()) !== fileText) {
+  console.log('the saved project differs from the file it was opened from');
+  process.exit(1);
+}
+
+const tree = timeInTurns({
+  file: () => void saveToFile(load()),
+  cloud: () => void uploadBody(load()),
+  json: () => void JSON.stringify(JSON.parse(fileText), null, 2),
 });
 
 const block = [
@@ -81,13 +146,27 @@ const jsonMarkdownMs = time(() => {
   JSON.stringify(JSON.parse(markdownText));
 });
 
-const treeFactor = treeMs / jsonTreeMs;
-console.log(`buildNodeTree + serializeNodes, ${PAGES} pages: ${treeMs.toFixed(1)} ms`);
-console.log(`  JSON.parse + JSON.stringify of the same list: ${jsonTreeMs.toFixed(1)} ms (factor ${treeFactor.toFixed(2)}, budget ${TREE_FACTOR_BUDGET})`);
+const kb = (new TextEncoder().encode(fileText).length / 1024).toFixed(0);
+const treeFactors: number[] = [];
+console.log(`project of ${PAGES} pages, file ${kb} KB; medians of ${TREE_RUNS} interleaved runs after ${TREE_WARM_UPS} warm-ups`);
+for (const [name, what] of [
+  ['file', 'open (parse, check, build the tree) + first save to the file (every page, UTF-8)'],
+  ['cloud', 'open + upload body (serializeNodes of the record)'],
+] as const) {
+  const factor = median(tree.cpu[name]) / median(tree.cpu.json);
+  treeFactors.push(factor);
+  // the spread: each round's time against the JSON round trip of the same round
+  const rounds = tree.cpu[name].map((t, i) => t / tree.cpu.json[i]).sort((a, b) => a - b);
+  console.log(`${what}: ${median(tree.cpu[name]).toFixed(1)} ms processor time, ${median(tree.wall[name]).toFixed(1)} ms wall clock`);
+  console.log(
+    `  factor ${factor.toFixed(2)} (rounds ${rounds[0].toFixed(2)}–${rounds[rounds.length - 1].toFixed(2)}; wall clock ${(median(tree.wall[name]) / median(tree.wall.json)).toFixed(2)}), budget ${TREE_FACTOR_BUDGET}`,
+  );
+}
+console.log(`  JSON.parse + JSON.stringify of the same file: ${median(tree.cpu.json).toFixed(1)} ms processor time, ${median(tree.wall.json).toFixed(1)} ms wall clock`);
 console.log(`renderMarkdown, ${MARKDOWN_BYTES / 1024} KB, Markdown to HTML: ${markdownMs.toFixed(1)} ms (budget ${MARKDOWN_MS_BUDGET} ms)`);
 console.log(`  with sanitising on jsdom: ${withSanitisingMs.toFixed(1)} ms`);
 console.log(`  JSON.parse + JSON.stringify of the same text: ${jsonMarkdownMs.toFixed(2)} ms`);
 
-const over = treeFactor > TREE_FACTOR_BUDGET || markdownMs > MARKDOWN_MS_BUDGET;
+const over = treeFactors.some((factor) => factor > TREE_FACTOR_BUDGET) || markdownMs > MARKDOWN_MS_BUDGET;
 if (over) console.log('over budget');
 process.exit(over ? 1 : 0);

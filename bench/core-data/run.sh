@@ -2,4 +2,5 @@
 # Core data: page tree rebuild and serialisation, Markdown rendering.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-npx tsx bench/core-data/bench.ts
+# a collection before each timed run keeps one run's garbage out of the next one's time
+npx tsx --expose-gc bench/core-data/bench.ts

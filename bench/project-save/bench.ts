@@ -102,7 +102,6 @@ async function main() {
     },
     cleanupOldDeletedFiles: ops.cleanupOldDeletedFiles,
     ensureTrashBinExists: ops.ensureTrashBinExists,
-    initialiseParents: read.initialiseParents,
     getDirtyFiles: read.getDirtyFiles,
     getFile: read.getFile,
   });

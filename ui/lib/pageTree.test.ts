@@ -107,6 +107,12 @@ describe('buildNodeTree', () => {
       ['Echo'],
     ],
     [
+      'a rescued page takes its place by order among the pages already in the trash bin',
+      [{ id: TRASH_BIN_ID, order: 99999 }, { id: 'old', parentId: TRASH_BIN_ID, order: 5 }, { id: 'Echo', parentId: 'gone', order: 1 }],
+      `${TRASH_BIN_ID}(Echo, old)`,
+      ['Echo'],
+    ],
+    [
       'a page that names itself as parent is rescued, no endless loop',
       [{ id: 'root' }, { id: 'self', parentId: 'self' }],
       `root, ${TRASH_BIN_ID}(self)`,
@@ -144,6 +150,20 @@ describe('buildNodeTree', () => {
     vi.restoreAllMocks();
   });
 
+  it('links each page to its parent: the roots and a new trash bin to none, a rescued page to the bin', () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const list = records([{ id: 'a' }, { id: 'b', parentId: 'a' }, { id: 'c', parentId: 'b' }, { id: 'lost', parentId: 'gone' }, { id: 'x', parentId: 'x' }]);
+    const tree = buildNodeTree(list);
+    const byId = (id: string) => flattenNodes(tree).find((p) => p.id === id)!;
+    expect(tree.map((p) => p.id)).toEqual(['a', TRASH_BIN_ID]);
+    expect(tree.map((p) => p.parent)).toEqual([null, null]);
+    expect(byId('b').parent).toBe(byId('a'));
+    expect(byId('c').parent).toBe(byId('b'));
+    expect(byId('lost').parent).toBe(tree[1]);
+    expect(byId('x').parent).toBe(tree[1]);
+    vi.restoreAllMocks();
+  });
+
   it('stays linear on a deep chain', () => {
     const n = 20000;
     const list = records(Array.from({ length: n }, (_, i) => ({ id: `p${i}`, parentId: i ? `p${i - 1}` : null })));
@@ -154,6 +174,50 @@ describe('buildNodeTree', () => {
 });
 
 describe('serializeNodes and parseNodes', () => {
+  // what the text must be: JSON.stringify with the runtime keys dropped by a replacer
+  const expected = (value: unknown) =>
+    JSON.stringify(value, (key: string, v: unknown) => (['parent', 'children', 'dirty'].includes(key) ? undefined : v), 2);
+  class Tagged {
+    children = ['dropped'];
+    kept = 1;
+  }
+  class Stamp {
+    children = 1;
+    toJSON() {
+      return 'stamp';
+    }
+  }
+  const page = () => ({ ...createDocumentNode('P'), dirty: true, parent: null });
+  it.each<[string, () => unknown]>([
+    ['pages with runtime keys in nested records and lists', () => ({ files: [page(), { settings: { children: 1, list: [{ dirty: 1, keep: [] }] } }] })],
+    ['a date', () => ({ at: new Date(0), children: 1 })],
+    ['a record with a toJSON of its own', () => ({ own: { toJSON: () => ({ children: 1, keep: 2 }) }, children: 1 })],
+    ['a class instance', () => ({ page: page(), tagged: new Tagged() })],
+    ['a class instance with a JSON form', () => ({ stamp: new Stamp(), children: 1 })],
+    ['a "__proto__" key read from a file', () => JSON.parse('{"__proto__": {"children": 1, "keep": 2}, "dirty": true}')],
+    ['holes, undefined, functions and symbols', () => ({ list: [1, , undefined, () => 1, Symbol('s')], skip: undefined, run: () => 1 })],
+    ['a nesting deeper than any project', () => Array.from({ length: 100 }).reduce<unknown>((inner) => ({ inner, children: [] }), { leaf: 'x' })],
+    ['primitives at the top', () => 'text "quoted"'],
+  ])('writes %s as JSON.stringify with those keys dropped would', (_name, make) => {
+    const value = make();
+    const text = expected(value);
+    expect(serializeNodes(value)).toBe(text);
+  });
+
+  it('leaves the value it writes as it was', () => {
+    const value = { files: [page()], settings: { nested: { dirty: 1 } } };
+    const before = JSON.stringify(value);
+    serializeNodes(value);
+    expect(JSON.stringify(value)).toBe(before);
+    expect(value.files[0].children).toEqual([]);
+  });
+
+  it('still refuses a cycle that no runtime key breaks', () => {
+    const value: Record<string, unknown> = { children: [] };
+    value.self = { back: value };
+    expect(() => serializeNodes(value)).toThrow(TypeError);
+  });
+
   it('drops parent, children and dirty at every depth with a two-space indent', () => {
     const page = { ...createDocumentNode('A'), dirty: true };
     const child = { ...createDocumentNode('B'), parent: page };

@@ -71,8 +71,16 @@ export function flattenNodes(list: ProjectFile[] | null | undefined): ProjectFil
   return out;
 }
 
+const byOrder = (a: ProjectFile, b: ProjectFile) => (a.order ?? 0) - (b.order ?? 0);
+
 function sortByOrder(list: ProjectFile[]): void {
-  list.sort((a, b) => (a.order ?? 0) - (b.order ?? 0));
+  // a saved project comes in order: a list without a descent is what the sort would leave as it is
+  for (let i = 1; i < list.length; i++) {
+    if (byOrder(list[i], list[i - 1]) < 0) {
+      list.sort(byOrder);
+      return;
+    }
+  }
 }
 
 /** Marked unsaved, so the rescue is stored with its date and the next load does not rescue it again. */
@@ -81,14 +89,15 @@ function moveToTrash(page: ProjectFile, bin: ProjectFile, now: number): void {
   page.parentId = bin.id;
   page.deletedAt ??= now;
   page.dirty = true;
+  page.parent = bin;
   bin.children.push(page);
 }
 
 /**
- * Rebuilds the tree from a flat record list in linear time. Records whose parent
- * cannot be found, and records caught in a parent cycle, are put in the trash bin
- * (made when the list has none) instead of being dropped: the next save would
- * otherwise erase them for good. Parent links are not set here.
+ * Rebuilds the tree from a flat record list in linear time, with the parent links (null at the
+ * roots). Records whose parent cannot be found, and records caught in a parent cycle, are put in
+ * the trash bin (made when the list has none) instead of being dropped: the next save would
+ * otherwise erase them for good.
  */
 export function buildNodeTree(records: ProjectFile[]): ProjectFile[] {
   const byId = new Map<string, ProjectFile>();
@@ -111,13 +120,15 @@ export function buildNodeTree(records: ProjectFile[]): ProjectFile[] {
 
   // Each record hangs below one parent, so a walk from the roots and orphans meets each at most
   // once; whatever it does not meet is part of a parent cycle (or hangs below one).
-  if (countReached(roots) + countReached(orphans) < records.length) cutCycles(records, roots, orphans, byId);
+  const reached = sortAndLink(roots) + sortAndLink(orphans);
+  if (reached < records.length) sortAndLink(cutCycles(records, roots, orphans, byId));
 
   if (orphans.length > 0) {
     let bin = roots.find((page) => page.id === TRASH_BIN_ID);
     if (!bin) {
       bin = createTrashBinNode();
       bin.dirty = true;
+      bin.parent = null;
       roots.push(bin);
     }
     const now = Date.now();
@@ -126,37 +137,47 @@ export function buildNodeTree(records: ProjectFile[]): ProjectFile[] {
       console.warn('[FileStore] Page without a reachable parent moved to the trash bin:', orphan.id, orphan.title);
       moveToTrash(orphan, bin, now);
     }
+    // sorted stably as one list: the bin's own pages were in order, the rescued ones follow them
+    sortByOrder(bin.children);
   }
-
-  // the cycles are cut: a forest now, so the walk needs no record of what it saw
   sortByOrder(roots);
-  const stack = [...roots];
-  while (stack.length) {
-    const page = stack.pop()!;
-    if (page.children.length > 1) sortByOrder(page.children);
-    for (const child of page.children) stack.push(child);
-  }
   return roots;
 }
 
-function countReached(starts: ProjectFile[]): number {
+/**
+ * Links the pages below the starts to their parents and sorts their children (the starts get a
+ * null parent); answers how many pages it met. A walk through a forest: each page is met once.
+ */
+function sortAndLink(starts: ProjectFile[]): number {
   let count = 0;
-  const stack = [...starts];
+  const stack: ProjectFile[] = [];
+  for (const page of starts) {
+    page.parent = null;
+    stack.push(page);
+  }
   while (stack.length) {
-    const next = stack.pop()!;
+    const page = stack.pop()!;
     count++;
-    for (const child of next.children) stack.push(child);
+    const children = page.children;
+    if (children.length > 1) sortByOrder(children);
+    for (const child of children) {
+      child.parent = page;
+      stack.push(child);
+    }
   }
   return count;
 }
 
-/** Takes each record caught in a parent cycle out of its parent's children and makes it an orphan. */
+/**
+ * Takes each record caught in a parent cycle out of its parent's children and makes it an orphan;
+ * answers the records it took out.
+ */
 function cutCycles(
   records: ProjectFile[],
   roots: ProjectFile[],
   orphans: ProjectFile[],
   byId: Map<string, ProjectFile>,
-): void {
+): ProjectFile[] {
   const reached = new Set<ProjectFile>();
   const markReached = (page: ProjectFile) => {
     const stack = [page];
@@ -169,13 +190,16 @@ function cutCycles(
   };
   for (const root of roots) markReached(root);
   for (const orphan of orphans) markReached(orphan);
+  const cut: ProjectFile[] = [];
   for (const record of records) {
     if (reached.has(record)) continue;
     const parent = byId.get(record.parentId!)!;
     parent.children.splice(parent.children.indexOf(record), 1);
-    orphans.push(record);
+    cut.push(record);
     markReached(record);
   }
+  for (const record of cut) orphans.push(record);
+  return cut;
 }
 
 export function parseNodes(text: string): unknown {
@@ -184,10 +208,75 @@ export function parseNodes(text: string): unknown {
 
 /** JSON with two-space indent, leaving out "parent", "children" and "dirty" at every depth. */
 export function serializeNodes(value: unknown): string {
-  return JSON.stringify(value, dropRuntimeKeys, 2);
+  const plain = withoutRuntimeKeys(value);
+  // a replacer is called back for every key of the project: it is left for what is not plain data
+  return plain === NOT_PLAIN ? JSON.stringify(value, dropRuntimeKeys, 2) : JSON.stringify(plain, null, 2);
 }
 
 function dropRuntimeKeys(key: string, value: unknown): unknown {
-  // called for every key of the project: plain comparisons cost less than a set lookup
-  return key === 'children' || key === 'parent' || key === 'dirty' ? undefined : value;
+  return isRuntimeKey(key) ? undefined : value;
+}
+
+export const isRuntimeKey = (key: string) => key === 'children' || key === 'parent' || key === 'dirty';
+
+/** What withoutRuntimeKeys answers for a value that is not plain data. */
+export const NOT_PLAIN: unique symbol = Symbol('not plain data');
+// deeper than any project; a value this deep (or a cycle) is left to JSON.stringify itself
+const PLAIN_DEPTH = 64;
+
+/**
+ * The value as JSON.stringify with the runtime keys dropped would see it, for JSON.stringify
+ * without a replacer: the value itself when it holds no runtime key at any depth, else a copy
+ * without them that shares the parts that hold none. NOT_PLAIN when it holds anything but
+ * primitives, lists and plain records (a value with a JSON form of its own, a class instance).
+ */
+export function withoutRuntimeKeys(value: unknown, depth = 0): unknown {
+  if (typeof value !== 'object' || value === null) return value;
+  if (depth > PLAIN_DEPTH) return NOT_PLAIN;
+  if (Array.isArray(value)) {
+    let copy: unknown[] | null = null;
+    for (let i = 0; i < value.length; i++) {
+      const item: unknown = value[i];
+      const kept = withoutRuntimeKeys(item, depth + 1);
+      if (kept === NOT_PLAIN) return NOT_PLAIN;
+      if (kept !== item && copy === null) copy = copyOf(value, i);
+      if (copy !== null) copy.push(kept);
+    }
+    return copy ?? value;
+  }
+  const prototype: unknown = Object.getPrototypeOf(value);
+  if (prototype !== Object.prototype && prototype !== null) return NOT_PLAIN;
+  const record = value as Record<string, unknown>;
+  let copy: Record<string, unknown> | null = null;
+  // for-in lists no key of the prototype here (plain records only) and makes no key list
+  for (const key in record) {
+    // a toJSON of its own changes what is written; "__proto__" cannot be copied by assignment
+    if (key === 'toJSON' || key === '__proto__') return NOT_PLAIN;
+    if (isRuntimeKey(key)) {
+      copy ??= copyBefore(record, key);
+      continue;
+    }
+    const item = record[key];
+    const kept = withoutRuntimeKeys(item, depth + 1);
+    if (kept === NOT_PLAIN) return NOT_PLAIN;
+    if (kept !== item) copy ??= copyBefore(record, key);
+    if (copy !== null) copy[key] = kept;
+  }
+  return copy ?? value;
+}
+
+function copyOf(list: unknown[], count: number): unknown[] {
+  const copy: unknown[] = [];
+  for (let i = 0; i < count; i++) copy.push(list[i]);
+  return copy;
+}
+
+/** The fields before the key, which hold no runtime key: nothing was copied before it. */
+function copyBefore(record: Record<string, unknown>, stop: string): Record<string, unknown> {
+  const copy: Record<string, unknown> = {};
+  for (const key in record) {
+    if (key === stop) break;
+    copy[key] = record[key];
+  }
+  return copy;
 }

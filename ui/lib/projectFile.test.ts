@@ -43,6 +43,27 @@ describe('project file writer', () => {
     expect(written(writer, record(files), files)).toBe(serializeNodes(record(files)));
   });
 
+  // pages written in more than one piece of work and more than one buffer must still join into the same text
+  const many = (count: number, content: (i: number) => string) =>
+    Array.from({ length: count }, (_, i) => ({ id: `p${i}`, title: `Page ${i}`, content: content(i), parentId: null, dirty: i % 2 === 0, children: [] }) as unknown as ProjectFile);
+  it.each<[string, () => ProjectFile[]]>([
+    ['many small pages', () => many(300, (i) => `<p>${i}</p>`)],
+    ['long pages in letters of two, three and four bytes', () => many(12, (i) => `${i} é—😀`.repeat(12000))],
+    ['text that looks like the start and end of a page', () => many(3, () => '\n      {\n      },\n    ]')],
+    ['a page with a value of its own JSON form among plain ones', () => {
+      const files = many(5, (i) => `<p>${i}</p>`);
+      (files[2] as unknown as { savedAt: Date }).savedAt = new Date(0);
+      return files;
+    }],
+  ])('writes %s as serializeNodes does', (_name, make) => {
+    const files = make();
+    const writer = new ProjectFileWriter();
+    expect(written(writer, record(files), files)).toBe(serializeNodes(record(files)));
+    files[1].content = 'changed';
+    files[1].dirty = true;
+    expect(written(writer, record(files), files)).toBe(serializeNodes(record(files)));
+  });
+
   it('reuses the text of a clean page that was not touched', () => {
     const files = pages();
     files[1].dirty = false;
@@ -50,6 +71,18 @@ describe('project file writer', () => {
     const first = written(writer, record(files), files);
     // an in-place change of a nested record without marking the page is not seen (pages are marked on every change)
     files[0].settings!.contextType!.label = 'Y';
+    expect(written(writer, record(files), files)).toBe(first);
+  });
+
+  it('reuses the text of a clean page with fewer fields than the page before it', () => {
+    // the child's fields begin with all of the parent's
+    const files = pages().reverse();
+    files[0].settings = {};
+    files[0].imageUrl = 'http://x/y.png';
+    files[0].dirty = false;
+    const writer = new ProjectFileWriter();
+    const first = written(writer, record(files), files);
+    files[1].settings!.contextType!.label = 'Y';
     expect(written(writer, record(files), files)).toBe(first);
   });
 });

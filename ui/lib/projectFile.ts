@@ -1,6 +1,7 @@
 // The stored forms of a project: `ProjectData` and `ProjectRecord` (the local ".tolva" file),
 // built in their fixed key order, and the check of a record read from outside.
 import type { ProjectData, ProjectFile, ProjectRecord, ProjectSettings, ProjectVariable, UserProjectSettings } from './types';
+import { isRuntimeKey, NOT_PLAIN, serializeNodes, withoutRuntimeKeys } from './pageTree';
 
 export const PROJECT_FILE_FILTER = { name: 'Tolvane Project File', extensions: ['tolva'] };
 
@@ -103,8 +104,15 @@ export function proposedProjectFilePath(projectName: string | null | undefined, 
 // and copies the kept bytes of the others, so its cost follows the change, not the project.
 
 const PAGE_INDENT = '      '; // pages are elements of record.data.files: three levels deep
-const isRuntimeKey = (key: string) => key === 'parent' || key === 'children' || key === 'dirty';
-const dropRuntimeKeys = (key: string, value: unknown) => (isRuntimeKey(key) ? undefined : value);
+// pages in a list three levels down are written with the file's indent; each begins on a line of
+// its own with PAGE_INDENT and "{" (its own lines are indented deeper, no JSON string holds a line
+// break), and the list ends with PAGES_END
+const PAGE_START = '\n' + PAGE_INDENT + '{';
+const PAGES_END = '\n    ]\n  ]\n]';
+// pages are written in chunks of about this many UTF-16 units; a page's size is guessed from its
+// text and a share for its other fields
+const CHUNK_SIZE = 32 * 1024;
+const PAGE_SIZE_GUESS = 512;
 const utf8 = new TextEncoder();
 const OPEN_LIST = utf8.encode('[\n');
 const BETWEEN_PAGES = utf8.encode(',\n');
@@ -117,10 +125,18 @@ interface CachedPage {
   bytes: Uint8Array;
 }
 
-function fieldsOf(page: object): { keys: string[]; values: unknown[] } {
-  const keys = Object.keys(page).filter((key) => !isRuntimeKey(key));
+/** The page's fields; `keys` is `sameKeys` itself when the page has just those keys, so most pages share one list. */
+function fieldsOf(page: object, sameKeys: string[]): { keys: string[]; values: unknown[] } {
   const record = page as Record<string, unknown>;
-  return { keys, values: keys.map((key) => record[key]) };
+  let keys: string[] | null = null;
+  const values: unknown[] = [];
+  for (const key in record) {
+    if (isRuntimeKey(key)) continue;
+    if (keys === null && sameKeys[values.length] !== key) keys = sameKeys.slice(0, values.length);
+    keys?.push(key);
+    values.push(record[key]);
+  }
+  return { keys: keys ?? (values.length === sameKeys.length ? sameKeys : sameKeys.slice(0, values.length)), values };
 }
 
 /** Whether the page still holds the same values under the same keys, in the same order. */
@@ -161,14 +177,52 @@ export class ProjectFileWriter {
   private length = 0;
   private parts: Uint8Array[] = [];
 
-  private pageBytes(page: ProjectFile): Uint8Array {
+  private isKept(page: ProjectFile): boolean {
     const cached = this.pages.get(page);
-    if (cached && !page.dirty && unchanged(cached, page)) return cached.bytes;
-    const { keys, values } = fieldsOf(page);
-    const text = PAGE_INDENT + JSON.stringify(page, dropRuntimeKeys, 2).split('\n').join('\n' + PAGE_INDENT);
-    const bytes = utf8.encode(text);
-    this.pages.set(page, { keys, values, bytes });
-    return bytes;
+    return cached !== undefined && !page.dirty && unchanged(cached, page);
+  }
+
+  /**
+   * The bytes of pages that changed since the last save (all of them at the first), encoded into
+   * shared buffers. JSON.stringify runs on a few pages at a time: a call per page costs more than
+   * a small page, and the long text of one call for many pages costs more to copy out than to make.
+   */
+  private writePages(pages: ProjectFile[]): Uint8Array[] {
+    const guess = (page: ProjectFile) => PAGE_SIZE_GUESS + (typeof page.content === 'string' ? page.content.length : 0);
+    const bytes = new PageBytes(pages.reduce((sum, page) => sum + guess(page), 0));
+    const out: Uint8Array[] = [];
+    const alone = (page: ProjectFile) => out.push(bytes.encode(PAGE_INDENT + serializeNodes(page).split('\n').join('\n' + PAGE_INDENT)));
+    let chunk: ProjectFile[] = [];
+    let plain: unknown[] = [];
+    let size = 0;
+    // each chunk's text is encoded at once, so that no long text outlives its chunk
+    const flush = () => {
+      if (chunk.length === 0) return;
+      const split = splitPages(JSON.stringify([[plain]], null, 2), chunk.length);
+      if (split) for (const text of split) out.push(bytes.encode(text));
+      else chunk.forEach(alone);
+      [chunk, plain, size] = [[], [], 0];
+    };
+    for (const page of pages) {
+      const form = withoutRuntimeKeys(page);
+      if (form === NOT_PLAIN) {
+        flush();
+        alone(page);
+        continue;
+      }
+      chunk.push(page);
+      plain.push(form);
+      size += guess(page);
+      if (size >= CHUNK_SIZE) flush();
+    }
+    flush();
+    let keys: string[] = [];
+    pages.forEach((page, i) => {
+      const fields = fieldsOf(page, keys);
+      keys = fields.keys;
+      this.pages.set(page, { keys, values: fields.values, bytes: out[i] });
+    });
+    return out;
   }
 
   /**
@@ -178,15 +232,18 @@ export class ProjectFileWriter {
    */
   serialize(record: ProjectRecord, pages: ProjectFile[]): Uint8Array<ArrayBuffer> {
     const shell = { ...record, data: { ...record.data, files: this.marker } };
-    const text = JSON.stringify(shell, dropRuntimeKeys, 2);
+    const text = serializeNodes(shell);
     const at = text.indexOf(`"${this.marker}"`);
+    const stale = pages.filter((page) => !this.isKept(page));
+    const written = stale.length > 0 ? this.writePages(stale) : [];
+    let next = 0;
     const parts: Uint8Array[] = [this.head.of(text.slice(0, at))];
     if (pages.length === 0) parts.push(EMPTY_LIST);
     else {
       parts.push(OPEN_LIST);
       pages.forEach((page, index) => {
         if (index > 0) parts.push(BETWEEN_PAGES);
-        parts.push(this.pageBytes(page));
+        parts.push(next < stale.length && stale[next] === page ? written[next++] : this.pages.get(page)!.bytes);
       });
       parts.push(CLOSE_LIST);
     }
@@ -242,5 +299,40 @@ export class ProjectFileWriter {
     this.start = start;
     this.length = length;
     this.parts = parts;
+  }
+}
+
+/** The text of each page of a list three levels down; null when the text is not such a list of `count` pages. */
+function splitPages(text: string, count: number): string[] | null {
+  const starts: number[] = [];
+  for (let at = text.indexOf(PAGE_START); at >= 0; at = text.indexOf(PAGE_START, at + PAGE_START.length)) starts.push(at + 1);
+  if (starts.length !== count || !text.endsWith(PAGES_END)) return null;
+  // pages are separated by ",\n"
+  return starts.map((start, i) => text.slice(start, i + 1 < count ? starts[i + 1] - 2 : text.length - PAGES_END.length));
+}
+
+/**
+ * Encodes texts one after the other into shared buffers; each answer is a view that stays valid
+ * (and keeps its buffer: buffers are sized by what is still to come, not by a fixed block).
+ */
+class PageBytes {
+  private buffer = new Uint8Array(0);
+  private used = 0;
+
+  /** `expected`: about how many UTF-16 units all texts take together. */
+  constructor(private expected: number) {}
+
+  encode(text: string): Uint8Array {
+    let { read, written } = utf8.encodeInto(text, this.buffer.subarray(this.used));
+    if (read < text.length) {
+      // out of room: room for what is still expected, and for this text at the most a UTF-16 unit can take
+      this.buffer = new Uint8Array(Math.max(3 * text.length, this.expected + (this.expected >> 2)));
+      this.used = 0;
+      ({ read, written } = utf8.encodeInto(text, this.buffer));
+    }
+    this.expected = Math.max(0, this.expected - text.length);
+    const bytes = this.buffer.subarray(this.used, this.used + written);
+    this.used += written;
+    return bytes;
   }
 }

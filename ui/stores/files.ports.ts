@@ -8,7 +8,7 @@ import type { TreeOperationPorts } from './files/operations';
 import type { CloudPorts } from './files/cloud';
 
 /** What the lifecycle's ports are built around: the store's own reads and tree operations. */
-export type LifecycleReads = Pick<LifecyclePorts, 'cleanupOldDeletedFiles' | 'ensureTrashBinExists' | 'initialiseParents' | 'getDirtyFiles' | 'getFile'>;
+export type LifecycleReads = Pick<LifecyclePorts, 'cleanupOldDeletedFiles' | 'ensureTrashBinExists' | 'getDirtyFiles' | 'getFile'>;
 
 /** What the cloud synchronisation's ports are built around. */
 export interface CloudReads {

@@ -35,7 +35,6 @@ export const useFilesStore = defineStore('files', () => {
     ...ports.lifecycle({
       cleanupOldDeletedFiles: operations.cleanupOldDeletedFiles,
       ensureTrashBinExists: operations.ensureTrashBinExists,
-      initialiseParents: read.initialiseParents,
       getDirtyFiles: read.getDirtyFiles,
       getFile: read.getFile,
     }),

@@ -88,7 +88,6 @@ function fixture(options: { desktop?: boolean; holdWrites?: boolean; settingsFai
     },
     cleanupOldDeletedFiles: ops.cleanupOldDeletedFiles,
     ensureTrashBinExists: ops.ensureTrashBinExists,
-    initialiseParents: read.initialiseParents,
     getDirtyFiles: read.getDirtyFiles,
     getFile: read.getFile,
   };

@@ -68,7 +68,6 @@ export interface LifecyclePorts {
   /** Pieces owned by other parts of the application; absent ones are skipped. */
   cleanupOldDeletedFiles(): Promise<void>;
   ensureTrashBinExists(): ProjectFile;
-  initialiseParents(list: ProjectFile[], parent: ProjectFile | null): void;
   getDirtyFiles(): ProjectFile[];
   getFile(id: string): ProjectFile | null | undefined;
   hub?: { connect(projectId: string): unknown; disconnect(projectId: string): unknown };
@@ -230,8 +229,8 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       state.loadedUserSettings = !!record.userSettings;
       if (!record.userSettings) ports.notify('negative', 'User Settings load problem. Please restart the application.');
 
+      // the tree comes linked: a walk through the reactive one to set the parents costs tens of milliseconds in a large project
       state.files.splice(0, state.files.length, ...roots);
-      ports.initialiseParents(state.files, null);
       if (variables) state.variables = variables;
       if (template) {
         for (const type of template.contextTypes) ports.prompts.addContextType(type.label, type.color);
