@@ -22,6 +22,7 @@ import { AgentDecoration } from './extensions/agentDecoration';
 import { KeptSelection } from './extensions/keptSelection';
 import { PageOpening } from './extensions/pageOpening';
 import { CaretBlock } from './extensions/caretBlock';
+import { EveryBlockLaidOut } from './extensions/everyBlockLaidOut';
 
 const SAFE_LINK = /^(https?:|mailto:|tel:)/i;
 
@@ -71,6 +72,7 @@ export function createEditorExtensions(
     KeptSelection,
     PageOpening.configure({ opening }),
     CaretBlock,
+    EveryBlockLaidOut,
     Blockquote.configure({ HTMLAttributes: { class: 'user-message' } }),
   ];
 }
