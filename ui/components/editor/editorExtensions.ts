@@ -22,7 +22,6 @@ import { AgentDecoration } from './extensions/agentDecoration';
 import { KeptSelection } from './extensions/keptSelection';
 import { PageOpening } from './extensions/pageOpening';
 import { CaretBlock } from './extensions/caretBlock';
-import { EveryBlockLaidOut } from './extensions/everyBlockLaidOut';
 
 const SAFE_LINK = /^(https?:|mailto:|tel:)/i;
 
@@ -72,7 +71,6 @@ export function createEditorExtensions(
     KeptSelection,
     PageOpening.configure({ opening }),
     CaretBlock,
-    EveryBlockLaidOut,
     Blockquote.configure({ HTMLAttributes: { class: 'user-message' } }),
   ];
 }
