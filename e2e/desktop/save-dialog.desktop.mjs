@@ -9,7 +9,6 @@ import { makeHome, startShell, waitFor } from "./lib/shell-session.mjs";
 import {
   acceptGtkDialog,
   answerGtkDialog,
-  clickButton,
   clickXPath,
   createProject,
   startDefaultStandIns,
@@ -32,7 +31,13 @@ async function exportChapter(shell, first = false) {
     await clickXPath(shell, "//*[@data-file-id][.//*[normalize-space(.)='Chapter 1']]//button[contains(@class, 'file-row-menu')]", "its menu button");
     await clickXPath(shell, "//*[contains(@class, 'q-menu')]//*[contains(@class, 'q-item') and normalize-space(.)='Export...']", "Export...");
   }
-  await clickButton(shell, "Export", "//*[contains(@class, 'q-dialog')]");
+  // the button takes clicks again only once the last export's answer is in, which on a loaded
+  // machine comes after its file is on disk
+  await clickXPath(
+    shell,
+    "//*[contains(@class, 'q-dialog')]//button[normalize-space(.)='Export' and contains(@class, 'q-btn--actionable')]",
+    'the "Export" button',
+  );
 }
 
 const saved = (path) => waitFor(`the file ${path}`, () => existsSync(path) && readFileSync(path, "utf8").length > 0);
