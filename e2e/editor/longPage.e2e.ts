@@ -63,7 +63,8 @@ describe('a page of megabytes', () => {
     await openCloudProject(page, 'Long Harbour');
     await expect.poll(() => lastBlock(page), { timeout: 60_000 }).toBe('the long page ends here');
     expect(await firstBlock(page)).toBe('the long page begins here');
-    expect(await page.locator('.page-opening').count()).toBe(0);
+    // the last step's blocks show a frame before "Opening…" goes
+    await expect.poll(() => page.locator('.page-opening').count()).toBe(0);
 
     // and again when the writer comes back to it from another page
     await selectPage(page, 'Notes');
