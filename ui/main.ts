@@ -21,7 +21,7 @@ async function start() {
   installAgentHandOff();
   // in a plain browser a relative link opens a tab of the app's own site, as it should
   if (runsInDesktopApp()) installRelativeLinkHook(document);
-  // for the styles that differ in the shell's web view
+  // the shell's web view never paints blocks added under content-visibility: auto (see app.scss)
   if (runsInDesktopApp()) document.documentElement.classList.add('desktop-shell');
   const steps = await loadBootSteps(bootImports);
   markStartupStep('boot-steps-loaded');

@@ -113,10 +113,6 @@ describe("writing a page of several paragraphs", () => {
     } finally {
       clipboard.kill();
     }
-    // the checks below are of a page whose blocks off screen skip layout and paint, as in a browser
-    await waitFor("the chapter's first paragraph, far above the caret, skipped by the engine", () =>
-      shell.execute("const p = document.querySelector('.tiptap > p'); return p.textContent !== '' && p.innerText === '';"),
-    );
 
     // the paragraphs inside the editor's view, each with what shows of it on the screen
     const shown = async () => {

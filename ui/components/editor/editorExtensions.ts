@@ -21,7 +21,6 @@ import { Autocomplete, type AutocompleteOptions } from './extensions/autocomplet
 import { AgentDecoration } from './extensions/agentDecoration';
 import { KeptSelection } from './extensions/keptSelection';
 import { PageOpening } from './extensions/pageOpening';
-import { CaretBlock } from './extensions/caretBlock';
 
 const SAFE_LINK = /^(https?:|mailto:|tel:)/i;
 
@@ -70,7 +69,6 @@ export function createEditorExtensions(
     AgentDecoration,
     KeptSelection,
     PageOpening.configure({ opening }),
-    CaretBlock,
     Blockquote.configure({ HTMLAttributes: { class: 'user-message' } }),
   ];
 }

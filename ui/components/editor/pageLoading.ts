@@ -107,12 +107,6 @@ function isBlock(node: Node): boolean {
  */
 export const LAID_OUT_PIECE_LENGTH = PIECE_LENGTH / 2;
 const LAID_OUT_STEP_LENGTH = LAID_OUT_PIECE_LENGTH;
-/**
- * The length of a page's HTML above which the shell lays out every block of it: there each step
- * that adds blocks costs the engine something for every block that skips layout already (seconds a
- * step at 20,000 blocks), so that opening such a page takes far longer than laying out all of it.
- */
-export const EVERY_BLOCK_LAID_OUT_LENGTH = 1_000_000;
 /** The most one step shows where blocks off screen skip layout. */
 const SKIPPING_STEP_LENGTH = 8 * PIECE_LENGTH;
 
