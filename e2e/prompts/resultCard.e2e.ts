@@ -107,9 +107,7 @@ describe('the result card', () => {
     await card.locator('.diff-added').first().waitFor({ timeout: 15_000 });
     await editor(page).getByText(PARAGRAPH).click({ clickCount: 3 });
     await card.locator('.prompt-result-insert').click();
-    // the caret's block carries a class of the view only, never saved
-    const shown = async () => (await editor(page).innerHTML()).replaceAll(' class="caret-block"', '');
-    await expect.poll(shown).toContain('<p>The keeper took the stairs <strong>two</strong> at a time.</p>');
+    await expect.poll(() => editor(page).innerHTML()).toContain('<p>The keeper took the stairs <strong>two</strong> at a time.</p>');
     expect(await editor(page).innerText()).not.toContain(PARAGRAPH);
     expect(await editor(page).locator('[class*="diff"], ins, del').count()).toBe(0);
   });
