@@ -1,5 +1,6 @@
 // What the writer sees after a dialog and a theme switch: the window shows the change at once,
-// without another click (screenshots of the real window compared).
+// without another click (screenshots of the real window compared). Typing redraws the text it
+// changes, not the panels beside it, which nothing changed (the areas the X server saw drawn).
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
@@ -11,7 +12,10 @@ import {
   clickXPath,
   createProject,
   darkShare,
+  findElement,
   findWindow,
+  focusEditor,
+  redrawnAreas,
   startDefaultStandIns,
   untilPresent,
   xdotool,
@@ -78,6 +82,26 @@ describe("repaints of the desktop window", () => {
     await sleep(800);
     const afterDialog = await darkShare(windowId, line);
     assert.ok(Math.abs(afterDialog - typed) < typed * 0.25, `the line changed from ${typed} to ${afterDialog} dark`);
+  });
+
+  it("redraws neither the page tree nor the side buttons while the writer types", async () => {
+    const editor = await findElement(shell, "//*[contains(@class, 'tiptap')]", "the editor");
+    await focusEditor(shell, editor, windowId);
+    await shell.execute("document.querySelector('.tiptap').editor.commands.focus('end');");
+    // the first key marks the page unsaved in the tree: that row changes once
+    await xdotool("type", "--delay", 40, " And");
+    await sleep(500);
+    const panels = await shell.execute(`
+      const box = (e) => { const r = e.getBoundingClientRect(); return { what: e.id || e.textContent.trim(), x: r.left, y: r.top, width: r.width, height: r.height }; };
+      const open = document.querySelector('#files .bg-file-list-selected');
+      return [...document.querySelectorAll('#files [data-file-id]')].filter((row) => row !== open).map(box).concat([box(document.querySelector('#variables'))]);`);
+    assert.ok(panels.length >= 2, `the tree shows other pages and the side buttons: ${JSON.stringify(panels)}`);
+    const areas = await redrawnAreas(windowId, () => xdotool("type", "--delay", 150, " the zebras slept"));
+    const typed = areas.filter((a) => a.width * a.height > 20);
+    assert.ok(typed.length > 0, "typing redrew nothing");
+    const overlaps = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    const redrawn = panels.filter((panel) => areas.some((area) => overlaps(area, panel))).map((panel) => panel.what);
+    assert.deepEqual(redrawn, [], `areas drawn: ${JSON.stringify(areas.slice(0, 4))}`);
   });
 
   it("shows a theme switch without another click", async () => {
