@@ -88,20 +88,25 @@ describe("repaints of the desktop window", () => {
     const editor = await findElement(shell, "//*[contains(@class, 'tiptap')]", "the editor");
     await focusEditor(shell, editor, windowId);
     await shell.execute("document.querySelector('.tiptap').editor.commands.focus('end');");
-    // the first key marks the page unsaved in the tree: that row changes once
     await xdotool("type", "--delay", 40, " And");
     await sleep(500);
-    const panels = await shell.execute(`
-      const box = (e) => { const r = e.getBoundingClientRect(); return { what: e.id || e.textContent.trim(), x: r.left, y: r.top, width: r.width, height: r.height }; };
+    // the open page's row shows it unsaved and then saved (every few seconds): the frame of such
+    // a change may span the rows between it and the text
+    const rows = await shell.execute(`
+      const box = (e) => { const r = e.getBoundingClientRect(); return { what: e.textContent.trim(), x: r.left, y: r.top, width: r.width, height: r.height }; };
       const open = document.querySelector('#files .bg-file-list-selected');
-      return [...document.querySelectorAll('#files [data-file-id]')].filter((row) => row !== open).map(box).concat([box(document.querySelector('#variables'))]);`);
-    assert.ok(panels.length >= 2, `the tree shows other pages and the side buttons: ${JSON.stringify(panels)}`);
+      window.openRowChanges = 0;
+      new MutationObserver(() => window.openRowChanges++).observe(open, { subtree: true, childList: true, characterData: true });
+      return [...document.querySelectorAll('#files [data-file-id]')].filter((row) => row !== open).map(box);`);
+    const buttons = await shell.execute("const r = document.querySelector('#variables').getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };");
+    assert.ok(rows.length >= 2, `the tree shows other pages: ${JSON.stringify(rows)}`);
     const areas = await redrawnAreas(windowId, () => xdotool("type", "--delay", 150, " the zebras slept"));
-    const typed = areas.filter((a) => a.width * a.height > 20);
-    assert.ok(typed.length > 0, "typing redrew nothing");
+    const openRowChanges = await shell.execute("return window.openRowChanges;");
+    assert.ok(areas.some((a) => a.width * a.height > 20), "typing redrew nothing");
     const overlaps = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-    const redrawn = panels.filter((panel) => areas.some((area) => overlaps(area, panel))).map((panel) => panel.what);
-    assert.deepEqual(redrawn, [], `areas drawn: ${JSON.stringify(areas.slice(0, 4))}`);
+    assert.deepEqual(areas.filter((area) => overlaps(area, buttons)), [], "the side buttons were drawn anew");
+    const overRows = areas.filter((area) => rows.some((row) => overlaps(area, row)));
+    assert.ok(overRows.length <= openRowChanges, `${overRows.length} redraws over the other rows with ${openRowChanges} changes of the open one: ${JSON.stringify(overRows.slice(0, 3))}`);
   });
 
   it("shows a theme switch without another click", async () => {
