@@ -227,8 +227,9 @@ const PLAIN_DEPTH = 64;
 /**
  * The value as JSON.stringify with the runtime keys dropped would see it, for JSON.stringify
  * without a replacer: the value itself when it holds no runtime key at any depth, else a copy
- * without them that shares the parts that hold none. NOT_PLAIN when it holds anything but
- * primitives, lists and plain records (a value with a JSON form of its own, a class instance).
+ * whose runtime keys hold undefined (left out as if absent), sharing the parts that hold none.
+ * NOT_PLAIN when it holds anything but primitives, lists and plain records (a value with a JSON
+ * form of its own, a class instance).
  */
 export function withoutRuntimeKeys(value: unknown, depth = 0): unknown {
   if (typeof value !== 'object' || value === null) return value;
@@ -253,14 +254,20 @@ export function withoutRuntimeKeys(value: unknown, depth = 0): unknown {
     // a toJSON of its own changes what is written; "__proto__" cannot be copied by assignment
     if (key === 'toJSON' || key === '__proto__') return NOT_PLAIN;
     if (isRuntimeKey(key)) {
-      copy ??= copyBefore(record, key);
+      // JSON.stringify leaves out a key whose value is undefined: the copy keeps the record's
+      // shape, which a spread makes in one step, where a key-by-key copy builds it anew
+      copy ??= { ...record };
+      copy[key] = undefined;
       continue;
     }
     const item = record[key];
+    if (typeof item !== 'object' || item === null) continue;
     const kept = withoutRuntimeKeys(item, depth + 1);
     if (kept === NOT_PLAIN) return NOT_PLAIN;
-    if (kept !== item) copy ??= copyBefore(record, key);
-    if (copy !== null) copy[key] = kept;
+    if (kept !== item) {
+      copy ??= { ...record };
+      copy[key] = kept;
+    }
   }
   return copy ?? value;
 }
@@ -268,15 +275,5 @@ export function withoutRuntimeKeys(value: unknown, depth = 0): unknown {
 function copyOf(list: unknown[], count: number): unknown[] {
   const copy: unknown[] = [];
   for (let i = 0; i < count; i++) copy.push(list[i]);
-  return copy;
-}
-
-/** The fields before the key, which hold no runtime key: nothing was copied before it. */
-function copyBefore(record: Record<string, unknown>, stop: string): Record<string, unknown> {
-  const copy: Record<string, unknown> = {};
-  for (const key in record) {
-    if (key === stop) break;
-    copy[key] = record[key];
-  }
   return copy;
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { ProjectFile, ProjectRecord } from './types';
-import { serializeNodes } from './pageTree';
+import { buildNodeTree, flattenNodes, serializeNodes } from './pageTree';
 import { checkProjectRecord, ProjectFileWriter, proposedProjectFilePath, toSafeFileName } from './projectFile';
 
 function pages(): ProjectFile[] {
@@ -84,6 +84,60 @@ describe('project file writer', () => {
     const first = written(writer, record(files), files);
     files[1].settings!.contextType!.label = 'Y';
     expect(written(writer, record(files), files)).toBe(first);
+  });
+});
+
+describe('project file writer on random projects', () => {
+  // what the file must hold: the record with the runtime keys dropped by a replacer, two-space indent
+  const expected = (value: unknown) =>
+    JSON.stringify(value, (key: string, v: unknown) => (['parent', 'children', 'dirty'].includes(key) ? undefined : v), 2);
+
+  let seed = 7;
+  const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const pick = <T,>(list: readonly T[]): T => list[Math.floor(random() * list.length)];
+  // texts that are escaped, take two to four bytes, or look like the lines the writer cuts the file at
+  const ODD = ['', 'plain', '"quoted" \\ back', 'line\nbreak\ttab', 'é—😀', '\ud800 lone', '\n      {', '      },\n    ]', '\u2028\u0000'];
+  const text = () => Array.from({ length: 1 + Math.floor(random() * 3) }, () => pick(ODD)).join(pick(['', ' ', 'x'.repeat(40)]));
+  const nested = (): unknown =>
+    pick([
+      () => ({ contextType: { label: text(), color: 'red' } }),
+      () => ({ children: text(), keep: [1, { dirty: true, parent: 'x', deep: text() }] }),
+      () => [text(), null, { children: [] }],
+      () => ({}),
+    ])();
+  const makePage = (id: number, parentId: string | null): ProjectFile => {
+    const page: Record<string, unknown> = { id: `p${id}`, title: text(), content: text(), order: Math.floor(random() * 5), parentId };
+    if (random() < 0.4) page.settings = nested();
+    if (random() < 0.3) page.labels = [{ label: text(), color: 'blue' }];
+    if (random() < 0.5) page.dirty = random() < 0.5;
+    return page as unknown as ProjectFile;
+  };
+  const changes: ((page: Record<string, unknown>) => void)[] = [
+    (page) => ((page.content = text()), (page.dirty = true)),
+    (page) => void (page.title = text()),
+    (page) => void (page[`extra${Math.floor(random() * 3)}`] = text()),
+    (page) => void delete page.content,
+    (page) => void (page.settings = nested()),
+    (page) => void (page.dirty = false),
+  ];
+
+  it('writes each of four saves as the record with the runtime keys dropped', () => {
+    for (let project = 0; project < 300; project++) {
+      const count = Math.floor(random() * (random() < 0.1 ? 200 : 12));
+      let files = Array.from({ length: count }, (_, i) => makePage(i, i > 0 && random() < 0.6 ? `p${Math.floor(random() * i)}` : null));
+      const roots = buildNodeTree(files);
+      const writer = new ProjectFileWriter();
+      for (let save = 0; save < 4; save++) {
+        files = flattenNodes(roots);
+        const r = record(files);
+        r.userSettings = { etag: 'e', prompts: [], tabs: nested() } as never;
+        const bytes = writer.serialize(r, files);
+        expect(new TextDecoder().decode(bytes), `project ${project}, save ${save}`).toBe(expected(r));
+        for (const page of files) if (random() < 0.3) pick(changes)(page as unknown as Record<string, unknown>);
+        if (random() < 0.3) roots.push(makePage(1000 + save, null));
+        if (random() < 0.2 && roots.length > 0) roots.splice(Math.floor(random() * roots.length), 1);
+      }
+    }
   });
 });
 

@@ -198,9 +198,7 @@ export class ProjectFileWriter {
     // each chunk's text is encoded at once, so that no long text outlives its chunk
     const flush = () => {
       if (chunk.length === 0) return;
-      const split = splitPages(JSON.stringify([[plain]], null, 2), chunk.length);
-      if (split) for (const text of split) out.push(bytes.encode(text));
-      else chunk.forEach(alone);
+      if (!bytes.pages(JSON.stringify([[plain]], null, 2), chunk.length, out)) chunk.forEach(alone);
       [chunk, plain, size] = [[], [], 0];
     };
     for (const page of pages) {
@@ -302,13 +300,21 @@ export class ProjectFileWriter {
   }
 }
 
-/** The text of each page of a list three levels down; null when the text is not such a list of `count` pages. */
-function splitPages(text: string, count: number): string[] | null {
+/** Where each page of a list three levels down begins; null when the text is not such a list of `count` pages. */
+function pageStarts(text: string, count: number): number[] | null {
   const starts: number[] = [];
   for (let at = text.indexOf(PAGE_START); at >= 0; at = text.indexOf(PAGE_START, at + PAGE_START.length)) starts.push(at + 1);
-  if (starts.length !== count || !text.endsWith(PAGES_END)) return null;
-  // pages are separated by ",\n"
-  return starts.map((start, i) => text.slice(start, i + 1 < count ? starts[i + 1] - 2 : text.length - PAGES_END.length));
+  return starts.length === count && text.endsWith(PAGES_END) ? starts : null;
+}
+
+const NEWLINE = 0x0a;
+const SPACE = 0x20;
+const OPEN_BRACE = 0x7b;
+
+/** Whether a page begins at the byte after a line break: PAGE_INDENT and "{". */
+function pageStartsAt(bytes: Uint8Array, at: number): boolean {
+  for (let i = 0; i < PAGE_INDENT.length; i++) if (bytes[at + i] !== SPACE) return false;
+  return bytes[at + PAGE_INDENT.length] === OPEN_BRACE;
 }
 
 /**
@@ -321,6 +327,35 @@ class PageBytes {
 
   /** `expected`: about how many UTF-16 units all texts take together. */
   constructor(private expected: number) {}
+
+  /**
+   * Puts the bytes of each page of `text`, a list three levels down of `count` pages, into `out`;
+   * false (and nothing put) when the text is not such a list. The pages are encoded in one step:
+   * a call per page costs more than a small page.
+   */
+  pages(text: string, count: number, out: Uint8Array[]): boolean {
+    const starts = pageStarts(text, count);
+    if (!starts) return false;
+    // pages are separated by ",\n"
+    const all = this.encode(text.slice(starts[0], text.length - PAGES_END.length));
+    const first = starts[0];
+    const end = (i: number) => (i + 1 < count ? starts[i + 1] - 2 : text.length - PAGES_END.length);
+    if (all.length === end(count - 1) - first) {
+      // one byte a UTF-16 unit: the text's offsets are the bytes' offsets
+      for (let i = 0; i < count; i++) out.push(all.subarray(starts[i] - first, end(i) - first));
+      return true;
+    }
+    // a line break byte is never part of a longer UTF-8 sequence, and no JSON string holds one:
+    // the pages begin at the same line breaks in the bytes as in the text
+    let from = 0;
+    for (let at = all.indexOf(NEWLINE); at >= 0; at = all.indexOf(NEWLINE, at + 1)) {
+      if (!pageStartsAt(all, at + 1)) continue;
+      out.push(all.subarray(from, at - 1));
+      from = at + 1;
+    }
+    out.push(all.subarray(from));
+    return true;
+  }
 
   encode(text: string): Uint8Array {
     let { read, written } = utf8.encodeInto(text, this.buffer.subarray(this.used));

@@ -112,8 +112,13 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     return buildProjectData(state, short ? [] : flattenNodes(state.files), short);
   }
 
+  /**
+   * The record of an upload, with the raw pages: serialising it reads every field of every page,
+   * and through the reactive tree each read is a proxy's trap.
+   */
   function getProject(): ProjectRecord {
-    return buildProjectRecord(state.projectName, state.projectId, getProjectData(), ports.prompts.getUserProjectSettings());
+    const data = buildProjectData(state, flattenNodes(toRaw(state.files)));
+    return buildProjectRecord(state.projectName, state.projectId, data, ports.prompts.getUserProjectSettings());
   }
 
   /** The project file's UTF-8 bytes; pages that did not change reuse their bytes of the last save. */
