@@ -1,5 +1,7 @@
 // What the writer sees after a dialog and a theme switch: the window shows the change at once,
-// without another click (screenshots of the real window compared).
+// without another click (screenshots of the real window compared). Typing redraws the text it
+// changes, not the panels beside it, which nothing changed, and the menus at the caret and the
+// selection coming and going do not redraw the whole window (the areas the X server saw drawn).
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
@@ -11,7 +13,10 @@ import {
   clickXPath,
   createProject,
   darkShare,
+  findElement,
   findWindow,
+  focusEditor,
+  redrawnAreas,
   startDefaultStandIns,
   untilPresent,
   xdotool,
@@ -78,6 +83,54 @@ describe("repaints of the desktop window", () => {
     await sleep(800);
     const afterDialog = await darkShare(windowId, line);
     assert.ok(Math.abs(afterDialog - typed) < typed * 0.25, `the line changed from ${typed} to ${afterDialog} dark`);
+  });
+
+  it("redraws neither the page tree nor the side buttons while the writer types", async () => {
+    const editor = await findElement(shell, "//*[contains(@class, 'tiptap')]", "the editor");
+    await focusEditor(shell, editor, windowId);
+    await shell.execute("document.querySelector('.tiptap').editor.commands.focus('end');");
+    await xdotool("type", "--delay", 40, " And");
+    await sleep(500);
+    // the open page's row shows it unsaved and then saved (every few seconds): the frame of such
+    // a change may span the rows between it and the text
+    const rows = await shell.execute(`
+      const box = (e) => { const r = e.getBoundingClientRect(); return { what: e.textContent.trim(), x: r.left, y: r.top, width: r.width, height: r.height }; };
+      const open = document.querySelector('#files .bg-file-list-selected');
+      window.openRowChanges = 0;
+      new MutationObserver(() => window.openRowChanges++).observe(open, { subtree: true, childList: true, characterData: true });
+      return [...document.querySelectorAll('#files [data-file-id]')].filter((row) => row !== open).map(box);`);
+    const buttons = await shell.execute("const r = document.querySelector('#variables').getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };");
+    assert.ok(rows.length >= 2, `the tree shows other pages: ${JSON.stringify(rows)}`);
+    const areas = await redrawnAreas(windowId, () => xdotool("type", "--delay", 150, " the zebras slept"));
+    const openRowChanges = await shell.execute("return window.openRowChanges;");
+    assert.ok(areas.some((a) => a.width * a.height > 20), "typing redrew nothing");
+    const overlaps = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    assert.deepEqual(areas.filter((area) => overlaps(area, buttons)), [], "the side buttons were drawn anew");
+    const overRows = areas.filter((area) => rows.some((row) => overlaps(area, row)));
+    assert.ok(overRows.length <= openRowChanges, `${overRows.length} redraws over the other rows with ${openRowChanges} changes of the open one: ${JSON.stringify(overRows.slice(0, 3))}`);
+  });
+
+  it("does not redraw the whole window as the writer selects words and lets them go", async () => {
+    const editor = await findElement(shell, "//*[contains(@class, 'tiptap')]", "the editor");
+    await focusEditor(shell, editor, windowId);
+    await shell.execute("document.querySelector('.tiptap').editor.commands.focus('end');");
+    await sleep(500);
+    // far from the line and its menus: the side buttons, and the AI panel below its first results
+    const panels = await shell.execute(`
+      const box = (id, from = 0) => { const r = document.querySelector(id).getBoundingClientRect(); return { what: id, x: r.left, y: r.top + from, width: r.width, height: r.height - from }; };
+      return [box('#variables'), box('#rightPanel', 300)];`);
+    const menus = () => shell.execute("return [...document.querySelectorAll('.ai-editor-menu')].filter((m) => m.isConnected && m.offsetWidth).map((m) => m.className);");
+    const areas = await redrawnAreas(windowId, async () => {
+      await xdotool("key", "shift+Home");
+      await waitFor("the selection's menu", async () => (await menus()).some((m) => m.includes("bubble-menu")));
+      await sleep(300);
+      await xdotool("key", "End");
+      await waitFor("the caret's menu", async () => (await menus()).some((m) => m.includes("floating-menu")));
+    });
+    assert.ok(areas.length > 0, "nothing was redrawn");
+    const overlaps = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    const redrawn = panels.filter((panel) => areas.some((area) => overlaps(area, panel))).map((panel) => panel.what);
+    assert.deepEqual(redrawn, [], `areas drawn: ${JSON.stringify(areas.slice(0, 4))}`);
   });
 
   it("shows a theme switch without another click", async () => {

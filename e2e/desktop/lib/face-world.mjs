@@ -177,6 +177,33 @@ export async function darkShare(windowId, box) {
   return Number(stdout.trim());
 }
 
+// The areas of the window drawn anew while `during` runs, as the X server reports them (rectangles
+// within the window). The recording starts before `during` does and ends `settle` ms after it.
+export async function redrawnAreas(windowId, during, { settle = 500 } = {}) {
+  const recorder = spawn("/usr/bin/python3", [fileURLToPath(new URL("./damage.py", import.meta.url)), windowId]);
+  let out = "";
+  let errors = "";
+  recorder.stdout.on("data", (chunk) => (out += chunk));
+  const ready = new Promise((resolve, reject) => {
+    recorder.stderr.on("data", (chunk) => {
+      errors += chunk;
+      if (errors.includes("ready")) resolve();
+    });
+    recorder.once("exit", () => reject(new Error(`the damage recorder ended: ${errors}`)));
+  });
+  const ended = new Promise((resolve) => recorder.once("exit", resolve));
+  await ready;
+  try {
+    await during();
+    await sleep(settle);
+  } finally {
+    recorder.stdin.end();
+  }
+  const code = await ended;
+  if (code !== 0) throw new Error(`the damage recorder failed (${code}): ${errors}`);
+  return JSON.parse(out);
+}
+
 // Press at a point of the window's client area, move in small steps, release: what a hand on
 // the mouse does.
 export async function pressMoveRelease(windowId, at, by) {
