@@ -122,6 +122,11 @@ async function openPageWhenTold() {
     phases.set('scripts-kib', (fetched.reduce((sum, r) => sum + (r.decodedBodySize || 0), 0) / 1024).toFixed(0));
     phases.set('scripts-ms', fetched.reduce((sum, r) => sum + r.duration, 0).toFixed(1));
     requestAnimationFrame(() => setTimeout(() => send('page-open', '?' + phases), 0));
+    // each request from the Login click on (the shell's own schemes leave none), when it began and how
+    // long it took, from the click: in the log, so a slow path shows by name
+    const requests = performance.getEntriesByType('resource').filter((r) => r.startTime >= loggingIn)
+      .map((r) => r.name.replace(/^[a-z-]+:\\/\\/[^/]+/, '').replace(/\\?.*$/, '').slice(0, 60) + '@' + (r.startTime - loggingIn).toFixed(0) + '+' + r.duration.toFixed(0));
+    send('sign-in-requests', '?what=' + encodeURIComponent('listed@' + (listed - loggingIn).toFixed(0) + ' tree@' + (found - loggingIn).toFixed(0) + ' ' + requests.join(' ')));
     if (order.session)
       import('./bench-session.js').then(
         (m) => m.runSession(order.session),
