@@ -47,7 +47,9 @@ async function until(what, find, timeout = 60000) {
     const found = find();
     if (found) return found;
     if (Date.now() > end) throw new Error(what);
-    await sleep(250);
+    // looks again at the next frame: a quarter second's poll on a busy page's thread came late by
+    // more than the step it measured (a timer also ends the wait, for a page that paints nothing)
+    await Promise.race([new Promise((r) => requestAnimationFrame(r)), sleep(100)]);
   }
 }
 const byText = (selector, text) =>
@@ -77,6 +79,7 @@ async function openPageWhenTold() {
     const loggingIn = performance.now();
     let listed = null;
     let clicks = 0;
+    let lastClick = null;
     const findRow = () =>
       [...document.querySelectorAll('#files [data-file-id]')].find((r) => r.textContent.includes(order.page));
     // the selection's list can still be filling in when the project first shows: clicked again
@@ -87,8 +90,10 @@ async function openPageWhenTold() {
         const found = findRow();
         if (found) return found;
         const item = byText('.q-dialog .q-item span', order.project);
-        if (item) {
+        // once a second at most: a click while the project loads is a load of its own
+        if (item && (lastClick === null || performance.now() - lastClick > 1000)) {
           listed ??= performance.now();
+          lastClick = performance.now();
           clicks++;
           item.click();
         }
@@ -103,7 +108,7 @@ async function openPageWhenTold() {
       return text.includes(order.lastWords);
     });
     // where the time went: the application's own measures of the project's load and the page's
-    // open, and the probe's steps (it looks every 250 ms)
+    // open, and the probe's steps (it looks at each frame)
     const phases = new URLSearchParams({ 'to-login': (loggingIn - told).toFixed(1), 'login-to-list': (listed - loggingIn).toFixed(1),
       'list-to-tree': (found - listed).toFixed(1), 'to-page': (performance.now() - found).toFixed(1) });
     for (const m of performance.getEntriesByType('measure'))
