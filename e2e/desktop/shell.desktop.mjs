@@ -238,7 +238,9 @@ describe('navigation of the main view', () => {
     await assertStillTheApplication();
   });
 
-  // A pop-up opened by a real click, which may do anything to its opener.
+  // A pop-up opened by a real click, which may do anything to its opener. Each in a window of its
+  // own name: the last one may still be open, and a shared name would load the next into it, where
+  // the last one's closing timer then shuts it before its script runs.
   async function openPopup(id, url) {
     await shell.execute(`
       document.getElementById(arguments[1])?.remove();
@@ -246,7 +248,7 @@ describe('navigation of the main view', () => {
       b.id = arguments[1];
       b.textContent = 'open';
       b.style = 'position:fixed;top:40px;left:10px;z-index:99999';
-      b.onclick = () => { window.open(arguments[0], 'other', 'width=300,height=300'); };
+      b.onclick = () => { window.open(arguments[0], arguments[1], 'width=300,height=300'); };
       document.body.appendChild(b);
       return true;`, [url, id]);
     const el = await shell.command('POST', '/element', { using: 'css selector', value: `#${id}` });
