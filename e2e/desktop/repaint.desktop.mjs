@@ -30,6 +30,9 @@ after(async () => {
   await standIns?.stop();
 });
 
+// whether two rectangles of the window share any point
+const overlaps = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+
 describe("repaints of the desktop window", () => {
   let shell;
   let windowId;
@@ -104,7 +107,6 @@ describe("repaints of the desktop window", () => {
     const areas = await redrawnAreas(windowId, () => xdotool("type", "--delay", 150, " the zebras slept"));
     const openRowChanges = await shell.execute("return window.openRowChanges;");
     assert.ok(areas.some((a) => a.width * a.height > 20), "typing redrew nothing");
-    const overlaps = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
     assert.deepEqual(areas.filter((area) => overlaps(area, buttons)), [], "the side buttons were drawn anew");
     const overRows = areas.filter((area) => rows.some((row) => overlaps(area, row)));
     assert.ok(overRows.length <= openRowChanges, `${overRows.length} redraws over the other rows with ${openRowChanges} changes of the open one: ${JSON.stringify(overRows.slice(0, 3))}`);
@@ -128,7 +130,6 @@ describe("repaints of the desktop window", () => {
       await waitFor("the caret's menu", async () => (await menus()).some((m) => m.includes("floating-menu")));
     });
     assert.ok(areas.length > 0, "nothing was redrawn");
-    const overlaps = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
     const redrawn = panels.filter((panel) => areas.some((area) => overlaps(area, panel))).map((panel) => panel.what);
     assert.deepEqual(redrawn, [], `areas drawn: ${JSON.stringify(areas.slice(0, 4))}`);
   });
