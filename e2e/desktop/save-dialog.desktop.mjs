@@ -5,12 +5,14 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { makeHome, startShell, waitFor } from "./lib/shell-session.mjs";
+import { makeHome, sleep, startShell, waitFor } from "./lib/shell-session.mjs";
 import {
   acceptGtkDialog,
+  findElement,
   answerGtkDialog,
   clickXPath,
   createProject,
+  findWindow,
   startDefaultStandIns,
   untilPresent,
 } from "./lib/face-world.mjs";
@@ -86,5 +88,53 @@ describe("the save dialog without a folder from the page", () => {
     const again = join(elsewhere, "Tolvane_Export.html");
     await saved(again);
     assert.match(readFileSync(again, "utf8"), /<html/i);
+  });
+
+  // The last export's spinner fades out over the button once the export is done. A press on it
+  // that is let go after the spinner went had its press target leave the page, and the engine
+  // then sends no click at all: the writer's click was lost.
+  it("takes a press on the Export button made while the last export's spinner fades out", async () => {
+    const fading = "//*[contains(@class, 'q-dialog')]//button[normalize-space(.)='Export']/*[contains(@class, 'q-transition--fade-leave-active')]";
+    for (let attempt = 1; ; attempt += 1) {
+      await exportChapter(shell);
+      await answerGtkDialog("Save File", join(documents, `pressed-${attempt}.html`));
+      await waitFor("the spinner's fade-out", async () => (await shell.command("POST", "/elements", { using: "xpath", value: fading })).length > 0, {
+        timeout: 30000,
+        interval: 20,
+      });
+      const button = await findElement(shell, "//*[contains(@class, 'q-dialog')]//button[normalize-space(.)='Export']", 'the "Export" button');
+      const rect = await shell.command("GET", `/element/${button}/rect`);
+      await shell.execute(`window.__pressedOnSpinner = null;
+        document.addEventListener('pointerdown', () => {
+          window.__pressedOnSpinner = !!document.querySelector('.q-dialog .q-btn .q-spinner');
+        }, { capture: true, once: true });`);
+      await shell.command("POST", "/actions", {
+        actions: [
+          {
+            type: "pointer",
+            id: "mouse",
+            parameters: { pointerType: "mouse" },
+            actions: [
+              { type: "pointerMove", origin: "viewport", x: Math.round(rect.x + rect.width / 2), y: Math.round(rect.y + rect.height / 2) },
+              { type: "pointerDown", button: 0 },
+              // longer than the fade: the spinner is gone before the release
+              { type: "pause", duration: 700 },
+              { type: "pointerUp", button: 0 },
+            ],
+          },
+        ],
+      });
+      await shell.command("DELETE", "/actions").catch(() => undefined);
+      const onSpinner = await shell.execute("return window.__pressedOnSpinner;");
+      const dialog = await findWindow("Save File", { timeout: 15000 }).catch(() => null);
+      if (dialog) await answerGtkDialog("Save File", join(documents, `pressed-${attempt}-again.html`));
+      // a press that came after the fade shows nothing: press again after the next export
+      if (onSpinner || attempt === 5) {
+        assert.ok(onSpinner, "no press landed during the spinner's fade-out in five tries");
+        assert.ok(dialog, "the press made as the spinner faded out opened no save dialog");
+        break;
+      }
+      await sleep(500);
+    }
   });
 });

@@ -115,20 +115,25 @@ export async function xdotool(...args) {
 
 // A save dialog opens once the page has done what comes before it (a new project made and laid
 // out), which takes long when several shells share a loaded machine.
-export async function findWindow(name = "Tolvane") {
-  return waitFor(
-    `the window "${name}"`,
-    async () => {
-      const out = await xdotool(
-        "search",
-        "--onlyvisible",
-        "--name",
-        `^${name}$`,
-      ).catch(() => "");
-      return out.split("\n").filter(Boolean)[0];
-    },
-    { timeout: 60000 },
-  );
+export async function findWindow(name = "Tolvane", { timeout = 60000 } = {}) {
+  try {
+    return await waitFor(`the window "${name}"`, () => shownWindow(name), { timeout });
+  } catch (error) {
+    // which windows there were instead tells a dialog that never opened from one under another name
+    throw new Error(`${error.message}; windows shown: ${(await shownWindowNames()).join(" | ") || "none"}`);
+  }
+}
+
+// The first visible window of that exact name, if there is one now.
+export async function shownWindow(name) {
+  const out = await xdotool("search", "--onlyvisible", "--name", `^${name}$`).catch(() => "");
+  return out.split("\n").filter(Boolean)[0];
+}
+
+async function shownWindowNames() {
+  const ids = (await xdotool("search", "--onlyvisible", "--name", ".").catch(() => "")).split("\n").filter(Boolean);
+  const names = await Promise.all(ids.map((id) => xdotool("getwindowname", id).catch(() => "?")));
+  return names.map((name, i) => `${ids[i]} ${JSON.stringify(name)}`);
 }
 
 // Opens a page from the tree; gives its editor once the page header names it (until then the
