@@ -225,7 +225,13 @@ async function firstUses() {
   e.commands.focus('start');
   e.commands.setTextSelection({ from: 1, to: 40 });
   const aiButton = await until('the selection menu', () => visible('.bubble-menu .q-btn .mdi-creation-outline')?.closest('.q-btn'));
-  send('first-use-ai-menu', await firstOpening('the AI menu', () => visible('.ai-menu-popup #promptSelectorCategories'), { open: () => aiButton.click() }));
+  // pressed as a hand does: a click alone moves the focus from the page straight into the pop-up,
+  // which takes the selection's menu away and sets the pop-up at the window's corner
+  const press = () => {
+    for (const type of ['pointerdown', 'mousedown', 'pointerup', 'mouseup']) aiButton.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, view: window }));
+    aiButton.click();
+  };
+  send('first-use-ai-menu', await firstOpening('the AI menu', () => visible('.ai-menu-popup #promptSelectorCategories'), { open: press }));
   await keys({ key: 'Escape' });
   await until('the AI menu closed', () => !visible('.ai-menu-popup'));
   // Alt+P, from the moment the layout sees the P let go

@@ -1,7 +1,8 @@
 // What the writer sees after a dialog and a theme switch: the window shows the change at once,
 // without another click (screenshots of the real window compared). Typing redraws the text it
 // changes, not the panels beside it, which nothing changed, and the menus at the caret and the
-// selection coming and going do not redraw the whole window (the areas the X server saw drawn).
+// selection coming and going, or the selection menu's AI prompts opening, do not redraw the whole
+// window (the areas the X server saw drawn).
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
@@ -132,6 +133,42 @@ describe("repaints of the desktop window", () => {
     assert.ok(areas.length > 0, "nothing was redrawn");
     const redrawn = panels.filter((panel) => areas.some((area) => overlaps(area, panel))).map((panel) => panel.what);
     assert.deepEqual(redrawn, [], `areas drawn: ${JSON.stringify(areas.slice(0, 4))}`);
+  });
+
+  it("opens the selection menu's AI prompts without redrawing the page tree and the side buttons", async () => {
+    const editor = await findElement(shell, "//*[contains(@class, 'tiptap')]", "the editor");
+    await focusEditor(shell, editor, windowId);
+    await shell.execute("document.querySelector('.tiptap').editor.commands.focus('end');");
+    await xdotool("key", "shift+Home");
+    const button = await waitFor("the selection menu's AI button", () =>
+      shell.execute(`
+        const b = document.querySelector('.bubble-menu .q-btn .mdi-creation-outline')?.closest('.q-btn');
+        const r = b?.getBoundingClientRect();
+        return r?.width ? { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) } : null;`),
+    );
+    await sleep(500);
+    // the pop-up opens at the menu, in the middle of the window: the tree and the buttons below it are far from both
+    const panels = await shell.execute(`
+      const box = (e) => { const r = e.getBoundingClientRect(); return { what: e.textContent.trim().slice(0, 20), x: r.left, y: r.top, width: r.width, height: r.height }; };
+      return [...document.querySelectorAll('#files [data-file-id]'), document.querySelector('#variables')].map(box);`);
+    // the pointer comes to rest on the button and presses it first (its tooltip, the page giving up
+    // the focus): what is watched is the pop-up opening as the button is let go
+    await xdotool("mousemove", "--window", windowId, button.x, button.y);
+    await sleep(1000);
+    await xdotool("mousedown", 1);
+    await sleep(500);
+    const areas = await redrawnAreas(windowId, async () => {
+      await xdotool("mouseup", 1);
+      await waitFor("the AI prompts", () => shell.execute("return !!document.querySelector('.ai-menu-popup #promptSelectorCategories')?.offsetParent;"));
+    });
+    const popUp = await shell.execute("const r = document.querySelector('.ai-menu-popup').getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };");
+    await xdotool("key", "Escape");
+    await waitFor("the AI prompts closed", () => shell.execute("return !document.querySelector('.ai-menu-popup');"));
+    // the frames of the opening, before the button's tooltip has faded out (it takes 300 ms) and goes
+    const opening = areas.filter((area) => area.t < 300);
+    assert.ok(opening.some((area) => overlaps(area, popUp)), `the pop-up was not drawn: ${JSON.stringify(areas.slice(0, 4))}`);
+    const over = opening.filter((area) => panels.some((panel) => overlaps(area, panel)));
+    assert.deepEqual(over, [], `areas drawn over ${panels.filter((panel) => over.some((area) => overlaps(area, panel))).map((panel) => panel.what)}`);
   });
 
   it("shows a theme switch without another click", async () => {

@@ -22,6 +22,8 @@ beforeEach(() => {
   document.body.innerHTML = '';
   setActivePinia(createPinia());
   vi.stubGlobal('ResizeObserver', class { observe() {} unobserve() {} disconnect() {} });
+  // no frames to wait for, unless a case paints them itself
+  vi.stubGlobal('requestAnimationFrame', undefined);
 });
 afterEach(() => {
   wrapper?.unmount();
@@ -78,5 +80,20 @@ describe('a hub page', () => {
     usePromptsStore().models.push({ id: 'm', name: 'M', type: 'cloud' });
     await flushPromises();
     expect(cardNames()).toEqual(['Essentials']);
+  });
+
+  it('paints its opening frame before it builds the cards of an answer that came first', async () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal('requestAnimationFrame', (run: FrameRequestCallback) => frames.push(run));
+    mountPage('Packs');
+    reads[0].answer([item(1, 'Starter')]);
+    await flushPromises();
+    expect(cardNames()).toEqual([]);
+    expect(document.querySelector('.q-spinner')).not.toBeNull();
+    for (const run of frames.splice(0)) run(performance.now());
+    await new Promise((resolve) => setTimeout(resolve, 5));
+    await flushPromises();
+    expect(cardNames()).toEqual(['Starter']);
+    expect(document.querySelector('.q-spinner')).toBeNull();
   });
 });
