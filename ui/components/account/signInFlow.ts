@@ -25,6 +25,7 @@ import { startTimers } from '../frame/layoutLifecycle';
 import { markWriterSignedIn } from '../frame/writerSignedIn';
 import { page } from './signOut';
 import { notifyKeysUnavailable } from '../frame/keysUnavailable';
+import { listProjectsAhead } from '../files/projectListing';
 
 const ACCOUNT_ICON = 'mdi-account-outline';
 const EMAIL_ICON = 'mdi-email-outline';
@@ -82,9 +83,17 @@ export function needsVerification(user: User | null): boolean {
 /** The common end of every sign-in of the dialog. */
 export async function completeSignIn(user: User, options: { registration?: boolean } = {}): Promise<void> {
   const layout = useLayoutStore();
-  layout.loginDialogOpen = false;
+  // each request goes out before the page is drawn anew, so that they overlap
+  let token: string;
+  let loginReport: Promise<void>;
   try {
-    await apiOnLogin(await user.getIdToken());
+    token = await user.getIdToken();
+    loginReport = apiOnLogin(token);
+  } finally {
+    layout.loginDialogOpen = false;
+  }
+  try {
+    await loginReport;
   } catch (error) {
     // the backend client has shown "Login verification failed."
     console.error('[Account] login report failed:', error);
@@ -95,6 +104,7 @@ export async function completeSignIn(user: User, options: { registration?: boole
     layout.loginDialogOpen = true;
     return;
   }
+  listProjectsAhead(token);
   layout.projectSelectionDialogOpen = true;
   layout.setLoadingDialogOpen(true, options.registration ? 'Creating user...' : 'Logging in');
   try {
