@@ -109,9 +109,14 @@ export async function completeSignIn(user: User, options: { registration?: boole
   layout.setLoadingDialogOpen(true, options.registration ? 'Creating user...' : 'Logging in');
   try {
     useFilesStore().loadLocalSettings();
-    notifyKeysUnavailable(await useLocalDataStore().loadLocalDataAtStart());
-    await layout.loadUserData();
-    await layout.loadModelData();
+    // the key store, the user's record and the model catalogue do not wait on each other, and
+    // none of them fails: the loading ends with the slowest
+    const keys = useLocalDataStore().loadLocalDataAtStart();
+    const userData = layout.loadUserData();
+    const models = layout.loadModelData();
+    notifyKeysUnavailable(await keys);
+    await userData;
+    await models;
   } catch (error) {
     console.error('[Account] loading after sign-in failed:', error);
     return;
