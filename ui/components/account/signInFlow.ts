@@ -83,28 +83,35 @@ export function needsVerification(user: User | null): boolean {
 /** The common end of every sign-in of the dialog. */
 export async function completeSignIn(user: User, options: { registration?: boolean } = {}): Promise<void> {
   const layout = useLayoutStore();
-  // each request goes out before the page is drawn anew, so that they overlap
+  // A writer who goes on to the selection keeps the dialog until the login report is answered:
+  // closing it, then opening the selection, drew the page anew twice, and the answer waited for
+  // the first. Each request goes out before the page is drawn anew.
+  const unverified = needsVerification(user);
   let token: string;
   let loginReport: Promise<void>;
   try {
     token = await user.getIdToken();
     loginReport = apiOnLogin(token);
-  } finally {
+  } catch (error) {
     layout.loginDialogOpen = false;
+    throw error;
   }
+  if (unverified) layout.loginDialogOpen = false;
   try {
     await loginReport;
   } catch (error) {
+    layout.loginDialogOpen = false;
     // the backend client has shown "Login verification failed."
     console.error('[Account] login report failed:', error);
     markWriterSignedIn();
     return;
   }
-  if (needsVerification(user)) {
+  if (unverified) {
     layout.loginDialogOpen = true;
     return;
   }
   listProjectsAhead(token);
+  layout.loginDialogOpen = false;
   layout.projectSelectionDialogOpen = true;
   layout.setLoadingDialogOpen(true, options.registration ? 'Creating user...' : 'Logging in');
   try {
