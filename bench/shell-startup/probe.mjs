@@ -27,6 +27,80 @@ const now = () => performance.timeOrigin + performance.now();
 const send = (name, query = '', at = now()) =>
   fetch('http://127.0.0.1:${BEACON_PORT}/' + name + query + (query ? '&' : '?') + 'at=' + at, { mode: 'no-cors', cache: 'no-store' }).catch(() => {});
 send('ready');
+
+// Where the page's thread spends the sign-in: layout forced by a script reading it (timed at each
+// reading call, with its caller when long), the engine's own frames (from a frame's callbacks to a
+// message posted in them: style, layout and paint) and the thread held (the frames' gaps), the
+// rest of which is script. Timed from the hand-over to the long page shown only, so that nothing
+// else the benchmark measures pays for the timing.
+const forced = [];
+const frames = [];
+const untimed = [];
+function timeCalls(proto, names, getters) {
+  for (const name of names) {
+    const d = proto && Object.getOwnPropertyDescriptor(proto, name);
+    if (!d) continue;
+    const key = getters ? 'get' : 'value';
+    const inner = d[key];
+    if (typeof inner !== 'function') continue;
+    const original = { ...d };
+    d[key] = function (...a) {
+      const start = performance.now();
+      try {
+        return inner.apply(this, a);
+      } finally {
+        const ms = performance.now() - start;
+        if (ms > 1) forced.push({ start, ms, what: name, by: ms > 10 ? callerOf(new Error().stack) : '' });
+      }
+    };
+    Object.defineProperty(proto, name, d);
+    untimed.push(() => Object.defineProperty(proto, name, original));
+  }
+}
+function callerOf(stack) {
+  const lines = String(stack).split('\\n').slice(2, 9).map((l) => l.trim().replace(/[a-z-]+:\\/\\/[^/]+\\/assets\\//, '').replace(/\\?[^:]*/, ''));
+  return lines.join(' < ').slice(0, 400);
+}
+const frameChannel = new MessageChannel();
+let frameStart = 0;
+let frameGap = 0;
+let timing = false;
+frameChannel.port1.onmessage = () => frames.push({ start: frameStart, ms: performance.now() - frameStart, gap: frameGap });
+function eachFrame() {
+  if (!timing) return;
+  const now = performance.now();
+  frameGap = frameStart ? now - frameStart : 0;
+  frameStart = now;
+  frameChannel.port2.postMessage(0);
+  requestAnimationFrame(eachFrame);
+}
+function startTiming() {
+  timeCalls(Element.prototype, ['getBoundingClientRect', 'getClientRects', 'scrollIntoView', 'focus'], false);
+  timeCalls(HTMLElement.prototype, ['focus'], false);
+  timeCalls(Element.prototype, ['scrollTop', 'scrollLeft', 'scrollHeight', 'scrollWidth', 'clientHeight', 'clientWidth', 'clientTop', 'clientLeft'], true);
+  timeCalls(HTMLElement.prototype, ['offsetHeight', 'offsetWidth', 'offsetTop', 'offsetLeft', 'offsetParent', 'innerText'], true);
+  timeCalls(Range.prototype, ['getBoundingClientRect', 'getClientRects'], false);
+  timeCalls(Document.prototype, ['elementFromPoint', 'caretRangeFromPoint'], false);
+  timeCalls(CSSStyleDeclaration.prototype, ['getPropertyValue'], false);
+  timeCalls(window, ['getComputedStyle'], false);
+  timing = true;
+  requestAnimationFrame(eachFrame);
+}
+function stopTiming() {
+  timing = false;
+  for (const restore of untimed.splice(0)) restore();
+}
+/** The costs between two moments: forced layout, the frames' work and the time the thread was held. */
+function costsBetween(from, to) {
+  const inside = (e) => e.start >= from && e.start < to;
+  const f = forced.filter(inside);
+  const fr = frames.filter(inside);
+  // a gap over two frames' length is the thread held (by script, forced layout or the frame itself)
+  const held = fr.reduce((sum, e) => sum + (e.gap > 34 ? e.gap - 17 : 0), 0);
+  const sum = (xs) => xs.reduce((s, e) => s + e.ms, 0);
+  const top = f.filter((e) => e.by).sort((a, b) => b.ms - a.ms).slice(0, 4).map((e) => e.what + ' ' + e.ms.toFixed(0) + 'ms@' + (e.start - from).toFixed(0) + ' by ' + e.by);
+  return { forced: sum(f), forcedCalls: f.length, frames: sum(fr), frameCount: fr.length, longestFrame: Math.max(0, ...fr.map((e) => e.ms)), held, top };
+}
 new PerformanceObserver((list) => {
   for (const entry of list.getEntries()) {
     if (!entry.name.startsWith('tolvane:')) continue;
@@ -73,6 +147,7 @@ async function openPageWhenTold() {
       .catch(() => null);
   }
   const told = performance.now();
+  startTiming();
   try {
     await until('the login form', () => fill('Email', order.email) && fill('Password', order.password));
     (await until('the Login button', () => byText('.q-btn', 'Login'))).click();
@@ -131,6 +206,15 @@ async function openPageWhenTold() {
     // long it took, from the click: in the log, so a slow path shows by name
     const requests = performance.getEntriesByType('resource').filter((r) => r.startTime >= loggingIn)
       .map((r) => r.name.replace(/^[a-z-]+:\\/\\/[^/]+/, '').replace(/\\?.*$/, '').slice(0, 60) + '@' + (r.startTime - loggingIn).toFixed(0) + '+' + r.duration.toFixed(0));
+    const split = { 'login-to-list': [loggingIn, listed], 'list-to-tree': [listed, found], 'to-page': [found, performance.now()] };
+    for (const m of performance.getEntriesByType('measure'))
+      if (m.name === 'tolvane-page:load-return' || m.name === 'tolvane-page:load-clean-up') split[m.name.slice(13) + '@' + (m.startTime - loggingIn).toFixed(0)] = [m.startTime, m.startTime + m.duration];
+    stopTiming();
+    for (const [name, [from, to]] of Object.entries(split)) {
+      const c = costsBetween(from, to);
+      send('sign-in-costs', '?what=' + encodeURIComponent(name + ' ' + (to - from).toFixed(0) + 'ms: held ' + c.held.toFixed(0) + ', forced layout ' + c.forced.toFixed(0) +
+        ' (' + c.forcedCalls + ' calls), frames ' + c.frames.toFixed(0) + ' (' + c.frameCount + ', longest ' + c.longestFrame.toFixed(0) + ')' + c.top.map((t) => ' | ' + t).join('')));
+    }
     send('sign-in-requests', '?what=' + encodeURIComponent('listed@' + (listed - loggingIn).toFixed(0) + ' tree@' + (found - loggingIn).toFixed(0) + ' ' + requests.join(' ')));
     if (order.session)
       import('./bench-session.js').then(

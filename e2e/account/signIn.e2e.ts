@@ -97,5 +97,9 @@ describe('sign-in dialog', () => {
     expect(reports.length).toBeGreaterThan(0);
     // the bare ID token of the signed-in writer, not a "Bearer" header
     for (const report of reports) expect(await accountOf(String(report.headers.authorization))).toBe('writer@example.com');
+    // the selection's list, asked for by the sign-in before the selection showed, is asked for once
+    const listings = (await harness.backend.log('Project/Projects')).filter((r) => r.method === 'GET' && /Project\/Projects(\?|$)/.test(r.path));
+    expect(listings).toHaveLength(1);
+    expect(await accountOf(String(listings[0].headers.authorization))).toBe('writer@example.com');
   });
 });

@@ -134,7 +134,8 @@ async function authorization(auth: Auth): Promise<string | null> {
 
 async function send(call: Call): Promise<unknown> {
   const headers: Record<string, string> = {};
-  const token = await authorization(call.auth);
+  // a token at hand sends the request at once, before the page's thread does anything else
+  const token = call.auth.kind === 'token' ? call.auth.token : await authorization(call.auth);
   if (!call.authorizationOnly) {
     headers['Accept'] = call.accept ?? 'text/plain';
     headers['Content-Type'] = 'application/json';
@@ -193,11 +194,12 @@ const asToken = (token: string): Auth => ({ kind: 'token', token });
 // ---------------------------------------------------------------------------
 // Projects
 
-export function apiListProjects(user: SignedInUser | null | undefined, abort?: AbortController) {
+/** The user's cloud projects; with the user's ID token, the request is sent before this returns. */
+export function apiListProjects(user: SignedInUser | string | null | undefined, abort?: AbortController) {
   return request<CloudProjectSummary[]>({
     method: 'GET',
     path: 'Project/Projects',
-    auth: asUser(user),
+    auth: typeof user === 'string' ? asToken(user) : asUser(user),
     answer: 'json',
     check: isListOf(hasText('projectId')),
     failure: 'Project list failed. Please try again.',

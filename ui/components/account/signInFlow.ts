@@ -25,6 +25,7 @@ import { startTimers } from '../frame/layoutLifecycle';
 import { markWriterSignedIn } from '../frame/writerSignedIn';
 import { page } from './signOut';
 import { notifyKeysUnavailable } from '../frame/keysUnavailable';
+import { listProjectsAhead } from '../files/projectListing';
 
 const ACCOUNT_ICON = 'mdi-account-outline';
 const EMAIL_ICON = 'mdi-email-outline';
@@ -82,26 +83,47 @@ export function needsVerification(user: User | null): boolean {
 /** The common end of every sign-in of the dialog. */
 export async function completeSignIn(user: User, options: { registration?: boolean } = {}): Promise<void> {
   const layout = useLayoutStore();
-  layout.loginDialogOpen = false;
+  // A writer who goes on to the selection keeps the dialog until the login report is answered:
+  // closing it, then opening the selection, drew the page anew twice, and the answer waited for
+  // the first. Each request goes out before the page is drawn anew.
+  const unverified = needsVerification(user);
+  let token: string;
+  let loginReport: Promise<void>;
   try {
-    await apiOnLogin(await user.getIdToken());
+    token = await user.getIdToken();
+    loginReport = apiOnLogin(token);
   } catch (error) {
+    layout.loginDialogOpen = false;
+    throw error;
+  }
+  if (unverified) layout.loginDialogOpen = false;
+  try {
+    await loginReport;
+  } catch (error) {
+    layout.loginDialogOpen = false;
     // the backend client has shown "Login verification failed."
     console.error('[Account] login report failed:', error);
     markWriterSignedIn();
     return;
   }
-  if (needsVerification(user)) {
+  if (unverified) {
     layout.loginDialogOpen = true;
     return;
   }
+  listProjectsAhead(token);
+  layout.loginDialogOpen = false;
   layout.projectSelectionDialogOpen = true;
   layout.setLoadingDialogOpen(true, options.registration ? 'Creating user...' : 'Logging in');
   try {
     useFilesStore().loadLocalSettings();
-    notifyKeysUnavailable(await useLocalDataStore().loadLocalDataAtStart());
-    await layout.loadUserData();
-    await layout.loadModelData();
+    // the key store, the user's record and the model catalogue do not wait on each other, and
+    // none of them fails: the loading ends with the slowest
+    const keys = useLocalDataStore().loadLocalDataAtStart();
+    const userData = layout.loadUserData();
+    const models = layout.loadModelData();
+    notifyKeysUnavailable(await keys);
+    await userData;
+    await models;
   } catch (error) {
     console.error('[Account] loading after sign-in failed:', error);
     return;
