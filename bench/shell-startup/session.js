@@ -117,7 +117,7 @@ const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)] 
  * page's HTML and counts written back), the views that follow (Vue's update), and the rest until
  * the next frame.
  */
-async function typeAt(where, seconds) {
+async function typeAt(where, seconds, label = where) {
   step(`typing at the ${where}`);
   const e = editor();
   e.commands.focus(where);
@@ -161,16 +161,37 @@ async function typeAt(where, seconds) {
   e.on('transaction', onTransaction);
   e.on('update', onUpdate);
   window.addEventListener('keydown', onKey, true);
+  // each gap over 50 ms goes to the log: when it began and how long after the last key (a key
+  // that came during the gap shows as negative), to tell a timer's period from a key's own work
+  const began = performance.now();
+  const gaps = [];
   const watch = (t) => {
+    if (t - last > 50) gaps.push({ at: Math.round(last - began), ms: Math.round(t - last), sinceKey: key ? Math.round(last - key.at) : null });
     gap = Math.max(gap, t - last);
     last = t;
     if (typing) requestAnimationFrame(watch);
   };
   requestAnimationFrame(watch);
+  // where the engine tells (Chromium), each long frame with the scripts that ran in it
+  const frames = [];
+  const longFrames = PerformanceObserver.supportedEntryTypes?.includes('long-animation-frame')
+    ? new PerformanceObserver((list) => {
+        for (const f of list.getEntries())
+          frames.push({
+            at: Math.round(f.startTime - began),
+            ms: Math.round(f.duration),
+            styleAndLayout: Math.round(f.startTime + f.duration - f.styleAndLayoutStart),
+            scripts: f.scripts.map((s) => `${s.invoker} ${(s.sourceURL || '').split('/').pop()}:${s.sourceCharPosition} ${Math.round(s.duration)} ms`),
+          });
+      })
+    : null;
+  longFrames?.observe({ type: 'long-animation-frame' });
   const text = 'the tide ran '.repeat(Math.ceil((seconds * 4) / 13)).slice(0, seconds * 4);
   await keys({ type: text, delay: 250 });
   await sleep(500);
   typing = false;
+  longFrames?.disconnect();
+  send(`gaps-${label}`, { what: JSON.stringify({ gaps, frames }) });
   window.removeEventListener('keydown', onKey, true);
   e.off('beforeTransaction', onBefore);
   e.off('transaction', onTransaction);
@@ -290,7 +311,7 @@ export async function runSession(order) {
     for (const page of order.typing) {
       await until('the page list', () => row(page.title));
       await openPage(page);
-      for (const where of ['start', 'end']) send(`typing-${page.words}-${where}`, await typeAt(where, order.typingSeconds));
+      for (const where of ['start', 'end']) send(`typing-${page.words}-${where}`, await typeAt(where, order.typingSeconds, `${page.words}-${where}`));
     }
     send('session-done', {});
   } catch (error) {

@@ -96,8 +96,8 @@ export function countWords(page: ProjectFile | null | undefined): number {
   return wordsIn(page?.content ?? '', false).words;
 }
 
-/** Characters of HTML counted per task by `countWordsInPieces`. */
-const WORD_PIECE_CHARS = 1024 * 1024;
+/** Characters of HTML counted per task by `countWordsInPieces`: about a millisecond's worth. */
+const WORD_PIECE_CHARS = 64 * 1024;
 
 /**
  * `countWords` of an HTML text, a piece per task (each cut after a tag's end, so no tag is cut);

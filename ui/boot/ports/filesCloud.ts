@@ -16,6 +16,7 @@ import { downloadBlob, pickSavePath, runsInDesktopApp, writeBinaryFileAt, writeT
 import { identityAuth } from '../../services/identity';
 import { usePromptsStore } from '../../stores/prompts';
 import { activeLayoutStore } from './layoutLookup';
+import { nextTask } from '../../lib/nextTask';
 import type { CloudPorts } from '../../stores/files/cloud';
 import type { CloudReads, StoredByFiles } from '../../stores/files.ports';
 
@@ -60,6 +61,7 @@ export function cloudPorts(reads: CloudReads): Omit<CloudPorts, StoredByFiles> {
         },
     // the dialog brings the component pack; loaded when first needed
     askConflict: (title) => import('../../components/files/saveConflict').then(({ askSaveConflict }) => askSaveConflict(title)),
+    nextTask,
     setTimer: (callback, ms) => setTimeout(callback, ms),
     clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
   };

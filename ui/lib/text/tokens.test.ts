@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import llamaTokenizer from 'llama-tokenizer-js';
-import { countTokens, encodeTokens, loadTokenizer, TOKEN_PIECE_CHARS } from './tokens';
+import { COUNT_PIECE_CHARS, countTokens, encodeTokens, loadTokenizer, TOKEN_PIECE_CHARS } from './tokens';
 
 beforeAll(() => loadTokenizer());
 
@@ -29,7 +29,8 @@ describe('token ids of a long text', () => {
 });
 
 describe('the token count of a page', () => {
-  it('is the length of its token ids, and a recount after an edit encodes only the edited piece', async () => {
+  // the count runs when the writer pauses: what it encodes at once holds back the next key
+  it('is the length of its token ids, and a recount after an edit encodes only the edited piece, about a paragraph', async () => {
     const page = paragraphs(1500);
     expect(await countTokens(page)).toBe(encodeTokens(page).length);
 
@@ -46,7 +47,7 @@ describe('the token count of a page', () => {
     }
     expect(count).toBe(encodeTokens(edited).length);
     expect(encoded.length).toBeGreaterThan(0);
-    expect(encoded.reduce((sum, n) => sum + n, 0)).toBeLessThanOrEqual(TOKEN_PIECE_CHARS);
+    expect(encoded.reduce((sum, n) => sum + n, 0)).toBeLessThanOrEqual(COUNT_PIECE_CHARS);
   });
 
   it('encodes nothing when going back to a page counted just before another one', async () => {

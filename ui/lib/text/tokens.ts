@@ -29,10 +29,10 @@ function loadedTokenizer(): Tokenizer {
 export const TOKEN_PIECE_CHARS = 8192;
 
 /** Where the piece that starts at `from` ends: before a white space near the limit, never inside a surrogate pair. */
-function pieceEnd(text: string, from: number): number {
-  const limit = from + TOKEN_PIECE_CHARS;
+function pieceEnd(text: string, from: number, chars = TOKEN_PIECE_CHARS): number {
+  const limit = from + chars;
   if (limit >= text.length) return text.length;
-  for (let at = limit; at > from + TOKEN_PIECE_CHARS / 2; at--) {
+  for (let at = limit; at > from + chars / 2; at--) {
     if (/\s/.test(text[at])) return at;
   }
   const code = text.charCodeAt(limit - 1);
@@ -61,19 +61,28 @@ export function encodeTokens(text: string): number[] {
   return ids;
 }
 
+/**
+ * Longest piece of a page counted at once. The count runs when the writer pauses: a piece is
+ * about a paragraph, so that the one piece a key changed is encoded in a moment, not in a task
+ * long enough to hold back the next key.
+ */
+export const COUNT_PIECE_CHARS = 1024;
+/** Milliseconds of counting per task before the page gets its turn. */
+const COUNT_TASK_MS = 4;
+
 // Where a counted piece ends: at the first white space after a block's end past a quarter of the
 // longest piece, so that the cuts stay with the text and an edit changes only its own piece.
 const BLOCK_END = /<\/(?:p|h[1-6]|li|blockquote|pre|summary|div)>/g;
 
 function stablePieceEnd(text: string, from: number): number {
-  if (text.length - from <= TOKEN_PIECE_CHARS) return text.length;
-  BLOCK_END.lastIndex = from + TOKEN_PIECE_CHARS / 4;
+  if (text.length - from <= COUNT_PIECE_CHARS) return text.length;
+  BLOCK_END.lastIndex = from + COUNT_PIECE_CHARS / 4;
   const block = BLOCK_END.exec(text);
   if (block) {
-    const space = text.slice(BLOCK_END.lastIndex, from + TOKEN_PIECE_CHARS).search(/\s/);
+    const space = text.slice(BLOCK_END.lastIndex, from + COUNT_PIECE_CHARS).search(/\s/);
     if (space >= 0) return BLOCK_END.lastIndex + space;
   }
-  return pieceEnd(text, from);
+  return pieceEnd(text, from, COUNT_PIECE_CHARS);
 }
 
 // counts of the pieces of the texts counted last, the newest first: a recount encodes only the
@@ -107,17 +116,22 @@ function keepCounts(length: number, counts: Map<string, number>): void {
 }
 
 /**
- * The length of `encodeTokens(text)`, in pieces cut before white space (the same count), each
- * piece not met in the last counts encoded in a task of its own, so that a long page never holds
- * the page for the whole count. `stale` is asked between pieces: a count no longer wanted stops
- * with null.
+ * The length of `encodeTokens(text)`, in pieces cut before white space (the same count), only the
+ * pieces not met in the last counts encoded, a few milliseconds' worth per task, so that a long
+ * page never holds the page for the whole count. `stale` is asked before each piece it encodes:
+ * a count no longer wanted stops with null.
  */
 export async function countTokens(text: string, stale: () => boolean = () => false): Promise<number | null> {
   if (!text) return 0;
   const llamaTokenizer = loadedTokenizer();
   const counts = new Map<string, number>();
   let total = 0;
+  let taskStart = performance.now();
   for (let from = 0; from < text.length; ) {
+    if (performance.now() - taskStart >= COUNT_TASK_MS) {
+      await nextTask();
+      taskStart = performance.now();
+    }
     const to = stablePieceEnd(text, from);
     const first = from === 0;
     // the first piece is encoded with the defaults: it is told apart from the same text further on
@@ -132,7 +146,6 @@ export async function countTokens(text: string, stale: () => boolean = () => fal
         return null;
       }
       n = llamaTokenizer.encode(piece, first, first).length;
-      if (to < text.length) await nextTask();
     }
     counts.set(key, n);
     total += n;

@@ -26,7 +26,7 @@ vi.mock('../../components/files/saveConflict', () => ({
 
 const user = { uid: 'u1', getIdToken: async () => 'token' };
 
-function setup(options: { syncToCloud?: boolean; loadedUserSettings?: boolean } = {}) {
+function setup(options: { syncToCloud?: boolean; loadedUserSettings?: boolean; nextTask?: () => Promise<void> } = {}) {
   const state = reactive(createFilesState());
   state.projectId = 'p1';
   state.projectName = 'Novel';
@@ -75,6 +75,7 @@ function setup(options: { syncToCloud?: boolean; loadedUserSettings?: boolean } 
     forcedQuickSave: () => undefined,
     setTimer: (callback, ms) => setTimeout(callback, ms),
     clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+    nextTask: options.nextTask,
     askConflict: async () => 'later',
     keptVersions: { read: () => null, write: () => undefined },
     addPageAfter: () => {
@@ -166,6 +167,46 @@ describe('a synchronisation tick', () => {
     ]);
     expect(Object.keys(sent[0].file)).not.toContain('dirty');
     expect([t.a.dirty, t.b.dirty, t.a.etag, t.b.etag]).toEqual([false, false, `etag-${t.a.id}`, `etag-${t.b.id}`]);
+  });
+
+  describe('that lets the writer type between its steps', () => {
+    // each pause of the tick waits here until the test lets it go on
+    const steps = () => {
+      const waiting: (() => void)[] = [];
+      return {
+        nextTask: () => new Promise<void>((resolve) => waiting.push(resolve)),
+        async goOn() {
+          while (!waiting.length) await Promise.resolve();
+          waiting.shift()!();
+        },
+      };
+    };
+
+    it('sends the text typed during its pauses and leaves the page clean', async () => {
+      const pauses = steps();
+      const t = setup({ nextTask: pauses.nextTask });
+      t.edit(t.a, '<p>one</p>');
+      const tick = t.sync.syncProjectToCloud(false);
+      await pauses.goOn();
+      t.edit(t.a, '<p>one two</p>');
+      await pauses.goOn();
+      await tick;
+      const sent = t.calls.map((c) => (c.body as { file: { content: string } }[])[0].file.content);
+      expect(sent).toEqual(['<p>one two</p>']);
+      expect(t.a.dirty).toBe(false);
+    });
+
+    it('sends nothing of a project another one replaced meanwhile', async () => {
+      const pauses = steps();
+      const t = setup({ nextTask: pauses.nextTask });
+      t.edit(t.a, '<p>one</p>');
+      const tick = t.sync.syncProjectToCloud(false);
+      await pauses.goOn();
+      t.state.projectId = 'p2';
+      await pauses.goOn();
+      await tick;
+      expect(t.kinds()).toEqual([]);
+    });
   });
 
   it('keeps a page dirty when it was edited while its save was in flight', async () => {

@@ -59,6 +59,11 @@ export interface CloudPorts {
   forcedQuickSave(): void;
   setTimer(callback: () => void, ms: number): unknown;
   clearTimer(handle: unknown): void;
+  /**
+   * Resolves in a later task, so that the writer's keys and the frames they draw come between
+   * the steps of a periodic save; absent, the steps follow one another at once.
+   */
+  nextTask?(): Promise<void>;
   /** Asks the writer what to do with a page whose save another device's save refused. */
   askConflict(title: string): Promise<ConflictChoice>;
   /** Where the writer's text of refused pages waits for a decision, across reloads. */
@@ -658,6 +663,14 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
         else await debounce.flush();
       }
     }
+    // a periodic save spreads its steps over tasks, since together they held up the writer's
+    // typing in a long page; a forced one runs at once (it may be the last thing the page does)
+    const projectId = state.projectId;
+    // false when another project was opened meanwhile: its own load saved this one
+    const pause = async () => {
+      if (!force) await ports.nextTask?.();
+      return state.projectId === projectId;
+    };
     const settingsHash = computeUserProjectSettingsHash();
     if ((force || settingsHash !== state.lastUserProjectSettingsHash) && state.loadedUserSettings) {
       state.lastUserProjectSettingsHash = settingsHash;
@@ -667,6 +680,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
         getSaveUserProjectSettingsDebounce()();
       }
     }
+    if (!(await pause())) return;
     const dataHash = computerProjectDataHash();
     if (force || dataHash !== state.lastProjectDataHash) {
       state.lastProjectDataHash = dataHash;
@@ -676,6 +690,7 @@ export function createCloudSync(state: FilesState, ports: CloudPorts) {
         getSaveProjectDataDebounce()();
       }
     }
+    if (!(await pause())) return;
     const waiting = pagesInConflict();
     const dirty = ports.getDirtyFiles().filter((page) => !waiting.has(page.id));
     if (dirty.length) await guarded(() => saveDirtyFilesToCloud(dirty));
