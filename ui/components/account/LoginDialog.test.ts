@@ -2,7 +2,7 @@
 // The sign-in dialog against the Auth emulator and the backend stand-in.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import type { Component } from 'vue';
-import type { Auth, AuthProvider, GoogleAuthProvider as GoogleProviderType, PopupRedirectResolver } from 'firebase/auth';
+import type { Auth, AuthProvider, GoogleAuthProvider as GoogleProviderType, PopupRedirectResolver, User } from 'firebase/auth';
 import { initializeApp } from 'firebase/app';
 import { connectAuthEmulator, getAuth } from 'firebase/auth';
 import { signUpEmail } from '../../../stand-ins/lib/identityClient';
@@ -283,6 +283,16 @@ describe('ways in', () => {
     expect(layout().projectSelectionDialogOpen).toBe(false);
     expect(said().some((m) => m.startsWith('Logged in as'))).toBe(false);
     expect(hooks.startTimers).not.toHaveBeenCalled();
+  });
+
+  it('stops when no ID token can be had: the dialog is closed and the sign-in ends quietly', async () => {
+    const { completeSignIn } = await import('./signInFlow');
+    const offline = { isAnonymous: true, getIdToken: () => Promise.reject(new Error('auth/network-request-failed')) } as unknown as User;
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await expect(completeSignIn(offline)).resolves.toBeUndefined();
+    expect(layout().loginDialogOpen).toBe(false);
+    expect(layout().projectSelectionDialogOpen).toBe(false);
+    logged.mockRestore();
   });
 });
 

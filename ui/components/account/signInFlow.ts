@@ -87,18 +87,14 @@ export async function completeSignIn(user: User, options: { registration?: boole
   // closing it, then opening the selection, drew the page anew twice, and the answer waited for
   // the first. Each request goes out before the page is drawn anew.
   const unverified = needsVerification(user);
-  let token: string;
-  let loginReport: Promise<void>;
-  try {
-    token = await user.getIdToken();
-    loginReport = apiOnLogin(token);
-  } catch (error) {
-    layout.loginDialogOpen = false;
-    throw error;
-  }
+  const reported = user.getIdToken().then(async (idToken) => {
+    await apiOnLogin(idToken);
+    return idToken;
+  });
   if (unverified) layout.loginDialogOpen = false;
+  let token: string;
   try {
-    await loginReport;
+    token = await reported;
   } catch (error) {
     layout.loginDialogOpen = false;
     // the backend client has shown "Login verification failed."
