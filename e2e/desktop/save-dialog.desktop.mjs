@@ -8,10 +8,10 @@ import { after, before, describe, it } from "node:test";
 import { makeHome, sleep, startShell, waitFor } from "./lib/shell-session.mjs";
 import {
   acceptGtkDialog,
-  findElement,
   answerGtkDialog,
   clickXPath,
   createProject,
+  findElement,
   findWindow,
   startDefaultStandIns,
   untilPresent,
@@ -25,6 +25,8 @@ after(async () => {
   await standIns?.stop();
 });
 
+const EXPORT_BUTTON = "//*[contains(@class, 'q-dialog')]//button[normalize-space(.)='Export']";
+
 // the export dialog stays open after an export: the next one is a click on its button again
 async function exportChapter(shell, first = false) {
   if (first) {
@@ -37,7 +39,7 @@ async function exportChapter(shell, first = false) {
   // machine comes after its file is on disk
   await clickXPath(
     shell,
-    "//*[contains(@class, 'q-dialog')]//button[normalize-space(.)='Export' and contains(@class, 'q-btn--actionable')]",
+    `${EXPORT_BUTTON}[contains(@class, 'q-btn--actionable')]`,
     'the "Export" button',
   );
 }
@@ -94,7 +96,7 @@ describe("the save dialog without a folder from the page", () => {
   // that is let go after the spinner went had its press target leave the page, and the engine
   // then sends no click at all: the writer's click was lost.
   it("takes a press on the Export button made while the last export's spinner fades out", async () => {
-    const fading = "//*[contains(@class, 'q-dialog')]//button[normalize-space(.)='Export']/*[contains(@class, 'q-transition--fade-leave-active')]";
+    const fading = `${EXPORT_BUTTON}/*[contains(@class, 'q-transition--fade-leave-active')]`;
     for (let attempt = 1; ; attempt += 1) {
       await exportChapter(shell);
       await answerGtkDialog("Save File", join(documents, `pressed-${attempt}.html`));
@@ -102,7 +104,7 @@ describe("the save dialog without a folder from the page", () => {
         timeout: 30000,
         interval: 20,
       });
-      const button = await findElement(shell, "//*[contains(@class, 'q-dialog')]//button[normalize-space(.)='Export']", 'the "Export" button');
+      const button = await findElement(shell, EXPORT_BUTTON, 'the "Export" button');
       const rect = await shell.command("GET", `/element/${button}/rect`);
       await shell.execute(`window.__pressedOnSpinner = null;
         document.addEventListener('pointerdown', () => {
