@@ -1,8 +1,8 @@
 // What the writer sees after a dialog and a theme switch: the window shows the change at once,
 // without another click (screenshots of the real window compared). Typing redraws the text it
 // changes, not the panels beside it, which nothing changed, and the menus at the caret and the
-// selection coming and going, or the selection menu's AI prompts opening, do not redraw the whole
-// window (the areas the X server saw drawn).
+// selection coming and going, the selection menu's AI prompts opening, or a tooltip going away, do
+// not redraw the whole window (the areas the X server saw drawn).
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
