@@ -7,6 +7,7 @@ import App from './App.vue';
 import { createAppInstance, loadBootSteps, quasarOptions, runBootModules } from './boot/appInstance';
 import { bootImports } from './boot/steps';
 import { installRelativeLinkHook } from './boot/relativeLinks';
+import { installTooltipLayer } from './boot/tooltipLayer';
 import { runsInDesktopApp } from './services/shell';
 import { afterFirstScreen, markAppMounted, markStartupStep } from './services/startupMarks';
 import { installAgentHandOff } from './components/agent/handOff';
@@ -17,6 +18,8 @@ import { warmSplitOffScreens } from './components/frame/splitOffScreens';
 for (const family of ['Material Icons', 'Material Design Icons', 'Line Awesome Brands']) void document.fonts.load(`24px "${family}"`);
 
 async function start() {
+  // Chromium places tooltips with CSS anchors, which must share a block with their buttons
+  if (runsInDesktopApp()) installTooltipLayer(document);
   const instance = createAppInstance(App, quasarOptions);
   installAgentHandOff();
   // in a plain browser a relative link opens a tab of the app's own site, as it should

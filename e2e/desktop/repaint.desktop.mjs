@@ -1,8 +1,8 @@
 // What the writer sees after a dialog and a theme switch: the window shows the change at once,
 // without another click (screenshots of the real window compared). Typing redraws the text it
 // changes, not the panels beside it, which nothing changed, and the menus at the caret and the
-// selection coming and going, or the selection menu's AI prompts opening, do not redraw the whole
-// window (the areas the X server saw drawn).
+// selection coming and going, the selection menu's AI prompts opening, or a tooltip going away, do
+// not redraw the whole window (the areas the X server saw drawn).
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
@@ -169,6 +169,30 @@ describe("repaints of the desktop window", () => {
     assert.ok(opening.some((area) => overlaps(area, popUp)), `the pop-up was not drawn: ${JSON.stringify(areas.slice(0, 4))}`);
     const over = opening.filter((area) => panels.some((panel) => overlaps(area, panel)));
     assert.deepEqual(over, [], `areas drawn over ${panels.filter((panel) => over.some((area) => overlaps(area, panel))).map((panel) => panel.what)}`);
+  });
+
+  it("lets a button's tooltip go without redrawing the page tree and the side buttons", async () => {
+    const button = await shell.execute(
+      "const r = document.querySelector('button[aria-label=\"Feedback\"]').getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2), bottom: Math.round(r.bottom) };",
+    );
+    const tooltip = "const t = [...document.querySelectorAll('.q-tooltip')].find((e) => e.textContent.includes('Feedback'));";
+    await xdotool("mousemove", "--window", windowId, button.x, button.y);
+    const shown = await waitFor("the Feedback tooltip", () =>
+      shell.execute(`${tooltip} const r = t?.getBoundingClientRect(); return r?.width && getComputedStyle(t).opacity === '1' ? { x: r.left, y: r.top, width: r.width, height: r.height } : null;`),
+    );
+    const panels = await shell.execute(`
+      const box = (e) => { const r = e.getBoundingClientRect(); return { what: e.textContent.trim().slice(0, 20), x: r.left, y: r.top, width: r.width, height: r.height }; };
+      return [...document.querySelectorAll('#files [data-file-id]'), document.querySelector('#variables')].map(box);`);
+    const far = panels.filter((panel) => !overlaps(panel, shown));
+    assert.ok(far.length >= 2, `the tree and the side buttons lie under the tooltip: ${JSON.stringify(panels)}`);
+    // the pointer leaves to just below the button; the tooltip fades out and is taken away
+    const areas = await redrawnAreas(windowId, async () => {
+      await xdotool("mousemove", "--window", windowId, button.x, button.bottom + 40);
+      await waitFor("the tooltip gone", () => shell.execute(`${tooltip} return !t;`));
+    });
+    assert.ok(areas.some((area) => overlaps(area, shown)), `the tooltip's fading was not drawn: ${JSON.stringify(areas.slice(0, 4))}`);
+    const over = areas.filter((area) => far.some((panel) => overlaps(area, panel)));
+    assert.deepEqual(over, [], `areas drawn over ${far.filter((panel) => over.some((area) => overlaps(area, panel))).map((panel) => panel.what)}`);
   });
 
   it("shows a theme switch without another click", async () => {
