@@ -36,3 +36,7 @@ void start();
 void afterFirstScreen().then(() => import('./css/iconSets'));
 // what the writer may open next, so that nothing opened waits on a fetch or on its loader
 void afterFirstScreen().then(() => warmSplitOffScreens());
+// the pages' own serif face (app.scss), ready before the first page goes in: asked for by the
+// page's first layout, it came after it, and a long page was drawn in the fallback face and then
+// laid out whole again in its own
+void afterFirstScreen().then(() => document.fonts.load('400 1em customfont').catch(() => undefined));

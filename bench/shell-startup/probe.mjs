@@ -201,7 +201,17 @@ async function openPageWhenTold() {
     phases.set('scripts-fetched', String(fetched.length));
     phases.set('scripts-kib', (fetched.reduce((sum, r) => sum + (r.decodedBodySize || 0), 0) / 1024).toFixed(0));
     phases.set('scripts-ms', fetched.reduce((sum, r) => sum + r.duration, 0).toFixed(1));
-    requestAnimationFrame(() => setTimeout(() => send('page-open', '?' + phases), 0));
+    const seen = performance.now();
+    // the sign-in as the writer waits on it: from the Login click to the frame that shows the page
+    // (on the page's clock, so the hand-over's own delay is left out)
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        const shown = performance.now();
+        phases.set('sign-in', (shown - loggingIn).toFixed(1));
+        phases.set('to-shown', (shown - seen).toFixed(1));
+        send('page-open', '?' + phases);
+      }, 0),
+    );
     // each request from the Login click on (the shell's own schemes leave none), when it began and how
     // long it took, from the click: in the log, so a slow path shows by name
     const requests = performance.getEntriesByType('resource').filter((r) => r.startTime >= loggingIn)
@@ -436,7 +446,6 @@ async function once(command, argv, env) {
     return run;
   }
   order = longPage;
-  const handedOver = process.hrtime.bigint();
   const opened = await waitForMark(PAGE_OPEN, 120000);
   markWaiter = null;
   order = null;
@@ -445,9 +454,10 @@ async function once(command, argv, env) {
     const failure = marks.get('page-failed')?.query.get('what') ?? 'no answer';
     throw new Error(`${command} did not open the long page: waiting for ${failure}`);
   }
-  // from the hand-over (the page asks for it every 200 ms), not from the start
-  const pageOpenMs = Number(marks.get(PAGE_OPEN).at - handedOver) / 1e6;
   const pagePhases = Object.fromEntries([...marks.get(PAGE_OPEN).query].filter(([k]) => k !== 'at').map(([k, v]) => [k, Number(v)]));
+  // from the Login click as the page took it, not from the hand-over: the page asks for its order
+  // every 200 ms, which would add up to that much at random to either program
+  const pageOpenMs = pagePhases['sign-in'];
   console.error(`[bench] sign-in phases ${JSON.stringify(pagePhases)}`);
   const pageMem = await settledMemoryKiB(child.pid);
   const session = SESSION ? await writerSession(command, child) : undefined;
@@ -549,7 +559,7 @@ console.log(`runs: ${runs} each, medians; times from process start`);
 console.log('phase                 shell     chromium');
 for (const name of PHASES) console.log(`${name.padEnd(20)}  ${phaseTime(shellRuns, name).padEnd(8)}  ${phaseTime(chromiumRuns, name)}`);
 if (!TIMES_ONLY) {
-  console.log(`sign-in to the ${LONG_PAGE_WORDS}-word page in the editor: shell ${pick(shellRuns, 'pageOpenMs').toFixed(0)} ms, chromium ${pick(chromiumRuns, 'pageOpenMs').toFixed(0)} ms` +
+  console.log(`sign-in, Login click to the ${LONG_PAGE_WORDS}-word page shown: shell ${pick(shellRuns, 'pageOpenMs').toFixed(0)} ms, chromium ${pick(chromiumRuns, 'pageOpenMs').toFixed(0)} ms` +
     `   runs: shell ${shellRuns.map((r) => r.pageOpenMs.toFixed(0)).join(', ')}; chromium ${chromiumRuns.map((r) => r.pageOpenMs.toFixed(0)).join(', ')}`);
   // a phase that one program's runs did not go through (a page read again, say) shows as "-"
   const phase = (rs, name) => {
