@@ -18,16 +18,22 @@ const SHORT_STRING = 24;
 // the characters JSON.stringify escapes: quote, backslash, control characters and lone surrogates
 const ESCAPED = /["\\\u0000-\u001f\ud800-\udfff]/g;
 
-const lineBreaks: string[] = [];
-/** A line break and `spaces` spaces. */
-function lineBreak(spaces: number): string {
-  return (lineBreaks[spaces] ??= '\n' + ' '.repeat(spaces));
+const NEWLINE = 0x0a;
+
+/** Where a line break and `spaces` spaces end when the text holds them from `at`; -1 when it does not. */
+function matchLineBreak(text: string, at: number, spaces: number): number {
+  if (text.charCodeAt(at) !== NEWLINE) return -1;
+  const end = at + 1 + spaces;
+  for (let i = at + 1; i < end; i++) if (text.charCodeAt(i) !== SPACE) return -1;
+  return end;
 }
 
 /**
  * Where the JSON form of `value` ends when the text holds it from `at`, as serializeNodes writes it
  * nested `indent` spaces deep (two-space indent, no runtime keys at any depth); -1 when the text
  * differs, or when the value is not plain data (one with a JSON form of its own, a class instance).
+ * `text` is a JSON text and `at` a place between its tokens (after a line break, say): what lies
+ * inside one of its strings is then known to be no line break or other control character.
  */
 export function matchJson(value: unknown, text: string, at: number, indent: number): number {
   return matchValue(value, text, at, indent, 0);
@@ -62,15 +68,15 @@ function matchList(list: unknown[], text: string, at: number, indent: number, de
   if (text.charCodeAt(at) !== OPEN_LIST) return -1;
   at++;
   if (list.length === 0) return text.charCodeAt(at) === CLOSE_LIST ? at + 1 : -1;
-  const inner = lineBreak(indent + 2);
   for (let i = 0; i < list.length; i++) {
     if (i > 0) {
       if (text.charCodeAt(at) !== COMMA) return -1;
       at++;
     }
-    if (!text.startsWith(inner, at)) return -1;
+    at = matchLineBreak(text, at, indent + 2);
+    if (at < 0) return -1;
     const item: unknown = list[i];
-    at = leftOut(item) ? matchWord('null', text, at + inner.length) : matchValue(item, text, at + inner.length, indent + 2, depth + 1);
+    at = leftOut(item) ? matchWord('null', text, at) : matchValue(item, text, at, indent + 2, depth + 1);
     if (at < 0) return -1;
   }
   return matchClose(text, at, indent, CLOSE_LIST);
@@ -79,7 +85,6 @@ function matchList(list: unknown[], text: string, at: number, indent: number, de
 function matchRecord(record: Record<string, unknown>, text: string, at: number, indent: number, depth: number): number {
   if (text.charCodeAt(at) !== OPEN_RECORD) return -1;
   at++;
-  const inner = lineBreak(indent + 2);
   let empty = true;
   // for-in lists no key of the prototype here (plain records only) and makes no key list
   for (const key in record) {
@@ -93,8 +98,9 @@ function matchRecord(record: Record<string, unknown>, text: string, at: number, 
       at++;
     }
     empty = false;
-    if (!text.startsWith(inner, at)) return -1;
-    at = matchString(key, text, at + inner.length);
+    at = matchLineBreak(text, at, indent + 2);
+    if (at < 0) return -1;
+    at = matchString(key, text, at);
     if (at < 0 || text.charCodeAt(at) !== COLON || text.charCodeAt(at + 1) !== SPACE) return -1;
     at = matchValue(item, text, at + 2, indent + 2, depth + 1);
     if (at < 0) return -1;
@@ -104,12 +110,14 @@ function matchRecord(record: Record<string, unknown>, text: string, at: number, 
 }
 
 function matchClose(text: string, at: number, indent: number, close: number): number {
-  const line = lineBreak(indent);
-  return text.startsWith(line, at) && text.charCodeAt(at + line.length) === close ? at + line.length + 1 : -1;
+  at = matchLineBreak(text, at, indent);
+  return at >= 0 && text.charCodeAt(at) === close ? at + 1 : -1;
 }
 
+/** A word without escapes: a number, true, false, null. */
 function matchWord(word: string, text: string, at: number): number {
-  return text.startsWith(word, at) ? at + word.length : -1;
+  for (let i = 0; i < word.length; i++) if (text.charCodeAt(at + i) !== word.charCodeAt(i)) return -1;
+  return at + word.length;
 }
 
 function matchString(value: string, text: string, at: number): number {
@@ -142,13 +150,19 @@ function matchShortString(value: string, text: string, at: number): number {
 
 /** The runs between escaped characters compared at once. */
 function matchLongString(value: string, text: string, at: number): number {
+  if (isPlain(value)) {
+    // the text is JSON and holds an open string at `at`: where it holds the same units, none is a
+    // control character written as it is, so the value is there as JSON.stringify writes it
+    return text.substring(at, at + value.length) === value ? at + value.length : -1;
+  }
   let from = 0;
   for (;;) {
     ESCAPED.lastIndex = from;
     const special = ESCAPED.test(value) ? ESCAPED.lastIndex - 1 : value.length;
     if (special > from) {
+      // a comparison of equal strings runs over their memory at once, where startsWith goes unit by unit
       const run = from === 0 && special === value.length ? value : value.slice(from, special);
-      if (!text.startsWith(run, at)) return -1;
+      if (text.substring(at, at + run.length) !== run) return -1;
       at += special - from;
     }
     if (special === value.length) return at;
@@ -164,6 +178,26 @@ function matchLongString(value: string, text: string, at: number): number {
     from = special + 1;
   }
 }
+
+/**
+ * Whether the string has no quote, backslash or lone surrogate: the characters JSON.stringify
+ * escapes but for control characters (line breaks and tabs are looked for too, since a text is
+ * often cut into lines: found in the runs, they would only make the value differ).
+ */
+function isPlain(value: string): boolean {
+  return (
+    value.indexOf('"') < 0 &&
+    value.indexOf('\\') < 0 &&
+    value.indexOf('\n') < 0 &&
+    value.indexOf('\t') < 0 &&
+    value.indexOf('\r') < 0 &&
+    isWellFormed(value)
+  );
+}
+
+// one look at a string of one-byte units, which hold no surrogate
+const wellFormed = (String.prototype as { isWellFormed?: () => boolean }).isWellFormed;
+const isWellFormed = (value: string) => (wellFormed ? wellFormed.call(value) : !/[\ud800-\udfff]/.test(value));
 
 /** A high surrogate followed by a low one: JSON.stringify writes such a pair as it is. */
 function isPairAt(value: string, i: number): boolean {

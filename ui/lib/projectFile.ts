@@ -134,14 +134,17 @@ interface CachedPage {
 function fieldsOf(page: object, sameKeys: string[]): { keys: string[]; values: unknown[] } {
   const record = page as Record<string, unknown>;
   let keys: string[] | null = null;
-  const values: unknown[] = [];
+  // made at its likely length at once: grown a field at a time, a list is copied on its way up
+  const values: unknown[] = new Array<unknown>(sameKeys.length);
+  let count = 0;
   for (const key in record) {
     if (isRuntimeKey(key)) continue;
-    if (keys === null && sameKeys[values.length] !== key) keys = sameKeys.slice(0, values.length);
+    if (keys === null && sameKeys[count] !== key) keys = sameKeys.slice(0, count);
     keys?.push(key);
-    values.push(record[key]);
+    values[count++] = record[key];
   }
-  return { keys: keys ?? (values.length === sameKeys.length ? sameKeys : sameKeys.slice(0, values.length)), values };
+  if (count < values.length) values.length = count;
+  return { keys: keys ?? (count === sameKeys.length ? sameKeys : sameKeys.slice(0, count)), values };
 }
 
 /** Whether the page still holds the same values under the same keys, in the same order. */
