@@ -244,15 +244,15 @@ export class ProjectFileWriter {
   adopt(text: string, pages: readonly ProjectFile[]): void {
     const open = text.indexOf(FILES_OPEN);
     if (open < 0 || pages.length === 0) return;
-    const bytes = new PageBytes(text.length - open);
-    // pages that follow each other in the text, separated by ",\n", are encoded at once
+    // pages that follow each other in the text, separated by ",\n", are encoded at once, into
+    // bytes of their own length (most often the whole list is one such run)
     let run: ProjectFile[] = [];
     let starts: number[] = [];
     let end = 0;
     const flush = () => {
       if (run.length === 0) return;
       const out: Uint8Array[] = [];
-      bytes.cut(text, starts, end, out);
+      cutPages(utf8.encode(text.slice(starts[0], end)), starts, end, out);
       this.keep(run, out);
       [run, starts] = [[], []];
     };
@@ -434,24 +434,7 @@ class PageBytes {
    * of PAGE_INDENT and "{" after a line break, separated by ",\n", the last ending at `last`.
    */
   cut(text: string, starts: number[], last: number, out: Uint8Array[]): void {
-    const count = starts.length;
-    const all = this.encode(text.slice(starts[0], last));
-    const first = starts[0];
-    const end = (i: number) => (i + 1 < count ? starts[i + 1] - 2 : last);
-    if (all.length === last - first) {
-      // one byte a UTF-16 unit: the text's offsets are the bytes' offsets
-      for (let i = 0; i < count; i++) out.push(all.subarray(starts[i] - first, end(i) - first));
-      return;
-    }
-    // a line break byte is never part of a longer UTF-8 sequence, and no JSON string holds one:
-    // the pages begin at the same line breaks in the bytes as in the text
-    let from = 0;
-    for (let at = all.indexOf(NEWLINE); at >= 0; at = all.indexOf(NEWLINE, at + 1)) {
-      if (!pageStartsAt(all, at + 1)) continue;
-      out.push(all.subarray(from, at - 1));
-      from = at + 1;
-    }
-    out.push(all.subarray(from));
+    cutPages(this.encode(text.slice(starts[0], last)), starts, last, out);
   }
 
   encode(text: string): Uint8Array {
@@ -467,4 +450,28 @@ class PageBytes {
     this.used += written;
     return bytes;
   }
+}
+
+/**
+ * Puts the bytes of each page into `out`: `all` encodes the text from `starts[0]` to `last`, pages
+ * that begin at `starts`, each a line of PAGE_INDENT and "{" after a line break, separated by ",\n".
+ */
+function cutPages(all: Uint8Array, starts: number[], last: number, out: Uint8Array[]): void {
+  const count = starts.length;
+  const first = starts[0];
+  const end = (i: number) => (i + 1 < count ? starts[i + 1] - 2 : last);
+  if (all.length === last - first) {
+    // one byte a UTF-16 unit: the text's offsets are the bytes' offsets
+    for (let i = 0; i < count; i++) out.push(all.subarray(starts[i] - first, end(i) - first));
+    return;
+  }
+  // a line break byte is never part of a longer UTF-8 sequence, and no JSON string holds one:
+  // the pages begin at the same line breaks in the bytes as in the text
+  let from = 0;
+  for (let at = all.indexOf(NEWLINE); at >= 0; at = all.indexOf(NEWLINE, at + 1)) {
+    if (!pageStartsAt(all, at + 1)) continue;
+    out.push(all.subarray(from, at - 1));
+    from = at + 1;
+  }
+  out.push(all.subarray(from));
 }
