@@ -97,25 +97,33 @@ const projectRecord = (files: ProjectFile[]): ProjectRecord => ({
 // the project file as the app writes it: pages in the tree's pre-order
 const fileText = serializeNodes(projectRecord(flattenNodes(buildNodeTree(JSON.parse(JSON.stringify(flat, (k, v) => (k === 'children' ? undefined : v)))))));
 
-/** Opening the file as the app does: parse, check the record, rebuild the tree. */
-function load(): ProjectFile[] {
+/** Opening a project record as the app does: parse, check the record, rebuild the tree. */
+function load(): { files: ProjectFile[]; roots: ProjectFile[] } {
   const record = checkProjectRecord(parseNodes(fileText));
-  return buildNodeTree((record.data.files ?? []) as ProjectFile[]);
+  const files = (record.data.files ?? []) as ProjectFile[];
+  return { files, roots: buildNodeTree(files) };
 }
-/** The first save after opening: no page's bytes are kept yet, so every page is written. */
-const saveToFile = (roots: ProjectFile[]) => new ProjectFileWriter().serialize(projectRecord([]), flattenNodes(roots));
+/** Opening the project file as the app does: the record, and the writer takes each page's bytes from the file's text. */
+function loadFile(): { roots: ProjectFile[]; writer: InstanceType<typeof ProjectFileWriter> } {
+  const { files, roots } = load();
+  const writer = new ProjectFileWriter();
+  writer.adopt(fileText, files);
+  return { roots, writer };
+}
+/** The first save after opening the file. */
+const saveToFile = ({ roots, writer }: ReturnType<typeof loadFile>) => writer.serialize(projectRecord([]), flattenNodes(roots));
 /** The body of a project upload to the cloud. */
-const uploadBody = (roots: ProjectFile[]) => serializeNodes(projectRecord(flattenNodes(roots)));
+const uploadBody = ({ roots }: ReturnType<typeof load>) => serializeNodes(projectRecord(flattenNodes(roots)));
 
 // what is timed must give the file back unchanged
-const decoded = new TextDecoder().decode(saveToFile(load()));
+const decoded = new TextDecoder().decode(saveToFile(loadFile()));
 if (decoded !== fileText || uploadBody(load()) !== fileText) {
   console.log('the saved project differs from the file it was opened from');
   process.exit(1);
 }
 
 const tree = timeInTurns({
-  file: () => void saveToFile(load()),
+  file: () => void saveToFile(loadFile()),
   cloud: () => void uploadBody(load()),
   json: () => void JSON.stringify(JSON.parse(fileText), null, 2),
 });
@@ -150,7 +158,7 @@ const kb = (new TextEncoder().encode(fileText).length / 1024).toFixed(0);
 const treeFactors: number[] = [];
 console.log(`project of ${PAGES} pages, file ${kb} KB; medians of ${TREE_RUNS} interleaved runs after ${TREE_WARM_UPS} warm-ups`);
 for (const [name, what] of [
-  ['file', 'open (parse, check, build the tree) + first save to the file (every page, UTF-8)'],
+  ['file', 'open the file (parse, check, build the tree, keep the pages\' bytes) + first save to it (UTF-8)'],
   ['cloud', 'open + upload body (serializeNodes of the record)'],
 ] as const) {
   const factor = median(tree.cpu[name]) / median(tree.cpu.json);

@@ -1,6 +1,6 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { ProjectFile, ProjectRecord } from './types';
-import { buildNodeTree, flattenNodes, serializeNodes } from './pageTree';
+import { buildNodeTree, flattenNodes, parseNodes, serializeNodes } from './pageTree';
 import { checkProjectRecord, ProjectFileWriter, proposedProjectFilePath, toSafeFileName } from './projectFile';
 
 function pages(): ProjectFile[] {
@@ -138,6 +138,104 @@ describe('project file writer on random projects', () => {
         if (random() < 0.2 && roots.length > 0) roots.splice(Math.floor(random() * roots.length), 1);
       }
     }
+  });
+});
+
+describe('project file writer on random projects read back from their file', () => {
+  const expected = (value: unknown) =>
+    JSON.stringify(value, (key: string, v: unknown) => (['parent', 'children', 'dirty'].includes(key) ? undefined : v), 2);
+  // mulberry32: integer steps, so the sequence does not fall into a short cycle
+  let seed = 11;
+  const random = () => {
+    seed = (seed + 0x6d2b79f5) | 0;
+    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  const pick = <T,>(list: readonly T[]): T => list[Math.floor(random() * list.length)];
+  const ODD = ['', 'plain', '"quoted" \\ back', 'line\nbreak', 'é—😀', '\ud800 lone', '\n      {', ',\n      {', '\u001f', 'x'.repeat(30)];
+  const text = () => Array.from({ length: 1 + Math.floor(random() * 3) }, () => pick(ODD)).join('');
+  const nested = (): unknown =>
+    pick([() => ({ contextType: { label: text(), color: 'red' } }), () => ({ children: text(), keep: [1, { dirty: true, deep: text() }] }), () => [text(), null, {}]])();
+  const makePage = (id: number, parentId: string | null): Record<string, unknown> => {
+    const page: Record<string, unknown> = { id: `p${id}`, title: text(), content: text(), order: Math.floor(random() * 5), parentId };
+    if (random() < 0.4) page.settings = nested();
+    if (random() < 0.3) page.labels = [{ label: text(), color: 'blue' }];
+    return page;
+  };
+  /** The n-th match of the pattern (global) replaced, counting round. */
+  const replaceNth = (source: string, pattern: RegExp, n: number, by: string) => {
+    const all = [...source.matchAll(pattern)];
+    if (all.length === 0) return source;
+    const found = all[n % all.length];
+    return source.slice(0, found.index) + by + source.slice(found.index + found[0].length);
+  };
+  // forms a file may come in that are not the writer's own, each in one place or everywhere
+  const otherForms: ((file: string) => string)[] = [
+    (file) => replaceNth(file, /é/g, Math.floor(random() * 50), '\\u00e9'),
+    (file) => replaceNth(file, /"order": \d(?=,|\n)/g, Math.floor(random() * 50), '"order": 1.0'),
+    (file) => replaceNth(file, /\n {8}"title": /g, Math.floor(random() * 50), '\n        "title": "twice",\n        "title": '),
+    (file) => replaceNth(file, /\n {8}"title": /g, Math.floor(random() * 50), '\n        "dirty": true,\n        "title": '),
+    (file) => replaceNth(file, /\n {8}"title": /g, Math.floor(random() * 50), '\n        "children": [],\n        "title": '),
+    (file) => replaceNth(file, /\\ud800/g, Math.floor(random() * 50), '\\uD800'),
+    (file) => replaceNth(file, /,\n {8}"content"/g, Math.floor(random() * 50), ',\r\n        "content"'),
+    (file) => JSON.stringify(JSON.parse(file), null, 4),
+    (file) => JSON.stringify(JSON.parse(file)),
+  ];
+  const changes: ((page: Record<string, unknown>) => void)[] = [
+    (page) => ((page.content = text()), (page.dirty = true)),
+    (page) => void (page.title = text()),
+    (page) => void (page.extra = text()),
+    (page) => void delete page.content,
+    (page) => void (page.settings = nested()),
+  ];
+  const projectRecord = (files: ProjectFile[]) => {
+    const r = record(files);
+    r.userSettings = { etag: 'e', prompts: [], tabs: [{ children: text() }] } as never;
+    return r;
+  };
+
+  it('writes each of four saves after an opening as the record with the runtime keys dropped', () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    for (let project = 0; project < 300; project++) {
+      const count = Math.floor(random() * (random() < 0.1 ? 200 : 12));
+      const made = Array.from({ length: count }, (_, i) => makePage(i, i > 0 && random() < 0.6 ? `p${Math.floor(random() * i)}` : null));
+      // a page whose parent is missing is moved to the trash bin as the file is opened
+      if (count > 3 && random() < 0.2) made[count - 1].parentId = 'gone';
+      let file = serializeNodes(projectRecord(flattenNodes(buildNodeTree(made as unknown as ProjectFile[]))));
+      for (let n = random() < 0.5 ? 0 : 1 + Math.floor(random() * 3); n > 0; n--) file = pick(otherForms)(file);
+      const opened = checkProjectRecord(parseNodes(file));
+      const records = opened.data.files as ProjectFile[];
+      const roots = buildNodeTree(records);
+      const writer = new ProjectFileWriter();
+      writer.adopt(file, records);
+      for (let save = 0; save < 4; save++) {
+        const files = flattenNodes(roots);
+        const r = projectRecord(files);
+        expect(new TextDecoder().decode(writer.serialize(r, files)), `project ${project}, save ${save}`).toBe(expected(r));
+        for (const page of files) if (random() < 0.3) pick(changes)(page as unknown as Record<string, unknown>);
+        if (random() < 0.3) roots.push(makePage(1000 + save, null) as unknown as ProjectFile);
+        if (random() < 0.2 && roots.length > 0) roots.splice(Math.floor(random() * roots.length), 1);
+      }
+    }
+  });
+
+  it('keeps the bytes the file holds of a page in the form a save writes, and writes the others anew', () => {
+    const files = [
+      { id: 'a', title: 'A', content: '<p>é</p>', parentId: null, labels: [{ label: 'Draft' }] },
+      { id: 'b', title: 'B', content: '<p>é</p>', parentId: null, labels: [{ label: 'Draft' }] },
+    ] as unknown as ProjectFile[];
+    // the second page's letter escaped: the same page, in a form the writer does not make
+    const file = serializeNodes(record(files)).replace(/é(?![\s\S]*é)/, '\\u00e9');
+    const records = checkProjectRecord(parseNodes(file)).data.files as ProjectFile[];
+    const roots = buildNodeTree(records);
+    const writer = new ProjectFileWriter();
+    writer.adopt(file, records);
+    // an in-place change of a nested record without marking the page is not seen in kept bytes
+    for (const page of records) page.labels[0].label = 'Final';
+    const saved = new TextDecoder().decode(writer.serialize(record(flattenNodes(roots)), flattenNodes(roots)));
+    expect(saved.match(/"label": "\w+"/g)).toEqual(['"label": "Draft"', '"label": "Final"']);
+    expect(saved).not.toContain('\\u00e9');
   });
 });
 

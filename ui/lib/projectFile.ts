@@ -2,6 +2,7 @@
 // built in their fixed key order, and the check of a record read from outside.
 import type { ProjectData, ProjectFile, ProjectRecord, ProjectSettings, ProjectVariable, UserProjectSettings } from './types';
 import { isRuntimeKey, NOT_PLAIN, serializeNodes, withoutRuntimeKeys } from './pageTree';
+import { matchJson } from './jsonMatch';
 
 export const PROJECT_FILE_FILTER = { name: 'Tolvane Project File', extensions: ['tolva'] };
 
@@ -109,6 +110,10 @@ const PAGE_INDENT = '      '; // pages are elements of record.data.files: three 
 // break), and the list ends with PAGES_END
 const PAGE_START = '\n' + PAGE_INDENT + '{';
 const PAGES_END = '\n    ]\n  ]\n]';
+// where the data's page list opens in a project file as the writer makes it, and the line a
+// page after the first begins with
+const FILES_OPEN = '\n    "files": [\n';
+const NEXT_PAGE = ',' + PAGE_START;
 // pages are written in chunks of about this many UTF-16 units; a page's size is guessed from its
 // text and a share for its other fields
 const CHUNK_SIZE = 32 * 1024;
@@ -129,14 +134,17 @@ interface CachedPage {
 function fieldsOf(page: object, sameKeys: string[]): { keys: string[]; values: unknown[] } {
   const record = page as Record<string, unknown>;
   let keys: string[] | null = null;
-  const values: unknown[] = [];
+  // made at its likely length at once: grown a field at a time, a list is copied on its way up
+  const values: unknown[] = new Array<unknown>(sameKeys.length);
+  let count = 0;
   for (const key in record) {
     if (isRuntimeKey(key)) continue;
-    if (keys === null && sameKeys[values.length] !== key) keys = sameKeys.slice(0, values.length);
+    if (keys === null && sameKeys[count] !== key) keys = sameKeys.slice(0, count);
     keys?.push(key);
-    values.push(record[key]);
+    values[count++] = record[key];
   }
-  return { keys: keys ?? (values.length === sameKeys.length ? sameKeys : sameKeys.slice(0, values.length)), values };
+  if (count < values.length) values.length = count;
+  return { keys: keys ?? (count === sameKeys.length ? sameKeys : sameKeys.slice(0, count)), values };
 }
 
 /** Whether the page still holds the same values under the same keys, in the same order. */
@@ -214,13 +222,61 @@ export class ProjectFileWriter {
       if (size >= CHUNK_SIZE) flush();
     }
     flush();
+    this.keep(pages, out);
+    return out;
+  }
+
+  /** Remembers each page's fields with its bytes, so that the next save can tell whether it changed. */
+  private keep(pages: readonly ProjectFile[], bytes: Uint8Array[]): void {
     let keys: string[] = [];
     pages.forEach((page, i) => {
       const fields = fieldsOf(page, keys);
       keys = fields.keys;
-      this.pages.set(page, { keys, values: fields.values, bytes: out[i] });
+      this.pages.set(page, { keys, values: fields.values, bytes: bytes[i] });
     });
-    return out;
+  }
+
+  /**
+   * Keeps the bytes of each page that the text of the file it was read from holds exactly as a
+   * save would write it, so that the first save after opening writes only the pages changed
+   * since. `pages`: the file's page records, in the order the file lists them.
+   */
+  adopt(text: string, pages: readonly ProjectFile[]): void {
+    const open = text.indexOf(FILES_OPEN);
+    if (open < 0 || pages.length === 0) return;
+    // pages that follow each other in the text, separated by ",\n", are encoded at once, into
+    // bytes of their own length (most often the whole list is one such run)
+    let run: ProjectFile[] = [];
+    let starts: number[] = [];
+    let end = 0;
+    const flush = () => {
+      if (run.length === 0) return;
+      const out: Uint8Array[] = [];
+      cutPages(utf8.encode(text.slice(starts[0], end)), starts, end, out);
+      this.keep(run, out);
+      [run, starts] = [[], []];
+    };
+    let at = open + FILES_OPEN.length;
+    for (const page of pages) {
+      const found = text.startsWith(PAGE_INDENT, at) ? matchJson(page, text, at + PAGE_INDENT.length, PAGE_INDENT.length) : -1;
+      if (found >= 0) {
+        run.push(page);
+        starts.push(at);
+        end = found;
+        if (text.startsWith(NEXT_PAGE, found)) {
+          at = found + 2;
+          continue;
+        }
+        break;
+      }
+      // the page differs from its text (or the file is in another form): its bytes are made at
+      // the save, and the next page is looked for where the next line of the list begins
+      flush();
+      at = text.indexOf(NEXT_PAGE, at);
+      if (at < 0) break;
+      at += 2;
+    }
+    flush();
   }
 
   /**
@@ -290,14 +346,47 @@ export class ProjectFileWriter {
       last = 0;
     }
     let at = start + (first === 0 ? 0 : before);
-    for (let i = first; i < parts.length - last; i++) {
-      this.buffer.set(parts[i], at);
-      at += parts[i].length;
+    const end = parts.length - last;
+    for (let i = first; i < end; ) {
+      const next = followingRun(parts, i, end);
+      const part = parts[i];
+      this.buffer.set(next.to === i + 1 ? part : new Uint8Array(part.buffer, part.byteOffset, next.length), at);
+      at += next.length;
+      i = next.to;
     }
     this.start = start;
     this.length = length;
     this.parts = parts;
   }
+}
+
+/**
+ * The parts from `from` on that lie one after the other in the first one's buffer (the pages of
+ * one piece of work), so that they are copied at once: the index after them and their length. A
+ * separator between two such pages counts as theirs where the buffer holds its bytes there.
+ */
+function followingRun(parts: Uint8Array[], from: number, end: number): { to: number; length: number } {
+  const first = parts[from];
+  let length = first.length;
+  let i = from + 1;
+  let buffer: Uint8Array | null = null;
+  while (i < end) {
+    const part = parts[i];
+    if (part.buffer === first.buffer && part.byteOffset === first.byteOffset + length) {
+      length += part.length;
+      i++;
+      continue;
+    }
+    const after = i + 1 < end ? parts[i + 1] : null;
+    if (part.length > 8 || after === null || after.buffer !== first.buffer || after.byteOffset !== first.byteOffset + length + part.length) break;
+    buffer ??= new Uint8Array(first.buffer);
+    let same = true;
+    for (let k = 0; k < part.length && same; k++) same = buffer[first.byteOffset + length + k] === part[k];
+    if (!same) break;
+    length += part.length + after.length;
+    i += 2;
+  }
+  return { to: i, length };
 }
 
 /** Where each page of a list three levels down begins; null when the text is not such a list of `count` pages. */
@@ -336,25 +425,16 @@ class PageBytes {
   pages(text: string, count: number, out: Uint8Array[]): boolean {
     const starts = pageStarts(text, count);
     if (!starts) return false;
-    // pages are separated by ",\n"
-    const all = this.encode(text.slice(starts[0], text.length - PAGES_END.length));
-    const first = starts[0];
-    const end = (i: number) => (i + 1 < count ? starts[i + 1] - 2 : text.length - PAGES_END.length);
-    if (all.length === end(count - 1) - first) {
-      // one byte a UTF-16 unit: the text's offsets are the bytes' offsets
-      for (let i = 0; i < count; i++) out.push(all.subarray(starts[i] - first, end(i) - first));
-      return true;
-    }
-    // a line break byte is never part of a longer UTF-8 sequence, and no JSON string holds one:
-    // the pages begin at the same line breaks in the bytes as in the text
-    let from = 0;
-    for (let at = all.indexOf(NEWLINE); at >= 0; at = all.indexOf(NEWLINE, at + 1)) {
-      if (!pageStartsAt(all, at + 1)) continue;
-      out.push(all.subarray(from, at - 1));
-      from = at + 1;
-    }
-    out.push(all.subarray(from));
+    this.cut(text, starts, text.length - PAGES_END.length, out);
     return true;
+  }
+
+  /**
+   * Puts the bytes of each page of the text into `out`: pages that begin at `starts`, each a line
+   * of PAGE_INDENT and "{" after a line break, separated by ",\n", the last ending at `last`.
+   */
+  cut(text: string, starts: number[], last: number, out: Uint8Array[]): void {
+    cutPages(this.encode(text.slice(starts[0], last)), starts, last, out);
   }
 
   encode(text: string): Uint8Array {
@@ -370,4 +450,28 @@ class PageBytes {
     this.used += written;
     return bytes;
   }
+}
+
+/**
+ * Puts the bytes of each page into `out`: `all` encodes the text from `starts[0]` to `last`, pages
+ * that begin at `starts`, each a line of PAGE_INDENT and "{" after a line break, separated by ",\n".
+ */
+function cutPages(all: Uint8Array, starts: number[], last: number, out: Uint8Array[]): void {
+  const count = starts.length;
+  const first = starts[0];
+  const end = (i: number) => (i + 1 < count ? starts[i + 1] - 2 : last);
+  if (all.length === last - first) {
+    // one byte a UTF-16 unit: the text's offsets are the bytes' offsets
+    for (let i = 0; i < count; i++) out.push(all.subarray(starts[i] - first, end(i) - first));
+    return;
+  }
+  // a line break byte is never part of a longer UTF-8 sequence, and no JSON string holds one:
+  // the pages begin at the same line breaks in the bytes as in the text
+  let from = 0;
+  for (let at = all.indexOf(NEWLINE); at >= 0; at = all.indexOf(NEWLINE, at + 1)) {
+    if (!pageStartsAt(all, at + 1)) continue;
+    out.push(all.subarray(from, at - 1));
+    from = at + 1;
+  }
+  out.push(all.subarray(from));
 }

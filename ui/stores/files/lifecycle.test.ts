@@ -360,12 +360,14 @@ describe('loading a cloud project', () => {
 });
 
 describe('saving', () => {
-  async function opened(options: { holdWrites?: boolean } = {}) {
+  async function opened(options: { holdWrites?: boolean; form?: (value: unknown) => string } = {}) {
     const f = fixture();
     f.control.hold = false;
-    f.disk.set('/p/a.tolva', JSON.stringify(record([{ id: 'a', title: 'A', parentId: null }, { id: 'b', title: 'B', parentId: null, order: 1 }])));
+    const form = options.form ?? ((value: unknown) => JSON.stringify(value));
+    f.disk.set('/p/a.tolva', form(record([{ id: 'a', title: 'A', parentId: null }, { id: 'b', title: 'B', parentId: null, order: 1 }])));
     await f.life.loadDataFile('/p/a.tolva');
     await f.life.saveProjectDataToLocalFile();
+    expect(f.disk.get('/p/a.tolva')).toBe(serializeNodes(f.life.getProject()));
     f.writes.length = 0;
     f.control.hold = options.holdWrites ?? false;
     return f;
@@ -415,8 +417,11 @@ describe('saving', () => {
     ['a variable and the project name', (f) => ((f.state.variables[0].value = 'x'), (f.state.projectName = 'Novel II'))],
   ];
 
-  it('writes the bytes of serializeNodes of the record after every kind of change, one after another', async () => {
-    const f = await opened();
+  it.each<[string, (value: unknown) => string]>([
+    ['a file in another form', (value) => JSON.stringify(value)],
+    ['a file as the save writes it', (value) => serializeNodes(value)],
+  ])('writes the bytes of serializeNodes of the record after every kind of change, one after another, from %s', async (_name, form) => {
+    const f = await opened({ form });
     for (const [name, step] of steps) {
       await step(f);
       expect(await f.life.quickSaveLocalProject(), name).toBe('/p/a.tolva');

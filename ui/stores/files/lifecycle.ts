@@ -282,16 +282,16 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     }
   }
 
-  async function readProjectFile(path?: string | null): Promise<{ name: string; record: ProjectRecord } | null> {
+  async function readProjectFile(path?: string | null): Promise<{ name: string; text: string; record: ProjectRecord } | null> {
     if (ports.desktop()) {
       const chosen = path ?? (await ports.pickOpenPath({ multiple: false, filters: [PROJECT_FILE_FILTER] }));
       if (typeof chosen !== 'string' || chosen === '') return null;
       const text = await ports.readTextFileAt(chosen);
-      return { name: chosen, record: checkProjectRecord(parseNodes(text)) };
+      return { name: chosen, text, record: checkProjectRecord(parseNodes(text)) };
     }
     const picked = await ports.pickTextFile('.tolva,.json,application/json');
     if (!picked) return null;
-    return { name: picked.name, record: checkProjectRecord(parseNodes(picked.text)) };
+    return { name: picked.name, text: picked.text, record: checkProjectRecord(parseNodes(picked.text)) };
   }
 
   async function loadPagesFromFile(path?: string | null): Promise<string | null> {
@@ -299,6 +299,8 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     if (!read) return null;
     // a project read from a file is always local
     await loadProject(read.record, false, false);
+    // the pages the file holds as a save writes them keep their bytes: the first save writes only the changed ones
+    writer.adopt(read.text, (read.record.data.files ?? []) as ProjectFile[]);
     lastWritten = ports.getDirtyFiles().length === 0 ? currentTexts() : null;
     return read.name;
   }
