@@ -518,10 +518,12 @@ try {
 const shellRuns = [];
 const chromiumRuns = [];
 try {
-  for (let i = 0; i < runs; i++) {
+  const runShell = async () => {
     const s = freshHome();
     shellRuns.push(await once(resolve(shellPath), [], { ...s.env, ...shellEnv }));
     rmSync(s.home, { recursive: true, force: true });
+  };
+  const runOther = async () => {
     const c = freshHome();
     chromiumRuns.push(
       SHELL_B
@@ -529,6 +531,11 @@ try {
         : await once('/usr/bin/chromium', chromiumAppArgs(appUrl, join(c.home, 'profile')), c.env),
     );
     rmSync(c.home, { recursive: true, force: true });
+  };
+  for (let i = 0; i < runs; i++) {
+    // the program that starts second in a pair starts slower (two builds of the shell showed it):
+    // which one goes first alternates
+    for (const run of i % 2 === 0 ? [runShell, runOther] : [runOther, runShell]) await run();
   }
 } finally {
   // a failed run leaves no stand-in behind
