@@ -114,8 +114,8 @@ const SKIPPING_STEP_LENGTH = 8 * PIECE_LENGTH;
  * grows from half a piece while steps stay well within this (a stop the writer would feel), up to
  * a few pieces: fewer steps, less of what each costs whatever its length.
  */
-const LAID_OUT_STEP_BUDGET_MS = 80;
-const LAID_OUT_MOST_LENGTH = 6 * PIECE_LENGTH;
+const LAID_OUT_STEP_BUDGET_MS = 100;
+const LAID_OUT_MOST_LENGTH = 12 * PIECE_LENGTH;
 
 /**
  * Resolves once the engine has drawn a frame. A hidden page draws none (and its timers are held
