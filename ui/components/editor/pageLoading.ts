@@ -112,7 +112,7 @@ const SKIPPING_STEP_LENGTH = 8 * PIECE_LENGTH;
 /**
  * Where every block is laid out but lines below the first screens are laid out cheaply, a step
  * grows from half a piece while steps stay well within this (a stop the writer would feel), up to
- * a few pieces: fewer steps, less of what each costs whatever its length.
+ * twelve pieces: fewer steps, less of what each costs whatever its length.
  */
 const LAID_OUT_STEP_BUDGET_MS = 100;
 const LAID_OUT_MOST_LENGTH = 12 * PIECE_LENGTH;
