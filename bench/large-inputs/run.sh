@@ -5,7 +5,8 @@
 # Chromium on the same web build; reported are the time until it shows (the editor holds the long
 # page's last words, the tree its last page, the name shows) and the longest stop of the page's
 # thread meanwhile and for a second after. Reading the file through the bridge is not part of it.
-# BENCH_RUNS sets the number of runs of each case (3).
+# BENCH_RUNS sets the number of runs of each case (3); BENCH_PROBE=lines runs lines.mjs instead
+# (the layout of a step's lines by the rules they are under).
 # Budget: no stop of the page over 200 ms, and each shows in at most 2x Chromium's time.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -22,5 +23,5 @@ if [ "${BENCH_NETNS:-}" != 1 ]; then
 fi
 dbus-run-session -- bash -c '
   echo -n "tolvane-bench" | XDG_DATA_HOME="$(mktemp -d)" gnome-keyring-daemon --unlock --components=secrets >/dev/null
-  TOLVANE_BUILD_DIR="$0" xvfb-run -a -s "-screen 0 1280x1024x24" node --import tsx bench/large-inputs/measure.mjs "$@"
+  TOLVANE_BUILD_DIR="$0" xvfb-run -a -s "-screen 0 1280x1024x24" node --import tsx "bench/large-inputs/${BENCH_PROBE:-measure}.mjs" "$@"
 ' "$build_dir" "${BENCH_RUNS:-3}"

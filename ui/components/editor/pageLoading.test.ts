@@ -103,6 +103,39 @@ describe('a long page shown in steps', () => {
     }
   });
 
+  // lines laid out cheaply: a step costs 20 ms for the page and 1 ms per 4,000 characters of its own
+  it('where lines cost little, shows in steps far longer than a piece that stay within the budget', async () => {
+    const editor = new Editor({ extensions: createEditorExtensions(() => '') });
+    try {
+      let clock = 0;
+      const costs: number[] = [];
+      const text: string[] = [];
+      const line = 'x'.repeat(1000);
+      async function* pieces() {
+        for (let i = 0; i < 2000; i++) {
+          clock += 0.5;
+          yield Fragment.from(editor.schema.nodes.paragraph.create(null, editor.schema.text(`${i} ${line}`)));
+        }
+      }
+      await showInSteps(
+        pieces(),
+        (blocks) => {
+          blocks.forEach((b) => text.push(b.textContent));
+          const cost = 20 + blocks.size / 4000;
+          costs.push(cost);
+          clock += cost;
+        },
+        { skipsLayout: false, cheapLines: true, frame: async () => {}, now: () => clock },
+      );
+      expect(text).toEqual(Array.from({ length: 2000 }, (_, i) => `${i} ${line}`));
+      // a third of the steps of half a piece each, or fewer
+      expect(costs.length).toBeLessThan((2000 * 1000) / LAID_OUT_PIECE_LENGTH / 3);
+      expect(Math.max(...costs)).toBeLessThan(200);
+    } finally {
+      editor.destroy();
+    }
+  });
+
   it('goes on without waiting for frames in a page the engine draws none for (hidden)', async () => {
     const editor = new Editor({ extensions: createEditorExtensions(() => '') });
     const visibility = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');

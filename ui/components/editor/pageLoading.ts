@@ -109,6 +109,13 @@ export const LAID_OUT_PIECE_LENGTH = PIECE_LENGTH / 2;
 const LAID_OUT_STEP_LENGTH = LAID_OUT_PIECE_LENGTH;
 /** The most one step shows where blocks off screen skip layout. */
 const SKIPPING_STEP_LENGTH = 8 * PIECE_LENGTH;
+/**
+ * Where every block is laid out but lines below the first screens are laid out cheaply, a step
+ * grows from half a piece while steps stay well within this (a stop the writer would feel), up to
+ * twelve pieces: fewer steps, less of what each costs whatever its length.
+ */
+const LAID_OUT_STEP_BUDGET_MS = 100;
+const LAID_OUT_MOST_LENGTH = 12 * PIECE_LENGTH;
 
 /**
  * Resolves once the engine has drawn a frame. A hidden page draws none (and its timers are held
@@ -128,6 +135,8 @@ function afterFrame(): Promise<void> {
 export interface StepOptions {
   /** Whether blocks off screen skip layout: a step may then hold more. */
   skipsLayout: boolean;
+  /** Where blocks are laid out, whether the lines of those off screen cost little (openingLines.ts). */
+  cheapLines?: boolean;
   frame?: () => Promise<void>;
   now?: () => number;
 }
@@ -137,13 +146,15 @@ export interface StepOptions {
  * page shown so far, not only for its own blocks, so showing every piece costs the square of the
  * page's length; the blocks are held instead until the pieces read since the last step took as
  * long as that step with its frame did, so showing takes no more than about half of the time.
+ * Where the lines cost little, a step costs its own blocks and a part that grows slowly with the
+ * page: steps are as long as the budget of a step allows.
  */
 export async function showInSteps(
   pieces: AsyncIterable<Fragment>,
   show: (blocks: Fragment) => void,
-  { skipsLayout, frame = afterFrame, now = () => performance.now() }: StepOptions,
+  { skipsLayout, cheapLines = false, frame = afterFrame, now = () => performance.now() }: StepOptions,
 ): Promise<void> {
-  const most = skipsLayout ? SKIPPING_STEP_LENGTH : LAID_OUT_STEP_LENGTH;
+  let most = skipsLayout ? SKIPPING_STEP_LENGTH : LAID_OUT_STEP_LENGTH;
   let held: Fragment | null = null;
   let cost = 0;
   let shownAt = now();
@@ -153,9 +164,16 @@ export async function showInSteps(
     await frame();
     shownAt = now();
     cost = shownAt - start;
+    if (!skipsLayout && cheapLines) {
+      const fits = (blocks.size * LAID_OUT_STEP_BUDGET_MS) / Math.max(cost, 1);
+      most = Math.round(Math.min(LAID_OUT_MOST_LENGTH, Math.max(LAID_OUT_STEP_LENGTH, Math.min(fits, 2 * most))));
+    }
   };
   for await (const blocks of pieces) {
-    if (held && (now() - shownAt >= cost || held.size + blocks.size > most)) {
+    // where the lines cost little, a step's cost is its own blocks' and some for the page: a step
+    // waits for its full length, which is sized to the budget
+    const due = !cheapLines && now() - shownAt >= cost;
+    if (held && (due || held.size + blocks.size > most)) {
       const shown: Fragment = held;
       held = null;
       await step(shown);
