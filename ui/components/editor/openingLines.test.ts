@@ -76,6 +76,34 @@ describe('the lines of a long page while it opens', () => {
     expect(kept(dom).every(Boolean)).toBe(true);
   });
 
+  it('keeps the lines in view in place while blocks above them take a line more', async () => {
+    const { view, dom, add } = pageOf(40);
+    const column = document.createElement('div');
+    column.style.overflowY = 'auto';
+    document.body.append(column);
+    column.append(dom);
+    let scrolled = 320 * BLOCK_HEIGHT;
+    column.scrollBy = ((_x: number, y: number) => {
+      scrolled += y;
+    }) as typeof column.scrollBy;
+    const lines = new OpeningLines(view);
+    lines.collapseBelowFirstScreens();
+    add(400);
+    // blocks well above the view are a line taller with their own rule than collapsed
+    const blocks = [...dom.children];
+    const height = (b: Element) => (blocks.indexOf(b) < 250 && b.hasAttribute(KEPT) ? BLOCK_HEIGHT + 20 : BLOCK_HEIGHT);
+    for (const [i, b] of blocks.entries())
+      b.getBoundingClientRect = () => {
+        const top = blocks.slice(0, i).reduce((sum, above) => sum + height(above), 0) - scrolled;
+        return { top, bottom: top + height(b) } as DOMRect;
+      };
+    const reading = blocks[320];
+    const at = reading.getBoundingClientRect().top;
+    await lines.restore({ wanted: () => true, caretBlock: () => 0 });
+    expect(kept(dom).every(Boolean)).toBe(true);
+    expect(reading.getBoundingClientRect().top).toBe(at);
+  });
+
   it('leaves a page opened since as it is when the one before goes', async () => {
     const { view, dom, add } = pageOf(60);
     const older = new OpeningLines(view);

@@ -98,12 +98,22 @@ export class OpeningLines {
         }
       }
       const start = performance.now();
-      const [first, last] = [Math.max(0, range[0]), Math.min(blocks.length - 1, range[1])];
+      const first = Math.max(0, range[0]);
+      let last = Math.min(blocks.length - 1, range[1]);
+      // blocks above the view may take a line more or less: what the writer reads stays in place
+      // (the engine keeps no scroll anchor of its own)
+      const top = this.topInView();
+      // a run from the top down stops short of the view, so that its blocks all lie above it
+      if (front && top !== null && first < top && last >= top) last = top - 1;
+      const anchor = top !== null && top > last ? blocks[top] : null;
+      const anchorAt = anchor?.getBoundingClientRect().top ?? 0;
       this.quietly(() => {
         for (let i = first; i <= last; i += 1) blocks[i].setAttribute(KEPT, '');
       });
       // laid out here, so that the task's cost is known and the next one sized to the budget
       void (blocks[last] as HTMLElement | undefined)?.offsetTop;
+      const moved = anchor ? anchor.getBoundingClientRect().top - anchorAt : 0;
+      if (moved !== 0) this.scroller()?.scrollBy(0, moved);
       if (front) chunk = Math.max(5, Math.min(500, Math.round((chunk * RESTORE_BUDGET_MS) / Math.max(performance.now() - start, 1))));
       await afterFrame();
     }
@@ -139,6 +149,15 @@ export class OpeningLines {
       else low = mid + 1;
     }
     return low < blocks.length && blocks[low].getBoundingClientRect().top < window.innerHeight ? low : null;
+  }
+
+  /** The page's scrolling column: the nearest element around the editor that scrolls. */
+  private scroller(): Element | null {
+    for (let e = this.view.dom.parentElement; e; e = e.parentElement) {
+      const { overflowY } = getComputedStyle(e);
+      if (overflowY === 'auto' || overflowY === 'scroll') return e;
+    }
+    return document.scrollingElement;
   }
 
   /** Marks blocks without the view reading the change as the writer's. */
