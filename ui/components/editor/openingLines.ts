@@ -4,7 +4,7 @@
 // open they get the editor's own rule back a few at a time, the one at the caret and those in view
 // first. Collapsing moves a line's end by a space at most, and only in blocks nobody is looking at.
 import type { EditorView } from '@tiptap/pm/view';
-import { nextTask } from '../../lib/nextTask';
+import { afterFrame } from './pageLoading';
 
 /** On the editor's element: its blocks not marked `KEPT` are laid out with their spaces collapsed (the style sheet's rule). */
 export const COLLAPSED = 'data-spaces-collapsed';
@@ -20,18 +20,6 @@ const AROUND_CARET = 4;
 const IN_VIEW = 40;
 /** The first screens keep the editor's rule from the start. */
 const SCREENS_KEPT = 3;
-
-/** A frame drawn, then a task; in a hidden page (no frames) a task. */
-function afterFrame(): Promise<void> {
-  if (document.visibilityState === 'hidden') return nextTask();
-  return new Promise((resolve) => {
-    const timer = setTimeout(resolve, 100);
-    requestAnimationFrame(() => {
-      clearTimeout(timer);
-      void nextTask().then(resolve);
-    });
-  });
-}
 
 export interface RestoreOptions {
   /** Asked between tasks: false leaves the rest as it is (the page went). */

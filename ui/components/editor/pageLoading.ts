@@ -121,7 +121,7 @@ const LAID_OUT_MOST_LENGTH = 12 * PIECE_LENGTH;
  * Resolves once the engine has drawn a frame. A hidden page draws none (and its timers are held
  * back): there it resolves in a task of its own, and after a while if the page is hidden meanwhile.
  */
-function afterFrame(): Promise<void> {
+export function afterFrame(): Promise<void> {
   if (document.visibilityState === 'hidden') return nextTask();
   return new Promise((resolve) => {
     const timer = setTimeout(resolve, 100);
