@@ -183,6 +183,24 @@ describe('buildNodeTree', () => {
     vi.restoreAllMocks();
   });
 
+  it('builds a list in order as it builds the same list with a page at its end that comes before its parent', () => {
+    let seed = 5;
+    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    for (let round = 0; round < 200; round++) {
+      // each page below one listed before it, ids sometimes listed twice, orders often equal
+      const specs: Spec[] = [];
+      const count = 1 + Math.floor(random() * 40);
+      for (let i = 0; i < count; i++) {
+        const id = random() < 0.1 && i > 0 ? specs[Math.floor(random() * i)].id : `p${i}`;
+        const parentId = i > 0 && random() < 0.7 ? specs[Math.floor(random() * i)].id : null;
+        specs.push({ id, parentId, order: random() < 0.2 ? null : Math.floor(random() * 4) });
+      }
+      const inOrder = shape(buildNodeTree(records(specs)));
+      const late = [...specs, { id: 'late', parentId: 'later', order: 9 }, { id: 'later', order: 9 }];
+      expect(shape(buildNodeTree(records(late))), `round ${round}`).toBe(`${inOrder}, later(late)`);
+    }
+  });
+
   it('stays linear on a deep chain', () => {
     const n = 20000;
     const list = records(Array.from({ length: n }, (_, i) => ({ id: `p${i}`, parentId: i ? `p${i - 1}` : null })));
