@@ -89,8 +89,27 @@ describe('buildNodeTree', () => {
     ['empty-text parent id is a root', [{ id: 'a', parentId: '' }, { id: 'b', parentId: 'a' }], 'a(b)'],
     ['a child listed before its parent', [{ id: 'c', parentId: 'p' }, { id: 'p' }], 'p(c)'],
     ['null order counts as 0', [{ id: 'x', order: 1 }, { id: 'y', order: null }], 'y, x'],
+    [
+      'a child listed before its parent after pages listed in order',
+      [{ id: 'a' }, { id: 'b', parentId: 'a', order: 1 }, { id: 'c', parentId: 'a', order: 1 }, { id: 'd', parentId: 'e' }, { id: 'e', parentId: 'a', order: 0 }],
+      'a(e(d), b, c)',
+    ],
+    ['children listed after their parent in the reverse of their order', [{ id: 'a' }, { id: 'b', parentId: 'a', order: 2 }, { id: 'c', parentId: 'a', order: 1 }], 'a(c, b)'],
+    ['an id listed twice: its children go below the first', [{ id: 'p' }, { id: 'p' }, { id: 'c', parentId: 'p' }], 'p(c), p'],
+    ['a page naming as parent its own id listed before it', [{ id: 'x' }, { id: 'x', parentId: 'x' }], 'x(x)'],
   ])('%s', (_name, specs, expected) => {
     expect(shape(buildNodeTree(records(specs)))).toBe(expected);
+  });
+
+  it.each<[string, Spec[]]>([
+    ['each listed after its parent', [{ id: 'a' }, { id: 'b', parentId: 'a' }, { id: 'c', parentId: 'b' }, { id: 'd', parentId: 'a', order: -1 }, { id: 'e' }]],
+    ['some listed before their parent', [{ id: 'c', parentId: 'b' }, { id: 'a' }, { id: 'b', parentId: 'a' }, { id: 'd', parentId: 'a' }, { id: 'e' }]],
+  ])('links each page to the page whose children it is among, %s', (_name, specs) => {
+    const tree = buildNodeTree(records(specs));
+    expect(tree.map((p) => p.parent)).toEqual(tree.map(() => null));
+    const pages = flattenNodes(tree);
+    expect(pages).toHaveLength(specs.length);
+    for (const page of pages) for (const child of page.children) expect(child.parent).toBe(page);
   });
 
   it('discards stale children lists', () => {
@@ -162,6 +181,24 @@ describe('buildNodeTree', () => {
     expect(byId('lost').parent).toBe(tree[1]);
     expect(byId('x').parent).toBe(tree[1]);
     vi.restoreAllMocks();
+  });
+
+  it('builds a list in order as it builds the same list with a page at its end that comes before its parent', () => {
+    let seed = 5;
+    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    for (let round = 0; round < 200; round++) {
+      // each page below one listed before it, ids sometimes listed twice, orders often equal
+      const specs: Spec[] = [];
+      const count = 1 + Math.floor(random() * 40);
+      for (let i = 0; i < count; i++) {
+        const id = random() < 0.1 && i > 0 ? specs[Math.floor(random() * i)].id : `p${i}`;
+        const parentId = i > 0 && random() < 0.7 ? specs[Math.floor(random() * i)].id : null;
+        specs.push({ id, parentId, order: random() < 0.2 ? null : Math.floor(random() * 4) });
+      }
+      const inOrder = shape(buildNodeTree(records(specs)));
+      const late = [...specs, { id: 'late', parentId: 'later', order: 9 }, { id: 'later', order: 9 }];
+      expect(shape(buildNodeTree(records(late))), `round ${round}`).toBe(`${inOrder}, later(late)`);
+    }
   });
 
   it('stays linear on a deep chain', () => {

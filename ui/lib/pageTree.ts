@@ -100,6 +100,38 @@ function moveToTrash(page: ProjectFile, bin: ProjectFile, now: number): void {
  * otherwise erase them for good.
  */
 export function buildNodeTree(records: ProjectFile[]): ProjectFile[] {
+  return linkInOrder(records) ?? linkAnyOrder(records);
+}
+
+/**
+ * The tree in one pass, when each page comes after its parent (a saved project lists its pages in
+ * pre-order): a page is linked to a page before it, so no page is lost and there is no cycle.
+ * Null, at the first page whose parent does not come before it.
+ */
+function linkInOrder(records: ProjectFile[]): ProjectFile[] | null {
+  const byId = new Map<string, ProjectFile>();
+  const roots: ProjectFile[] = [];
+  for (const record of records) {
+    record.children = [];
+    const parentId = record.parentId;
+    if (!parentId) {
+      record.parent = null;
+      roots.push(record);
+    } else {
+      // looked up before the page itself is listed: a page that names itself has no parent before it
+      const parent = byId.get(parentId);
+      if (parent === undefined) return null;
+      record.parent = parent;
+      parent.children.push(record);
+    }
+    if (!byId.has(record.id)) byId.set(record.id, record);
+  }
+  for (const record of records) if (record.children.length > 1) sortByOrder(record.children);
+  sortByOrder(roots);
+  return roots;
+}
+
+function linkAnyOrder(records: ProjectFile[]): ProjectFile[] {
   const byId = new Map<string, ProjectFile>();
   for (const record of records) {
     record.children = [];

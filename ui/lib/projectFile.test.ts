@@ -209,6 +209,8 @@ describe('project file writer on random projects read back from their file', () 
       const roots = buildNodeTree(records);
       const writer = new ProjectFileWriter();
       writer.adopt(file, records);
+      // pages changed between the opening and the first save, in half of the projects
+      if (random() < 0.5) for (const page of records) if (random() < 0.3) pick(changes)(page as unknown as Record<string, unknown>);
       for (let save = 0; save < 4; save++) {
         const files = flattenNodes(roots);
         const r = projectRecord(files);
@@ -231,11 +233,42 @@ describe('project file writer on random projects read back from their file', () 
     const roots = buildNodeTree(records);
     const writer = new ProjectFileWriter();
     writer.adopt(file, records);
-    // an in-place change of a nested record without marking the page is not seen in kept bytes
-    for (const page of records) page.labels[0].label = 'Final';
+    // the texts made at the save: the page in the writer's form is not among them
+    const made = vi.spyOn(JSON, 'stringify');
     const saved = new TextDecoder().decode(writer.serialize(record(flattenNodes(roots)), flattenNodes(roots)));
-    expect(saved.match(/"label": "\w+"/g)).toEqual(['"label": "Draft"', '"label": "Final"']);
+    const texts = made.mock.results.map((result) => String(result.value));
+    made.mockRestore();
+    expect(texts.some((text) => text.includes('"id": "b"'))).toBe(true);
+    expect(texts.some((text) => text.includes('"id": "a"'))).toBe(false);
     expect(saved).not.toContain('\\u00e9');
+    expect(saved).toBe(serializeNodes(record(flattenNodes(roots))));
+  });
+
+  // the pages are looked for in the text at the first save, as they are then
+  it.each<[string, (page: ProjectFile) => void]>([
+    ['its text changed and the page marked', (page) => ((page.content = '<p>new</p>'), (page.dirty = true))],
+    ['a field replaced without the mark', (page) => void (page.title = 'Renamed')],
+    ['a field added', (page) => void (page.imageUrl = 'http://x/y.png')],
+    ['a field removed', (page) => void delete (page as Partial<ProjectFile>).content],
+    ['a nested record changed in place without the mark', (page) => void (page.labels[0].label = 'Final')],
+    ['the mark alone', (page) => void (page.dirty = true)],
+  ])('writes at the first save after an opening a page with %s since', (_name, change) => {
+    const files = [
+      { id: 'a', title: 'A', content: '<p>é</p>', parentId: null, labels: [{ label: 'Draft' }] },
+      { id: 'b', title: 'B', content: '<p>é</p>', parentId: 'a', labels: [{ label: 'Draft' }] },
+    ] as unknown as ProjectFile[];
+    const file = serializeNodes(record(files));
+    const records = checkProjectRecord(parseNodes(file)).data.files as ProjectFile[];
+    const roots = buildNodeTree(records);
+    const writer = new ProjectFileWriter();
+    writer.adopt(file, records);
+    change(records[1]);
+    const saved = new TextDecoder().decode(writer.serialize(record(flattenNodes(roots)), flattenNodes(roots)));
+    expect(saved).toBe(serializeNodes(record(flattenNodes(roots))));
+    // and the page's new bytes are kept: an unmarked in-place change after this save is not seen
+    records[1].labels[0].label = 'Later';
+    records[1].dirty = false;
+    expect(new TextDecoder().decode(writer.serialize(record(flattenNodes(roots)), flattenNodes(roots)))).toBe(saved);
   });
 });
 

@@ -128,6 +128,8 @@ interface CachedPage {
   keys: string[];
   values: unknown[];
   bytes: Uint8Array;
+  /** The save that found these bytes in the text read, from the page as it is then. */
+  matchedAt: number;
 }
 
 /** The page's fields; `keys` is `sameKeys` itself when the page has just those keys, so most pages share one list. */
@@ -184,10 +186,14 @@ export class ProjectFileWriter {
   private start = 0;
   private length = 0;
   private parts: Uint8Array[] = [];
+  // the text of the file opened and its pages, until the save that looks for the pages in it
+  private read: { text: string; pages: readonly ProjectFile[] } | null = null;
+  private saves = 0;
 
   private isKept(page: ProjectFile): boolean {
     const cached = this.pages.get(page);
-    return cached !== undefined && !page.dirty && unchanged(cached, page);
+    // a page found in the text at this save holds what its bytes say
+    return cached !== undefined && !page.dirty && (cached.matchedAt === this.saves || unchanged(cached, page));
   }
 
   /**
@@ -226,24 +232,33 @@ export class ProjectFileWriter {
     return out;
   }
 
-  /** Remembers each page's fields with its bytes, so that the next save can tell whether it changed. */
-  private keep(pages: readonly ProjectFile[], bytes: Uint8Array[]): void {
+  /**
+   * Remembers each page's fields with its bytes, so that the next save can tell whether it changed.
+   * `matchedAt`: the save that found the bytes in the text read.
+   */
+  private keep(pages: readonly ProjectFile[], bytes: Uint8Array[], matchedAt = -1): void {
     let keys: string[] = [];
     pages.forEach((page, i) => {
       const fields = fieldsOf(page, keys);
       keys = fields.keys;
-      this.pages.set(page, { keys, values: fields.values, bytes: bytes[i] });
+      this.pages.set(page, { keys, values: fields.values, bytes: bytes[i], matchedAt });
     });
   }
 
   /**
    * Keeps the bytes of each page that the text of the file it was read from holds exactly as a
    * save would write it, so that the first save after opening writes only the pages changed
-   * since. `pages`: the file's page records, in the order the file lists them.
+   * since. `pages`: the file's page records, in the order the file lists them. The pages are
+   * looked for at that save, as they are then: opening costs nothing, and a page found needs no
+   * other check.
    */
   adopt(text: string, pages: readonly ProjectFile[]): void {
+    this.read = pages.length > 0 ? { text, pages } : null;
+  }
+
+  private findReadPages(text: string, pages: readonly ProjectFile[]): void {
     const open = text.indexOf(FILES_OPEN);
-    if (open < 0 || pages.length === 0) return;
+    if (open < 0) return;
     // pages that follow each other in the text, separated by ",\n", are encoded at once, into
     // bytes of their own length (most often the whole list is one such run)
     let run: ProjectFile[] = [];
@@ -253,7 +268,7 @@ export class ProjectFileWriter {
       if (run.length === 0) return;
       const out: Uint8Array[] = [];
       cutPages(utf8.encode(text.slice(starts[0], end)), starts, end, out);
-      this.keep(run, out);
+      this.keep(run, out, this.saves);
       [run, starts] = [[], []];
     };
     let at = open + FILES_OPEN.length;
@@ -285,6 +300,12 @@ export class ProjectFileWriter {
    * own buffer and stays valid until the next call.
    */
   serialize(record: ProjectRecord, pages: ProjectFile[]): Uint8Array<ArrayBuffer> {
+    this.saves++;
+    if (this.read !== null) {
+      const { text, pages: read } = this.read;
+      this.read = null;
+      this.findReadPages(text, read);
+    }
     const shell = { ...record, data: { ...record.data, files: this.marker } };
     const text = serializeNodes(shell);
     const at = text.indexOf(`"${this.marker}"`);
