@@ -93,7 +93,8 @@ describe('project file writer on random projects', () => {
     JSON.stringify(value, (key: string, v: unknown) => (['parent', 'children', 'dirty'].includes(key) ? undefined : v), 2);
 
   let seed = 7;
-  const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  // in 32-bit arithmetic: a product past 2^53 loses its low bits and the sequence soon repeats
+  const random = () => ((seed = (Math.imul(seed, 1103515245) + 12345) & 0x7fffffff) / 2147483648);
   const pick = <T,>(list: readonly T[]): T => list[Math.floor(random() * list.length)];
   // texts that are escaped, take two to four bytes, or look like the lines the writer cuts the file at
   const ODD = ['', 'plain', '"quoted" \\ back', 'line\nbreak\ttab', 'é—😀', '\ud800 lone', '\n      {', '      },\n    ]', '\u2028\u0000'];
