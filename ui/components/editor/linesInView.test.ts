@@ -1,16 +1,15 @@
 // @vitest-environment jsdom
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import type { EditorView } from "@tiptap/pm/view";
-import { COLLAPSED, KEPT } from "./openingLines";
-import { putInWithLinesInView } from "./linesInView";
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { EditorView } from '@tiptap/pm/view';
+import { COLLAPSED, KEPT } from './openingLines';
+import { putInWithLinesInView } from './linesInView';
 
 const BLOCK_HEIGHT = 100;
 
 /** An editor's element whose `put` adds `count` blocks laid out one below the other, scrolled down by `scrolled`. */
 function pageOf(count: number, scrolled = 0) {
-  const dom = document.createElement("div");
-  const rect = (top: number) =>
-    ({ top, bottom: top + BLOCK_HEIGHT }) as DOMRect;
+  const dom = document.createElement('div');
+  const rect = (top: number) => ({ top, bottom: top + BLOCK_HEIGHT }) as DOMRect;
   dom.getBoundingClientRect = () => rect(-scrolled);
   document.body.append(dom);
   const collapsedWhenPut: (string | null)[] = [];
@@ -18,7 +17,7 @@ function pageOf(count: number, scrolled = 0) {
   const put = () => {
     collapsedWhenPut.push(dom.getAttribute(COLLAPSED));
     for (let i = 0; i < count; i += 1) {
-      const p = dom.children[i] ?? dom.appendChild(document.createElement("p"));
+      const p = dom.children[i] ?? dom.appendChild(document.createElement('p'));
       p.textContent = `block ${i} of page ${collapsedWhenPut.length}`;
       p.getBoundingClientRect = () => rect(i * BLOCK_HEIGHT - scrolled);
     }
@@ -32,15 +31,13 @@ function pageOf(count: number, scrolled = 0) {
   };
 }
 
-const keptIndexes = (dom: HTMLElement) =>
-  [...dom.children].flatMap((b, i) => (b.hasAttribute(KEPT) ? [i] : []));
-const range = (from: number, to: number) =>
-  Array.from({ length: to - from }, (_, i) => from + i);
+const keptIndexes = (dom: HTMLElement) => [...dom.children].flatMap((b, i) => (b.hasAttribute(KEPT) ? [i] : []));
+const range = (from: number, to: number) => Array.from({ length: to - from }, (_, i) => from + i);
 
 // a window ten blocks high
 const SCREEN_BLOCKS = 10;
 beforeEach(() => {
-  Object.defineProperty(window, "innerHeight", {
+  Object.defineProperty(window, 'innerHeight', {
     value: SCREEN_BLOCKS * BLOCK_HEIGHT,
     configurable: true,
   });
@@ -49,26 +46,23 @@ afterEach(() => {
   document.body.replaceChildren();
 });
 
-describe("a page of many screens put into the editor where every block is laid out", () => {
+describe('a page of many screens put into the editor where every block is laid out', () => {
   it.each([
     {
-      where: "at the top, caret in the first block",
+      where: 'at the top, caret in the first block',
       scrolledBlocks: 0,
       caret: 0,
     },
     {
-      where: "scrolled far down, caret at the top",
+      where: 'scrolled far down, caret at the top',
       scrolledBlocks: 200,
       caret: 0,
     },
-    { where: "at the top, caret far below", scrolledBlocks: 0, caret: 250 },
+    { where: 'at the top, caret far below', scrolledBlocks: 0, caret: 250 },
   ])(
     "goes in collapsed, with the blocks around the view and the caret's as they are from the first frame ($where)",
     async ({ scrolledBlocks, caret }) => {
-      const { view, dom, put, collapsedWhenPut } = pageOf(
-        300,
-        scrolledBlocks * BLOCK_HEIGHT,
-      );
+      const { view, dom, put, collapsedWhenPut } = pageOf(300, scrolledBlocks * BLOCK_HEIGHT);
       const restoring = putInWithLinesInView(view, put, {
         wanted: () => true,
         caretBlock: () => caret,
@@ -98,8 +92,25 @@ describe("a page of many screens put into the editor where every block is laid o
       wanted: () => true,
       caretBlock: () => 0,
     });
-    expect(dom.children[299].textContent).toBe("block 299 of page 2");
+    expect(dom.children[299].textContent).toBe('block 299 of page 2');
     expect(keptIndexes(dom)).toEqual(range(0, 3 * SCREEN_BLOCKS));
+    await restoring;
+    expect(keptIndexes(dom)).toEqual(range(0, 300));
+  });
+
+  it('gives the block the writer clicks into far below its rule back without waiting for the page to settle', async () => {
+    const { view, dom, put } = pageOf(300);
+    let caret = 0;
+    const restoring = putInWithLinesInView(view, put, {
+      wanted: () => true,
+      caretBlock: () => caret,
+    });
+    // a frame has gone by: the lines nobody looks at wait a while
+    await new Promise((resolve) => setTimeout(resolve, 150));
+    expect(dom.children[250].hasAttribute(KEPT)).toBe(false);
+    caret = 250;
+    dom.dispatchEvent(new Event('pointerdown'));
+    await vi.waitFor(() => expect(dom.children[250].hasAttribute(KEPT)).toBe(true), { timeout: 250, interval: 10 });
     await restoring;
     expect(keptIndexes(dom)).toEqual(range(0, 300));
   });
