@@ -377,10 +377,12 @@ async function storeLongPage() {
   await post('User/OnLogin');
   await post('User/State', { projectCreated: true });
   const words = ['the', 'harbour', 'light', 'turned', 'over', 'grey', 'water', 'while', 'gulls', 'waited', 'on', 'salt', 'rails'];
-  const page = (title, count, order) => {
+  // `stride` orders the words of a paragraph: a page switched to whose paragraphs equal the open
+  // page's keeps their elements in the editor, and a writer's other chapter never does
+  const page = (title, count, order, stride = 7) => {
     const paragraphs = [];
     for (let n = 0; n < count; n += 100) {
-      const text = Array.from({ length: Math.min(100, count - n) }, (_, i) => words[(n + i * 7) % words.length]).join(' ');
+      const text = Array.from({ length: Math.min(100, count - n) }, (_, i) => words[(n + i * stride) % words.length]).join(' ');
       paragraphs.push(`<p>${text}.</p>`);
     }
     const lastWords = `${title} ends here`;
@@ -389,7 +391,7 @@ async function storeLongPage() {
     return { file, shown: { title, words: count, lastWords } };
   };
   // the long page the sign-in opens, a second one to switch to, and the pages typed in
-  const pages = [page('Chapter 1', LONG_PAGE_WORDS, 0), page('Chapter 2', LONG_PAGE_WORDS, 1), page('Short Page', 500, 2), page('Long Page', 50000, 3)];
+  const pages = [page('Chapter 1', LONG_PAGE_WORDS, 0), page('Chapter 2', LONG_PAGE_WORDS, 1, 5), page('Short Page', 500, 2), page('Long Page', 50000, 3)];
   const [first, second, short, long] = pages.map((p) => p.shown);
   const projectId = crypto.randomUUID();
   const files = pages.map((p) => p.file);

@@ -126,3 +126,32 @@ describe('switching back to a page shown before', () => {
     expect(mounted.emitted('update:modelValue')).toBeUndefined();
   });
 });
+
+describe('a page of many screens where every block is laid out', () => {
+  // jsdom knows no `content-visibility`: as in the shell, every block is laid out
+  const chapter = (n: number, count: number) => Array.from({ length: count }, (_, i) => `<p>Chapter ${n}, paragraph ${i}: the harbour light turned over grey water.</p>`).join('');
+  const collapsed = () => document.querySelector('.tiptap')!.hasAttribute('data-spaces-collapsed');
+  it.each([
+    ['when the editor opens with it', async () => mountEditor(chapter(1, 800))],
+    ['when switched to', async () => {
+      const mounted = await mountEditor(chapter(1, 3));
+      await mounted.setProps({ modelValue: chapter(2, 800), pageId: 'p2' });
+      return mounted;
+    }],
+  ])('shows the whole page and gives every block the editor\'s own spacing once it is shown (%s)', async (_, open) => {
+    await open();
+    const editor = useEditorStore().editor!;
+    expect(editor.state.doc.childCount).toBe(800);
+    expect(document.querySelector('.tiptap')!.children).toHaveLength(800);
+    await vi.waitFor(() => expect(collapsed()).toBe(false), { timeout: 5000 });
+    expect([...document.querySelector('.tiptap')!.children].every((b) => b.hasAttribute('data-spaces-kept'))).toBe(true);
+  });
+
+  it('draws a short page switched to before the long one is through with its own spacing at once', async () => {
+    const mounted = await mountEditor(chapter(1, 800));
+    expect(collapsed()).toBe(true);
+    await mounted.setProps({ modelValue: chapter(2, 3), pageId: 'p2' });
+    expect(useEditorStore().editor!.getHTML()).toBe(chapter(2, 3));
+    expect(collapsed()).toBe(false);
+  });
+});

@@ -117,10 +117,18 @@ export async function loadForUser(user: User): Promise<void> {
   layout.setLoadingDialogOpen(true, 'Loading data');
   try {
     files.loadLocalSettings();
-    notifyKeysUnavailable(await useLocalDataStore().loadLocalDataAtStart());
-    await apiOnLogin(await user.getIdToken());
-    await layout.loadUserData();
-    await layout.loadModelData();
+    // the key store does not wait on the login report, nor the user's record and the model
+    // catalogue on each other; both wait on the report, and the loading ends with the slowest
+    const keys = useLocalDataStore().loadLocalDataAtStart();
+    const reported = user.getIdToken().then((token) => apiOnLogin(token));
+    const [keysLoaded, report] = await Promise.allSettled([keys, reported]);
+    if (keysLoaded.status === 'rejected') throw keysLoaded.reason;
+    notifyKeysUnavailable(keysLoaded.value);
+    if (report.status === 'rejected') throw report.reason;
+    const userData = layout.loadUserData();
+    const models = layout.loadModelData();
+    await userData;
+    await models;
   } finally {
     // a failed step has shown its notification; the page stays usable
     layout.setLoadingDialogOpen(false);
