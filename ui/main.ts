@@ -21,6 +21,9 @@ async function start() {
   // Chromium places tooltips with CSS anchors, which must share a block with their buttons
   if (runsInDesktopApp()) installTooltipLayer(document);
   const instance = createAppInstance(App, quasarOptions);
+  // what the writer may open next, so that nothing opened waits on a fetch or on its loader, and
+  // its first showing runs code seen before
+  void afterFirstScreen().then(() => warmSplitOffScreens(undefined, instance.app._context));
   installAgentHandOff();
   // in a plain browser a relative link opens a tab of the app's own site, as it should
   if (runsInDesktopApp()) installRelativeLinkHook(document);
@@ -34,8 +37,6 @@ async function start() {
 void start();
 // icons named only by data (a pack's prompt, a hub item) need the whole sets
 void afterFirstScreen().then(() => import('./css/iconSets'));
-// what the writer may open next, so that nothing opened waits on a fetch or on its loader
-void afterFirstScreen().then(() => warmSplitOffScreens());
 // the pages' own serif face (app.scss), ready before the first page goes in: asked for by the
 // page's first layout, it came after it, and a long page was drawn in the fallback face and then
 // laid out whole again in its own
