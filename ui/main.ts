@@ -11,7 +11,7 @@ import { installTooltipLayer } from './boot/tooltipLayer';
 import { runsInDesktopApp } from './services/shell';
 import { afterFirstScreen, markAppMounted, markStartupStep } from './services/startupMarks';
 import { installAgentHandOff } from './components/agent/handOff';
-import { warmSplitOffScreens } from './components/frame/splitOffScreens';
+import { warmSplitOffScreens, whenAPageIsOpen } from './components/frame/splitOffScreens';
 
 // the first screen's icon fonts (asked for by the page's head) are made ready before its first
 // icons are laid out: an icon is blank until its font face has loaded
@@ -23,7 +23,8 @@ async function start() {
   const instance = createAppInstance(App, quasarOptions);
   // what the writer may open next, so that nothing opened waits on a fetch or on its loader, and
   // its first showing runs code seen before
-  void afterFirstScreen().then(() => warmSplitOffScreens(undefined, instance.app._context));
+  const writing = whenAPageIsOpen(instance.store);
+  void afterFirstScreen().then(() => warmSplitOffScreens(undefined, { context: instance.app._context, writing }));
   installAgentHandOff();
   // in a plain browser a relative link opens a tab of the app's own site, as it should
   if (runsInDesktopApp()) installRelativeLinkHook(document);

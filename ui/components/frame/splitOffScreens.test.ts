@@ -6,7 +6,8 @@ import { createPinia, setActivePinia, type Pinia } from 'pinia';
 import { QInput, Quasar } from 'quasar';
 import { createApp, defineAsyncComponent, defineComponent, h, nextTick, onMounted, onUnmounted, ref } from 'vue';
 import { useLayoutStore } from '../../stores/layout';
-import { AppSettings, rehearse, warmSplitOffScreens } from './splitOffScreens';
+import { useFilesStore } from '../../stores/files';
+import { AppSettings, rehearse, warmSplitOffScreens, whenAPageIsOpen } from './splitOffScreens';
 
 let pinia: Pinia;
 let wrapper: VueWrapper | null = null;
@@ -70,7 +71,7 @@ describe('a screen rendered ahead of its first use', () => {
     expect(errorHandler).not.toHaveBeenCalled();
   });
 
-  it('renders each rehearsal after the screens have loaded', async () => {
+  it('renders each rehearsal after the screens have loaded, once the writer has a page open', async () => {
     const order: string[] = [];
     const Screen = defineAsyncComponent(async () => {
       order.push('screen loaded');
@@ -78,7 +79,26 @@ describe('a screen rendered ahead of its first use', () => {
     });
     const Part = defineComponent({ setup: () => (order.push('part rendered'), () => null) });
     const app = createApp({ render: () => null }).use(Quasar);
-    await warmSplitOffScreens([Screen], app._context, [{ load: async () => ({ default: Part }), props: {} }]);
+    let pageOpen!: () => void;
+    const writing = new Promise<void>((resolve) => (pageOpen = resolve));
+    const warming = warmSplitOffScreens([Screen], { context: app._context, writing }, [{ load: async () => ({ default: Part }), props: {} }]);
+    await vi.waitFor(() => expect(order).toEqual(['screen loaded']));
+    // idle moments before a page is open stay the sign-in's
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    expect(order).toEqual(['screen loaded']);
+    pageOpen();
+    await warming;
     expect(order).toEqual(['screen loaded', 'part rendered']);
+  });
+
+  it('waits for an open page, and is done at once when one is already open', async () => {
+    const files = useFilesStore();
+    let settled = false;
+    const waiting = whenAPageIsOpen(pinia).then(() => (settled = true));
+    await nextTick();
+    expect(settled).toBe(false);
+    files.selectedFile = { id: 'p1', title: 'Chapter 1' } as never;
+    await waiting;
+    await expect(whenAPageIsOpen(pinia)).resolves.toBeUndefined();
   });
 });

@@ -2,7 +2,9 @@
 // idle after the first usable screen, a screen's module is loaded and its async component
 // resolved. A screen opened after that renders in the update that opened it; one that is still
 // waiting for its loader renders a task or more later, once the loader's promise has settled.
-import { createVNode, defineAsyncComponent, render, type AppContext, type Component } from 'vue';
+import { createVNode, defineAsyncComponent, render, watch, type AppContext, type Component } from 'vue';
+import type { Pinia } from 'pinia';
+import { useFilesStore } from '../../stores/files';
 import { afterFirstScreen } from '../../services/startupMarks';
 
 type Loader = () => Promise<{ default: Component }>;
@@ -66,9 +68,32 @@ export function rehearse(component: Component, props: Record<string, unknown>, c
   }
 }
 
+/** Settles once the writer has a page open. */
+export function whenAPageIsOpen(store: Pinia): Promise<void> {
+  const files = useFilesStore(store);
+  return new Promise((resolve) => {
+    const stop = watch(
+      () => !!files.selectedFile,
+      (open) => {
+        if (!open) return;
+        resolve();
+        queueMicrotask(() => stop());
+      },
+      { immediate: true },
+    );
+  });
+}
+
+/** What the rehearsals wait for, and in which application they render. */
+export interface RehearsalStage {
+  context: AppContext;
+  /** Settles once the writer has a page open: a rehearsal during the sign-in would hold it up. */
+  writing: Promise<void>;
+}
+
 export async function warmSplitOffScreens(
   screens: readonly Component[] = SCREENS,
-  context?: AppContext,
+  stage?: RehearsalStage,
   rehearsals: readonly Rehearsal[] = REHEARSALS,
 ): Promise<void> {
   for (const screen of screens) {
@@ -76,7 +101,9 @@ export async function warmSplitOffScreens(
     // a screen that fails here loads (or reports its failure) when it is opened
     await (screen as AsyncWrapper).__asyncLoader?.().catch(() => undefined);
   }
-  if (!context) return;
+  if (!stage) return;
+  const { context, writing } = stage;
+  await writing;
   for (const { load, props } of rehearsals) {
     await whenIdle();
     const component = await load().then((module) => module.default, () => null);
