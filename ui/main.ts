@@ -11,7 +11,7 @@ import { installTooltipLayer } from './boot/tooltipLayer';
 import { runsInDesktopApp } from './services/shell';
 import { afterFirstScreen, markAppMounted, markStartupStep } from './services/startupMarks';
 import { installAgentHandOff } from './components/agent/handOff';
-import { warmSplitOffScreens } from './components/frame/splitOffScreens';
+import { warmSplitOffScreens, whenAPageIsOpen } from './components/frame/splitOffScreens';
 
 // the first screen's icon fonts (asked for by the page's head) are made ready before its first
 // icons are laid out: an icon is blank until its font face has loaded
@@ -21,6 +21,10 @@ async function start() {
   // Chromium places tooltips with CSS anchors, which must share a block with their buttons
   if (runsInDesktopApp()) installTooltipLayer(document);
   const instance = createAppInstance(App, quasarOptions);
+  // what the writer may open next, so that nothing opened waits on a fetch or on its loader, and
+  // its first showing runs code seen before
+  const writing = whenAPageIsOpen(instance.store);
+  void afterFirstScreen().then(() => warmSplitOffScreens(undefined, { context: instance.app._context, writing }));
   installAgentHandOff();
   // in a plain browser a relative link opens a tab of the app's own site, as it should
   if (runsInDesktopApp()) installRelativeLinkHook(document);
@@ -34,8 +38,6 @@ async function start() {
 void start();
 // icons named only by data (a pack's prompt, a hub item) need the whole sets
 void afterFirstScreen().then(() => import('./css/iconSets'));
-// what the writer may open next, so that nothing opened waits on a fetch or on its loader
-void afterFirstScreen().then(() => warmSplitOffScreens());
 // the pages' own serif face (app.scss), ready before the first page goes in: asked for by the
 // page's first layout, it came after it, and a long page was drawn in the fallback face and then
 // laid out whole again in its own

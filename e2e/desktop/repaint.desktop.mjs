@@ -1,8 +1,8 @@
 // What the writer sees after a dialog and a theme switch: the window shows the change at once,
 // without another click (screenshots of the real window compared). Typing redraws the text it
 // changes, not the panels beside it, which nothing changed, and the menus at the caret and the
-// selection coming and going, the selection menu's AI prompts opening, or a tooltip going away, do
-// not redraw the whole window (the areas the X server saw drawn).
+// selection coming and going, the selection menu's AI prompts opening, the prompt selector
+// opening, or a tooltip going away, do not redraw the whole window (the areas the X server saw drawn).
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
@@ -169,6 +169,37 @@ describe("repaints of the desktop window", () => {
     assert.ok(opening.some((area) => overlaps(area, popUp)), `the pop-up was not drawn: ${JSON.stringify(areas.slice(0, 4))}`);
     const over = opening.filter((area) => panels.some((panel) => overlaps(area, panel)));
     assert.deepEqual(over, [], `areas drawn over ${panels.filter((panel) => over.some((area) => overlaps(area, panel))).map((panel) => panel.what)}`);
+  });
+
+  it("opens the prompt selector at the window's foot without redrawing the page tree above the text", async () => {
+    const editor = await findElement(shell, "//*[contains(@class, 'tiptap')]", "the editor");
+    await focusEditor(shell, editor, windowId);
+    await sleep(500);
+    // the caret's line gives up its menu and the focus as the selector opens: the rows above the
+    // text are far from both
+    const rows = await shell.execute(`
+      const top = document.querySelector('.tiptap').getBoundingClientRect().top;
+      const box = (e) => { const r = e.getBoundingClientRect(); return { what: e.textContent.trim().slice(0, 20), x: r.left, y: r.top, width: r.width, height: r.height }; };
+      return [...document.querySelectorAll('#files [data-file-id]')].map(box).filter((row) => row.y + row.height <= top);`);
+    assert.ok(rows.length >= 2, `the tree shows rows above the text: ${JSON.stringify(rows)}`);
+    // the dialog's own element is fixed (no offset parent): its card is what shows
+    const card = () =>
+      shell.execute(`
+        const c = [...document.querySelectorAll('.prompt-selector-dialog')].find((e) => e.offsetParent !== null && e.textContent.includes('Prompt selector'));
+        const r = c?.getBoundingClientRect();
+        return r ? { x: r.left, y: r.top, width: r.width, height: r.height } : null;`);
+    const areas = await redrawnAreas(windowId, async () => {
+      await xdotool("key", "alt+p");
+      await waitFor("the prompt selector", card);
+    });
+    // where it rests once it has slid up
+    await sleep(500);
+    const shown = await card();
+    await clickXPath(shell, "//*[contains(@class, 'prompt-selector-dialog')]//button[@aria-label='Close']", "the prompt selector's Close button");
+    await waitFor("the prompt selector closed", () => shell.execute("return !document.querySelector('.prompt-selector-dialog');"));
+    assert.ok(areas.some((area) => overlaps(area, shown)), `the prompt selector was not drawn: ${JSON.stringify(areas.slice(0, 4))}`);
+    const over = areas.filter((area) => rows.some((row) => overlaps(area, row)));
+    assert.deepEqual(over, [], `areas drawn over ${rows.filter((row) => over.some((area) => overlaps(area, row))).map((row) => row.what)}`);
   });
 
   it("lets a button's tooltip go without redrawing the page tree and the side buttons", async () => {
