@@ -240,7 +240,10 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       if (template) {
         for (const type of template.contextTypes) ports.prompts.addContextType(type.label, type.color);
       }
-      state.selectedFile = state.files[0] ?? null;
+      // the first page opens in a task after the one that draws the tree: the rows of a large
+      // project and the page's editor are each a long moment of work, too long for one task
+      const first = state.files[0] ?? null;
+      state.selectedFile = null;
 
       if (writingStyle) {
         const style = state.variables.find((v) => v.title === 'WritingStyle');
@@ -251,6 +254,12 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       ports.ensureTrashBinExists();
       ports.computeHashes?.();
       t = measurePhase('load-tree', t);
+      const loaded = generation;
+      // a timer of 1 ms, not a message nor one of 0 ms, which run ahead of the timers already due
+      await new Promise((resolve) => setTimeout(resolve, 1));
+      // a page the writer chose meanwhile stays open
+      if (loaded === generation && state.selectedFile === null) state.selectedFile = first;
+      t = measurePhase('load-open', t);
 
       // the switch has happened: what follows is logged, never a failed load
       await ports.cleanupOldDeletedFiles().catch((error: unknown) => {
