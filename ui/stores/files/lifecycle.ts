@@ -190,6 +190,10 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
    * Replaces the open project by the record. Everything that can fail (the record's form, the
    * tree, the settings) is done before the switch; after it, only logged steps follow.
    */
+  // Lets the page's thread go between the steps of a load. A timer of 1 ms, not a message nor one
+  // of 0 ms, which run ahead of the timers already due.
+  const pageTurn = () => new Promise((resolve) => setTimeout(resolve, 1));
+
   // when the last project load ended, for the measure of what ran before its caller went on
   let loadEnded = 0;
   async function loadProject(
@@ -212,6 +216,8 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       await ports.flushCloudSaves?.().catch((error: unknown) => console.error('[FileStore] Saving before the switch failed:', error));
       await applyUserSettings(record);
       t = measurePhase('load-settings', t);
+      // the switch and the drawing of the tree that follows it get a task of their own
+      await pageTurn();
 
       const data = record.data;
       const previousId = state.projectId;
@@ -234,8 +240,9 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       state.loadedUserSettings = !!record.userSettings;
       if (!record.userSettings) ports.notify('negative', 'User Settings load problem. Please restart the application.');
 
-      // the tree comes linked: a walk through the reactive one to set the parents costs tens of milliseconds in a large project
-      state.files.splice(0, state.files.length, ...roots);
+      // the tree comes linked: a walk through the reactive one to set the parents costs tens of milliseconds in a large project;
+      // and it takes the list's place, since a splice into the reactive one sets each of its pages through a trap
+      state.files = roots;
       if (variables) state.variables = variables;
       if (template) {
         for (const type of template.contextTypes) ports.prompts.addContextType(type.label, type.color);
@@ -255,8 +262,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       ports.computeHashes?.();
       t = measurePhase('load-tree', t);
       const loaded = generation;
-      // a timer of 1 ms, not a message nor one of 0 ms, which run ahead of the timers already due
-      await new Promise((resolve) => setTimeout(resolve, 1));
+      await pageTurn();
       // a page the writer chose meanwhile stays open
       if (loaded === generation && state.selectedFile === null) state.selectedFile = first;
       t = measurePhase('load-open', t);
