@@ -2,7 +2,7 @@
 // template), writing the local project file, the recent-files list, and the open page with its
 // browser history entry.
 import type { ProjectFile, ProjectRecord, ProjectVariable, UserProjectSettings } from '../../lib/types';
-import { reactive, toRaw } from 'vue';
+import { nextTick, reactive, toRaw } from 'vue';
 import { buildNodeTree, flattenNodes, parseNodes } from '../../lib/pageTree';
 import {
   buildProjectData,
@@ -186,14 +186,18 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     }
   }
 
+  // Lets the page's thread go between the steps of a load, once the views have been drawn for the
+  // last step: a timer set after that drawing, of 1 ms, since messages and timers of 0 ms run ahead
+  // of the timers already due.
+  async function pageTurn(): Promise<void> {
+    await nextTick();
+    await new Promise((resolve) => setTimeout(resolve, 1));
+  }
+
   /**
    * Replaces the open project by the record. Everything that can fail (the record's form, the
    * tree, the settings) is done before the switch; after it, only logged steps follow.
    */
-  // Lets the page's thread go between the steps of a load. A timer of 1 ms, not a message nor one
-  // of 0 ms, which run ahead of the timers already due.
-  const pageTurn = () => new Promise((resolve) => setTimeout(resolve, 1));
-
   // when the last project load ended, for the measure of what ran before its caller went on
   let loadEnded = 0;
   async function loadProject(
@@ -248,9 +252,11 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
         for (const type of template.contextTypes) ports.prompts.addContextType(type.label, type.color);
       }
       // the first page opens in a task after the one that draws the tree: the rows of a large
-      // project and the page's editor are each a long moment of work, too long for one task
+      // project and the page's editor are each a long moment of work, too long for one task. The
+      // page shown stays until then: an editor closed and made again opens a long page slower than
+      // one that switches pages
       const first = state.files[0] ?? null;
-      state.selectedFile = null;
+      const shown = state.selectedFile;
 
       if (writingStyle) {
         const style = state.variables.find((v) => v.title === 'WritingStyle');
@@ -264,7 +270,7 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       const loaded = generation;
       await pageTurn();
       // a page the writer chose meanwhile stays open
-      if (loaded === generation && state.selectedFile === null) state.selectedFile = first;
+      if (loaded === generation && state.selectedFile === shown) state.selectedFile = first;
       t = measurePhase('load-open', t);
 
       // the switch has happened: what follows is logged, never a failed load
