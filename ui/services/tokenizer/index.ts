@@ -5,7 +5,8 @@
 import { tokenRequestHandler, type TokenAnswer, type TokenRequest } from './protocol';
 
 type Send = (request: TokenRequest) => void;
-type Request = TokenRequest extends infer R ? (R extends TokenRequest ? Omit<R, 'id'> : never) : never;
+type WithoutId<T> = T extends unknown ? Omit<T, 'id'> : never;
+type Request = WithoutId<TokenRequest>;
 
 // requests sent and not yet answered: if the worker fails they are asked again in the page
 const waiting = new Map<number, { request: TokenRequest; resolve(value: number | null): void; reject(error: Error): void }>();
