@@ -54,6 +54,8 @@ export default defineConfig({
       { find: /^@quasar\/extras\/(.+\.css)$/, replacement: extrasExports + '/$1' },
     ],
   },
+  // the tokenizer's worker imports its library at run time, which takes a module worker
+  worker: { format: 'es' },
   build: {
     outDir: fileURLToPath(new URL('./dist/spa', import.meta.url)),
     emptyOutDir: true,

@@ -59,9 +59,12 @@ const PAGE_SCRIPT = `
   }
   let last = performance.now();
   let longestStop = 0;
+  // the stops over 50 ms, where they began: which step of the loading held the page
+  const stops = [];
   const timer = setInterval(() => {
     const now = performance.now();
     longestStop = Math.max(longestStop, now - last);
+    if (now - last > 50) stops.push([last - started, now - last]);
     last = now;
   }, 5);
   const started = performance.now();
@@ -72,7 +75,7 @@ const PAGE_SCRIPT = `
   const took = performance.now() - started;
   await new Promise((r) => setTimeout(r, 1000));
   clearInterval(timer);
-  return { took, longestStop };
+  return { took, longestStop, stops };
 `;
 
 // BENCH_CASES=name,pages,page picks cases by kind
@@ -151,6 +154,11 @@ try {
     // each run too, in the order they ran (shell and Chromium taking turns): the machine may be shared
     const each = (list) => list.map((r) => `${ms(r.took)}/${ms(r.longestStop)}`).join(", ");
     console.log(`  runs: shell ${each(shell)}; chromium ${each(chromium)}`);
+    // BENCH_STOPS=1: each run's stops over 50 ms as start+length, from the hand-over
+    if (process.env.BENCH_STOPS === "1") {
+      const stops = (list) => list.map((r) => (r.stops ?? []).map(([at, length]) => `${Math.round(at)}+${Math.round(length)}`).join(" ") || "-").join(" | ");
+      console.log(`  stops: shell ${stops(shell)}; chromium ${stops(chromium)}`);
+    }
     console.log(
       `${c.name.padEnd(38)} ${ms(s.took).padStart(9)} / ${ms(s.stop).padStart(8)}   ${ms(k.took).padStart(14)} / ${ms(k.stop).padStart(8)}   ${ratio.toFixed(2)}x ${within ? "within budget" : "OVER BUDGET"}`,
     );

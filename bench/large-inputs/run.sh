@@ -5,7 +5,8 @@
 # Chromium on the same web build; reported are the time until it shows (the editor holds the long
 # page's last words, the tree its last page, the name shows) and the longest stop of the page's
 # thread meanwhile and for a second after. Reading the file through the bridge is not part of it.
-# BENCH_RUNS sets the number of runs of each case (3); BENCH_PROBE=lines runs lines.mjs instead
+# BENCH_RUNS sets the number of runs of each case (3); BENCH_STOPS=1 lists where each run's stops over
+# 50 ms fell; BENCH_PROBE=lines runs lines.mjs instead
 # (the layout of a step's lines by the rules they are under).
 # Budget: no stop of the page over 200 ms, and each shows in at most 2x Chromium's time.
 set -euo pipefail

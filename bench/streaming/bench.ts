@@ -68,7 +68,7 @@ async function pipelineRead(kind: 'html' | 'sanitised'): Promise<number> {
       notify: (n) => console.log(n.message),
       openApiKeysSettings: () => undefined,
       pushLastPrompt: (e) => pushLastPrompt(state.lastPrompts as never, e),
-      countTokens: () => 0,
+      countTokens: async () => 0,
       toPromptText: (t) => t,
       dialogLanguages: () => ({}),
       openPromptUiDialog: () => undefined,

@@ -7,6 +7,7 @@ import { spawn } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
+import llamaTokenizer from "llama-tokenizer-js";
 
 import { makeHome, sleep, startShell, waitFor } from "./lib/shell-session.mjs";
 import {
@@ -90,6 +91,19 @@ describe("writing a page of several paragraphs", () => {
     );
     const order = lines.map((line) => saved.indexOf(line));
     assert.ok(order.every((at, i) => at >= 0 && (i === 0 || at > order[i - 1])), saved);
+
+    // the page's token count, from the tokenizer's own worker, shows under the pointer
+    const info = await findElement(shell, "//*[contains(@class, 'page-info')]", "the page information");
+    const rect = await shell.command("GET", `/element/${info}/rect`);
+    await shell.command("POST", "/actions", {
+      actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [
+        { type: "pointerMove", origin: "viewport", x: Math.round(rect.x + rect.width / 2), y: Math.round(rect.y + rect.height / 2) },
+      ] }],
+    });
+    const count = `~${llamaTokenizer.encode(saved).length} tokens`;
+    await waitFor(`the count "${count}"`, async () =>
+      (await shell.execute("return document.querySelector('.page-info').innerText.trim();")) === count,
+    );
   });
 
   it("keeps a long pasted chapter painted where the writer scrolls and types", async () => {

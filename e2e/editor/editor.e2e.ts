@@ -2,6 +2,7 @@
 // ghost-text suggestion from the writer's "Auto Complete" prompt streamed by the backend.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
+import llamaTokenizer from 'llama-tokenizer-js';
 import { startHarness, type Harness } from '../lib/harness.ts';
 import {
   changeCloudSettings,
@@ -193,5 +194,25 @@ describe('the page editor', () => {
     await page.keyboard.press('Tab');
     await expect.poll(() => page.locator('.tiptap').innerText()).toContain('Rain fell hard fresh words');
     expect(await page.locator('.tiptap').innerText()).not.toContain('stale');
+  });
+
+  it("shows the open page's token count as the tokenizer counts its text, and follows the writer's typing", async () => {
+    const { page, console } = await openSignedIn(harness, { writer: await newWriter(harness, 'tokens@example.com') });
+    await createProject(page, { name: 'Harbour', template: 'Fiction', importPrompts: false });
+    await selectPage(page, 'Chapter 1');
+    const info = page.locator('.page-info');
+    const shownCount = async () => {
+      await info.hover();
+      return (await info.innerText()).trim();
+    };
+    const expected = async () => `~${llamaTokenizer.encode(await page.locator('.tiptap').innerHTML()).length} tokens`;
+    await typeInEditor(page, 'The keeper climbed the stairs.');
+    await expect.poll(async () => (await shownCount()) === (await expected()), { timeout: 10000 }).toBe(true);
+    const first = await shownCount();
+    await typeInEditor(page, ' Naïve gulls 😀 waited on the salt rails.');
+    await expect.poll(async () => (await shownCount()) === (await expected()), { timeout: 10000 }).toBe(true);
+    expect(await shownCount()).not.toBe(first);
+    // the worker's script loaded: the counts were not left to the page's own thread
+    expect(console.filter((line) => line.includes('[Tokens]'))).toEqual([]);
   });
 });

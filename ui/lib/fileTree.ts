@@ -33,7 +33,8 @@ export function treeLines(roots: readonly ProjectFile[]): TreeLine[] {
   const walk = (pages: readonly ProjectFile[], level: number) => {
     pages.forEach((page, i) => {
       lines.push({ page, level, closes: [] });
-      if (page.expanded && page.children?.length) walk(page.children, level + 1);
+      // children first: a page without any is not made to track its "expanded" too
+      if (page.children?.length && page.expanded) walk(page.children, level + 1);
       if (i === pages.length - 1) lines[lines.length - 1].closes.push(page);
     });
   };

@@ -28,7 +28,7 @@ export function testDeps(over: Partial<EngineDeps> & { providerKeys?: Record<str
     notify: (n) => notices.push(n),
     openApiKeysSettings: () => undefined,
     pushLastPrompt: (e) => pushLastPrompt(lastPrompts, e),
-    countTokens: (t) => t.split(/\s+/).filter(Boolean).length,
+    countTokens: async (t) => t.split(/\s+/).filter(Boolean).length,
     toPromptText: (t) => t,
     dialogLanguages: () => ({}),
     openPromptUiDialog: () => undefined,

@@ -10,7 +10,7 @@ import { identityAuth } from '../../services/identity';
 import { apiGenerateImage, apiGenerateImageAtUrl, showNotification } from '../../services/backend';
 import { getModelKey, removeModelKey } from '../../services/keyStore';
 import { countWordsInPieces } from '../../lib/pageQueries';
-import { computeWordDiff, countTokens, encodeTokens, expandFileMentions, htmlToPlainText, htmlToPromptText, renderMarkdown, takeTextHead, takeTextTail } from '../../lib/conversions';
+import { computeWordDiff, expandFileMentions, htmlToPlainText, htmlToPromptText, renderMarkdown, takeTextHead, takeTextTail } from '../../lib/conversions';
 import type { EngineDeps } from '../../services/engines/context';
 import type { EditorTexts, ProjectTexts } from '../../lib/prompt/sources';
 import type { TextTools } from '../../lib/prompt/textTools';
@@ -25,6 +25,7 @@ import type { PromptsState } from '../../stores/prompts/state';
 import type { RunPorts } from '../../stores/prompts/run';
 import type { ModelRemovalPorts } from '../../stores/prompts/localModels';
 import { deleteOllamaModel } from '../../services/localModels';
+import { countTokens, tokenLength } from '../../services/tokenizer';
 
 export const textTools: TextTools = {
   htmlToPlainText: (t) => htmlToPlainText(t) ?? '',
@@ -91,7 +92,7 @@ export function engineDeps(state: PromptsState, push: EngineDeps['pushLastPrompt
     notify: (notice) => showNotification(notice as never),
     openApiKeysSettings: () => withLayout((layout) => layout.openConfiguration('apiKeys')),
     pushLastPrompt: push,
-    countTokens: (text) => encodeTokens(text).length,
+    countTokens: tokenLength,
     toPromptText: (t) => htmlToPromptText(t) ?? '',
     dialogLanguages: () => ({ source: state.promptSourceLanguage, target: state.promptTargetLanguage }),
     openPromptUiDialog: (result) =>

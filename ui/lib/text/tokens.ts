@@ -119,9 +119,9 @@ function keepCounts(length: number, counts: Map<string, number>): void {
  * The length of `encodeTokens(text)`, in pieces cut before white space (the same count), only the
  * pieces not met in the last counts encoded, a few milliseconds' worth per task, so that a long
  * page never holds the page for the whole count. `stale` is asked before each piece it encodes:
- * a count no longer wanted stops with null.
+ * a count no longer wanted stops with null. `pause` is awaited between those tasks.
  */
-export async function countTokens(text: string, stale: () => boolean = () => false): Promise<number | null> {
+export async function countTokens(text: string, stale: () => boolean = () => false, pause: () => Promise<void> = nextTask): Promise<number | null> {
   if (!text) return 0;
   const llamaTokenizer = loadedTokenizer();
   const counts = new Map<string, number>();
@@ -129,7 +129,7 @@ export async function countTokens(text: string, stale: () => boolean = () => fal
   let taskStart = performance.now();
   for (let from = 0; from < text.length; ) {
     if (performance.now() - taskStart >= COUNT_TASK_MS) {
-      await nextTask();
+      await pause();
       taskStart = performance.now();
     }
     const to = stablePieceEnd(text, from);

@@ -1,7 +1,9 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startTestBackend, type TestBackend } from '../../../stand-ins/backend/testBackend.ts';
 import type { TestUser } from '../../../stand-ins/lib/identityClient.ts';
+import llamaTokenizer from 'llama-tokenizer-js';
 import { llamaModel, runOnce, testDeps } from '../../test-support/engineDeps';
+import { tokenLength } from '../tokenizer';
 import type { EngineModel, LanguageOption } from '../../lib/prompt/records';
 import { promptSketch, sketch, type Sketch } from '../../test-support/records';
 
@@ -160,6 +162,18 @@ describe('cloud streams', () => {
     expect(result.error).toBe('Input text is too long for the model.');
     expect(d.notices[0]).toMatchObject({ message: 'Input text is too long for the model.', type: 'negative' });
     expect(await logged(RAW)).toHaveLength(0);
+  });
+
+  it("checks a raw input against the model's limit with the tokenizer's own count", async () => {
+    const run = (maxTokens: number) => runOnce(cloudModel({ args: { apiCallType: 'raw' }, defaultMaxTokens: maxTokens }), deps({ countTokens: tokenLength }), { text: 'the harbour light turned over grey water' });
+    expect((await run(10_000)).error).toBeNull();
+    const input = JSON.parse((await logged(RAW))[0].body).input as string;
+    const tokens = llamaTokenizer.encode(input).length;
+    expect((await run(tokens)).error).toBeNull();
+    expect(await logged(RAW)).toHaveLength(2);
+    const over = await run(tokens - 1);
+    expect((over.error as Error).message).toBe('Input text is too long for the model.');
+    expect(await logged(RAW)).toHaveLength(2);
   });
 
   it('stops a cloud stream on abort', async () => {

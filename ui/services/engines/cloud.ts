@@ -63,7 +63,7 @@ export async function runCloudEngine(call: EngineCall): Promise<void> {
       c.textMessages,
       deps.toPromptText,
     );
-    if (c.maxTokens != null && deps.countTokens(input) > c.maxTokens) {
+    if (c.maxTokens != null && (await deps.countTokens(input)) > c.maxTokens) {
       deps.notify(negativeNotice(INPUT_TOO_LONG));
       result.error = INPUT_TOO_LONG;
       throw new Error(INPUT_TOO_LONG);

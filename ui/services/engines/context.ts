@@ -24,7 +24,7 @@ export interface EngineDeps extends KeyLookup {
   notify: Notify;
   openApiKeysSettings(): void;
   pushLastPrompt(entry: LastPromptEntry): LastPromptEntry;
-  countTokens(text: string): number;
+  countTokens(text: string): Promise<number>;
   toPromptText(html: string): string;
   /** Languages chosen in the run dialog. */
   dialogLanguages(): { source?: LanguageOption | null; target?: LanguageOption | null };

@@ -2,7 +2,7 @@
 // template), writing the local project file, the recent-files list, and the open page with its
 // browser history entry.
 import type { ProjectFile, ProjectRecord, ProjectVariable, UserProjectSettings } from '../../lib/types';
-import { reactive, toRaw } from 'vue';
+import { nextTick, reactive, toRaw } from 'vue';
 import { buildNodeTree, flattenNodes, parseNodes } from '../../lib/pageTree';
 import {
   buildProjectData,
@@ -186,6 +186,14 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
     }
   }
 
+  // Lets the page's thread go between the steps of a load, once the views have been drawn for the
+  // last step: a timer set after that drawing, of 1 ms, since messages and timers of 0 ms run ahead
+  // of the timers already due.
+  async function pageTurn(): Promise<void> {
+    await nextTick();
+    await new Promise((resolve) => setTimeout(resolve, 1));
+  }
+
   /**
    * Replaces the open project by the record. Everything that can fail (the record's form, the
    * tree, the settings) is done before the switch; after it, only logged steps follow.
@@ -212,6 +220,8 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       await ports.flushCloudSaves?.().catch((error: unknown) => console.error('[FileStore] Saving before the switch failed:', error));
       await applyUserSettings(record);
       t = measurePhase('load-settings', t);
+      // the switch and the drawing of the tree that follows it get a task of their own
+      await pageTurn();
 
       const data = record.data;
       const previousId = state.projectId;
@@ -234,13 +244,19 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       state.loadedUserSettings = !!record.userSettings;
       if (!record.userSettings) ports.notify('negative', 'User Settings load problem. Please restart the application.');
 
-      // the tree comes linked: a walk through the reactive one to set the parents costs tens of milliseconds in a large project
-      state.files.splice(0, state.files.length, ...roots);
+      // the tree comes linked: a walk through the reactive one to set the parents costs tens of milliseconds in a large project;
+      // and it takes the list's place, since a splice into the reactive one sets each of its pages through a trap
+      state.files = roots;
       if (variables) state.variables = variables;
       if (template) {
         for (const type of template.contextTypes) ports.prompts.addContextType(type.label, type.color);
       }
-      state.selectedFile = state.files[0] ?? null;
+      // the first page opens in a task after the one that draws the tree: the rows of a large
+      // project and the page's editor are each a long moment of work, too long for one task. The
+      // page shown stays until then: an editor closed and made again opens a long page slower than
+      // one that switches pages
+      const first = state.files[0] ?? null;
+      const shown = state.selectedFile;
 
       if (writingStyle) {
         const style = state.variables.find((v) => v.title === 'WritingStyle');
@@ -251,6 +267,11 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
       ports.ensureTrashBinExists();
       ports.computeHashes?.();
       t = measurePhase('load-tree', t);
+      const loaded = generation;
+      await pageTurn();
+      // a page the writer chose meanwhile stays open
+      if (loaded === generation && state.selectedFile === shown) state.selectedFile = first;
+      t = measurePhase('load-open', t);
 
       // the switch has happened: what follows is logged, never a failed load
       await ports.cleanupOldDeletedFiles().catch((error: unknown) => {

@@ -74,8 +74,15 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
     ports.armLeaveGuard();
   }
 
+  // the bin is kept last: looked for from the end, in the plain list, so that a large project's
+  // pages are not each wrapped for reactivity on the way
+  function trashBinIndex(): number {
+    return toRaw(state.files).findLastIndex(isTrashBin);
+  }
+
   function trashBin(): ProjectFile | undefined {
-    return state.files.find(isTrashBin);
+    const index = trashBinIndex();
+    return index >= 0 ? state.files[index] : undefined;
   }
 
   function parentOf(page: ProjectFile): ProjectFile | null {
@@ -293,13 +300,15 @@ export function createTreeOperations(state: FilesState, read: TreeReads, ports: 
   }
 
   function ensureTrashBinExists(): ProjectFile {
-    const index = state.files.findIndex(isTrashBin);
+    const index = trashBinIndex();
     if (index >= 0) {
       if (index !== state.files.length - 1) state.files.push(...state.files.splice(index, 1));
       return state.files[state.files.length - 1];
     }
-    state.files.push(createTrashBinNode());
-    read.initialiseParents(state.files, null);
+    // only the new bin needs its links: the pages already have theirs
+    const made = createTrashBinNode();
+    read.initialiseParents([made], null);
+    state.files.push(made);
     const bin = state.files[state.files.length - 1];
     setDirty(bin);
     return bin;

@@ -32,7 +32,7 @@ import { abortError, isAbortError } from '../../services/engines/clientOptions';
 import { CloudMetaError } from '../../services/engines/cloud';
 import { ABORTED_BEFORE_START, negativeNotice, type Notice } from '../../services/engines/notices';
 import { pushLastPrompt as pushBounded, type LastPromptEntry } from '../../services/engines/requestConsole';
-import { loadTokenizer } from '../../lib/text/tokens';
+import { loadTokenizer } from '../../services/tokenizer';
 import type { PromptsState, TabData } from './state';
 
 // The engines with their provider libraries, and the tokenizer with its vocabulary, are large:
