@@ -61,6 +61,10 @@ async function switchTo(page) {
   step(`switch to ${page.title}`);
   performance.clearMeasures();
   const shown = () => (document.querySelector('.tiptap')?.textContent ?? '').includes(page.lastWords);
+  // each switch clicks at a frame's start, as the switch back (run as the switch before it ends,
+  // at a frame) always did: the frame waited for at the end is then the one that paints the page,
+  // both ways, rather than the one before it
+  await Promise.race([frame(), sleep(10000)]);
   const start = performance.now();
   row(page.title).click();
   const clicked = performance.now();
