@@ -29,6 +29,7 @@ describe('characters typed at the caret in the shell', () => {
     { what: 'at the end of a bold word', content: '<p>the <strong>tide</strong></p>', at: 9, keys: 's', html: '<p>the <strong>tides</strong></p>' },
     // links made of addresses grow with the word typed on at their end
     { what: 'at the end of a link', content: '<p><a href="https://example.com">site</a></p>', at: 5, keys: 's', html: '<p><a target="_blank" rel="noopener noreferrer nofollow" href="https://example.com">sites</a></p>' },
+    { what: 'a character beyond what one char code holds', content: '<p>calm</p>', at: 5, keys: ' 🙂', html: '<p>calm 🙂</p>' },
     // the editor's input rules see each character: "# " at a line's start makes a heading
     { what: 'an input rule', content: '<p>Storm</p>', at: 1, keys: '# ', html: '<h1>Storm</h1>' },
   ])('go into the page as typed: $what', ({ content, at, keys, html }) => {
@@ -54,6 +55,7 @@ describe('characters typed at the caret in the shell', () => {
     expect(press(e, 'x', { isComposing: true })).toBe(false);
     expect(press(e, 'z', { ctrlKey: true })).toBe(false);
     expect(press(e, 'a', { altKey: true })).toBe(false);
+    expect(press(e, 'Dead', { charCode: 180 })).toBe(false);
     e.commands.setTextSelection({ from: 1, to: 3 });
     expect(press(e, 'p')).toBe(false);
     document.documentElement.classList.remove('desktop-shell');

@@ -32,8 +32,10 @@ export const TypedCharacters = Extension.create<TypedCharactersOptions>({
             if (event.ctrlKey || event.metaKey || event.altKey) return false;
             const { selection } = view.state;
             if (!(selection instanceof TextSelection) || !selection.empty || !selection.$from.parent.inlineContent) return false;
-            const text = String.fromCharCode(event.charCode);
-            if (/[\r\n]/.test(text)) return false;
+            // the key's own character, which may lie beyond what one char code holds; a dead key
+            // or a named key is left to the engine
+            const text = event.key;
+            if ([...text].length !== 1 || /[\r\n]/.test(text)) return false;
             const { from, to } = selection;
             const typed = () => view.state.tr.insertText(text).scrollIntoView();
             // input rules and the like see the character as they do one the engine typed
