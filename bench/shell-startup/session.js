@@ -315,6 +315,9 @@ export async function runSession(order) {
     for (const page of order.typing) {
       await until('the page list', () => row(page.title));
       await openPage(page);
+      // a long page opened in the shell gets its lines' own rule back after it shows: keys typed
+      // before that would be timed against blocks laid out another way
+      await until('the page laid out by its own rule', () => !document.querySelector('.tiptap[data-spaces-collapsed]'));
       for (const where of ['start', 'end']) send(`typing-${page.words}-${where}`, await typeAt(where, order.typingSeconds, `${page.words}-${where}`));
     }
     send('session-done', {});

@@ -21,6 +21,7 @@ import { Autocomplete, type AutocompleteOptions } from './extensions/autocomplet
 import { AgentDecoration } from './extensions/agentDecoration';
 import { KeptSelection } from './extensions/keptSelection';
 import { PageOpening } from './extensions/pageOpening';
+import { TypedCharacters } from './extensions/typedCharacters';
 
 const SAFE_LINK = /^(https?:|mailto:|tel:)/i;
 
@@ -69,6 +70,7 @@ export function createEditorExtensions(
     AgentDecoration,
     KeptSelection,
     PageOpening.configure({ opening }),
+    TypedCharacters,
     Blockquote.configure({ HTMLAttributes: { class: 'user-message' } }),
   ];
 }
