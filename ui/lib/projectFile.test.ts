@@ -223,6 +223,50 @@ describe('project file writer on random projects read back from their file', () 
     }
   });
 
+  // changes a writer's views make to a page without replacing it: a nested record or list changed
+  // where it is, a number written in another form, the mark alone
+  const NUMBERS = [-3, 1.5, 1e21, 0.1 + 0.2, -0, 2 ** 53];
+  const inPlace: ((page: Record<string, unknown>) => void)[] = [
+    (page) => {
+      const labels = page.labels as { label: string }[] | undefined;
+      if (labels !== undefined && labels.length > 0) labels[0].label = text();
+    },
+    (page) => {
+      const settings = page.settings as Record<string, unknown> | unknown[] | undefined;
+      if (Array.isArray(settings)) settings.push(text(), { children: [text()] });
+      else if (settings !== undefined) settings.keep = [text(), { children: text(), parent: null }];
+    },
+    (page) => void (page.order = pick(NUMBERS)),
+    (page) => void (page.dirty = true),
+  ];
+
+  it('writes at the first save after an opening the pages as they are then, changed in place or not, marked or not', () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    for (let project = 0; project < 200; project++) {
+      const count = 1 + Math.floor(random() * 20);
+      const made = Array.from({ length: count }, (_, i) => makePage(i, i > 0 && random() < 0.6 ? `p${Math.floor(random() * i)}` : null));
+      for (const page of made) if (random() < 0.3) page.order = pick(NUMBERS);
+      let file = serializeNodes(projectRecord(flattenNodes(buildNodeTree(made as unknown as ProjectFile[]))));
+      if (random() < 0.3) file = pick(otherForms)(file);
+      const records = checkProjectRecord(parseNodes(file)).data.files as ProjectFile[];
+      const roots = buildNodeTree(records);
+      const writer = new ProjectFileWriter();
+      writer.adopt(file, records);
+      for (const page of records) if (random() < 0.4) pick(inPlace)(page as unknown as Record<string, unknown>);
+      for (let save = 0; save < 3; save++) {
+        const files = flattenNodes(roots);
+        const r = projectRecord(files);
+        expect(new TextDecoder().decode(writer.serialize(r, files)), `project ${project}, save ${save}`).toBe(expected(r));
+        // after a save, a page changed in place is written again when it is marked, as the views mark it
+        for (const page of files) {
+          if (random() >= 0.3) continue;
+          pick(inPlace)(page as unknown as Record<string, unknown>);
+          page.dirty = true;
+        }
+      }
+    }
+  });
+
   it('keeps the bytes the file holds of a page in the form a save writes, and writes the others anew', () => {
     const files = [
       { id: 'a', title: 'A', content: '<p>é</p>', parentId: null, labels: [{ label: 'Draft' }] },
