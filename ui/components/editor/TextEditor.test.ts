@@ -147,6 +147,25 @@ describe('a page of many screens where every block is laid out', () => {
     expect([...document.querySelector('.tiptap')!.children].every((b) => b.hasAttribute('data-spaces-kept'))).toBe(true);
   });
 
+  // the engine's support and the shell's class decide it: a browser whose blocks skip layout puts
+  // the page in as it is, and the shell, which turns the rule off, lays the lines out of view cheaply
+  it.each([
+    ['a browser whose blocks skip layout', true, false, false],
+    ['the shell, on an engine that could skip it', true, true, true],
+    ['an engine without content-visibility', false, false, true],
+  ])('opens a long page with its lines out of view collapsed only where every block is laid out (%s)', async (_, supported, shell, collapses) => {
+    vi.stubGlobal('CSS', { supports: (property: string, value: string) => supported && property === 'content-visibility' && value === 'auto' });
+    document.documentElement.classList.toggle('desktop-shell', shell);
+    try {
+      await mountEditor(chapter(1, 800));
+      expect(document.querySelector('.tiptap')!.children).toHaveLength(800);
+      expect(collapsed()).toBe(collapses);
+    } finally {
+      vi.unstubAllGlobals();
+      document.documentElement.classList.remove('desktop-shell');
+    }
+  });
+
   it('draws a short page switched to before the long one is through with its own spacing at once', async () => {
     const mounted = await mountEditor(chapter(1, 800));
     expect(collapsed()).toBe(true);
