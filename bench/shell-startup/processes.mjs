@@ -165,7 +165,7 @@ export function memoryKiB(pid, { own = false } = {}) {
   };
 }
 
-// PSS moves by tens of MiB between two readings of a settling browser: the median of several
+// a program still settling moves between two readings: the median of several
 const SAMPLES = 7;
 export async function settledMemoryKiB(pid) {
   await sleep(3000);
