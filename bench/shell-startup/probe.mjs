@@ -464,7 +464,7 @@ async function once(command, argv, env) {
   const pageMem = await settledMemoryKiB(child.pid);
   const session = SESSION ? await writerSession(command, child) : undefined;
   await stop(child);
-  return { ...run, pageOpenMs, pagePhases, pagePss: pageMem.pss, pageRss: pageMem.rss, session };
+  return { ...run, pageOpenMs, pagePhases, pagePss: pageMem.pss, pageRss: pageMem.rss, pageOwn: pageMem.own, pageByRole: pageMem.byRole, pageOwnByRole: pageMem.ownByRole, session };
 }
 
 // The figures of the writer's session: name → number
@@ -548,7 +548,7 @@ try {
 
 const pick = (rs, k) => median(rs.map((r) => r[k]));
 const summary = (rs) => ({ ms: pick(rs, 'ms'), screen: pick(rs, 'screen'), rss: pick(rs, 'rss'), pss: pick(rs, 'pss'),
-  pagePss: pick(rs, 'pagePss'), pageRss: pick(rs, 'pageRss') });
+  pagePss: pick(rs, 'pagePss'), pageRss: pick(rs, 'pageRss'), own: pick(rs, 'own'), pageOwn: pick(rs, 'pageOwn') });
 const shell = summary(shellRuns);
 const chrome = summary(chromiumRuns);
 const size = statSync(shellPath).size;
@@ -591,6 +591,25 @@ console.log(`memory after the first usable screen (PSS, all processes): shell ${
 console.log(`memory after the first usable screen (RSS sum): shell ${mib(shell.rss)} MiB, chromium ${mib(chrome.rss)} MiB`);
 if (!TIMES_ONLY) console.log(`memory after opening a ${LONG_PAGE_WORDS}-word page (PSS, all processes): shell ${mib(shell.pagePss)} MiB, chromium ${mib(chrome.pagePss)} MiB`);
 if (!TIMES_ONLY) console.log(`memory after opening a ${LONG_PAGE_WORDS}-word page (RSS sum): shell ${mib(shell.pageRss)} MiB, chromium ${mib(chrome.pageRss)} MiB`);
+// PSS by process, and the pages the program holds counted once whatever else runs on the machine
+// (another browser or web view meanwhile lowers PSS by its share of the libraries)
+const roleMiB = (rs, key, role) => mib(median(rs.map((r) => r[key]?.[role] ?? 0)));
+for (const [when, key] of TIMES_ONLY ? [['first usable screen', 'byRole']] : [['first usable screen', 'byRole'], [`${LONG_PAGE_WORDS}-word page`, 'pageByRole']]) {
+  const roles = ['ui', 'web', 'network', 'gpu', 'zygote', 'other'].filter((role) => [...shellRuns, ...chromiumRuns].some((r) => r[key]?.[role]));
+  console.log(`  PSS by process after the ${when} (MiB): ` + roles.map((role) => `${role} ${roleMiB(shellRuns, key, role)} / ${roleMiB(chromiumRuns, key, role)}`).join(', ') + '  (shell / chromium)');
+  const ownKey = key === 'byRole' ? 'ownByRole' : 'pageOwnByRole';
+  if ([...shellRuns, ...chromiumRuns].every((r) => r[ownKey]))
+    console.log(`  own pages by process after the ${when} (MiB): ` + roles.map((role) => `${role} ${roleMiB(shellRuns, ownKey, role)} / ${roleMiB(chromiumRuns, ownKey, role)}`).join(', ') + '  (shell / chromium)');
+}
+const ownRuns = (rs, key) => rs.map((r) => (r[key] === null ? '-' : mib(r[key]))).join(', ');
+const hasOwn = [...shellRuns, ...chromiumRuns].every((r) => r.own !== null && (TIMES_ONLY || r.pageOwn !== null));
+if (hasOwn) {
+  console.log(`memory after the first usable screen (its own pages, each once): shell ${mib(shell.own)} MiB, chromium ${mib(chrome.own)} MiB` +
+    `   runs: shell ${ownRuns(shellRuns, 'own')}; chromium ${ownRuns(chromiumRuns, 'own')}`);
+  if (!TIMES_ONLY) console.log(`memory after opening a ${LONG_PAGE_WORDS}-word page (its own pages, each once): shell ${mib(shell.pageOwn)} MiB, chromium ${mib(chrome.pageOwn)} MiB` +
+    `   runs: shell ${ownRuns(shellRuns, 'pageOwn')}; chromium ${ownRuns(chromiumRuns, 'pageOwn')}`);
+}
+console.log(`  PSS runs after the first usable screen: shell ${ownRuns(shellRuns, 'pss')}; chromium ${ownRuns(chromiumRuns, 'pss')}`);
 console.log(`executable: ${(size / 1048576).toFixed(1)} MiB (${(strippedSize / 1048576).toFixed(1)} MiB stripped)`);
 const scriptRatio = shell.ms / chrome.ms;
 const timeRatio = shell.screen / chrome.screen;
@@ -600,6 +619,12 @@ console.log(`start to first usable screen ratio ${timeRatio.toFixed(2)}x (budget
 const pageMemRatio = shell.pagePss / chrome.pagePss;
 console.log(`memory ratio after the first usable screen ${memRatio.toFixed(2)}x (budget 0.65x): ${memRatio <= 0.65 ? 'within' : 'OVER'}`);
 if (!TIMES_ONLY) console.log(`memory ratio after the ${LONG_PAGE_WORDS}-word page ${pageMemRatio.toFixed(2)}x (budget 0.65x): ${pageMemRatio <= 0.65 ? 'within' : 'OVER'}`);
+if (hasOwn) {
+  const ownRatio = shell.own / chrome.own;
+  console.log(`memory ratio after the first usable screen, own pages each once ${ownRatio.toFixed(2)}x (budget 0.65x): ${ownRatio <= 0.65 ? 'within' : 'OVER'}`);
+  const pageOwnRatio = shell.pageOwn / chrome.pageOwn;
+  if (!TIMES_ONLY) console.log(`memory ratio after the ${LONG_PAGE_WORDS}-word page, own pages each once ${pageOwnRatio.toFixed(2)}x (budget 0.65x): ${pageOwnRatio <= 0.65 ? 'within' : 'OVER'}`);
+}
 
 // The writer's session, the shell against Chromium, each figure against its budget
 if (SESSION) {

@@ -16,7 +16,8 @@
 # BENCH_TYPING_SECONDS the typing at each place (15); BENCH_SHELL_B=<executable> runs a second
 # build of the shell by turns with this one, in Chromium's place, to weigh a change.
 # Budget: the shell shows its first usable screen in at most 0.8x Chromium's time and uses at most
-# 0.65x its memory (PSS of all processes) after it and after the long page; sign-in to the long
+# 0.65x its memory (PSS of all processes, and the pages its processes hold, each once, which does
+# not move with what else runs on the machine) after it and after the long page; sign-in to the long
 # page shown and a switch between two long pages take at most 1.2x Chromium's; each first use at
 # most 300 ms and 1.5x Chromium's; typing in the 50,000-word page takes at most 1.2x the 500-word
 # page's median, with no frame gap over 50 ms, in each program.

@@ -52,7 +52,7 @@ async function once(command, argv, env) {
   }
   const memory = await settledMemoryKiB(child.pid);
   await stop(child);
-  return { script: marks.get('first-script') - started, screen: marks.get('first-screen') - started, pss: memory.pss };
+  return { script: marks.get('first-script') - started, screen: marks.get('first-screen') - started, pss: memory.pss, own: memory.own };
 }
 
 const bare = [];
@@ -73,6 +73,8 @@ for (const [label, key, unit, scale] of [
   ['first page script', 'script', 'ms', 1],
   ['first screen', 'screen', 'ms', 1],
   ['PSS after it', 'pss', 'MiB', 1 / 1024],
+  // the pages each program holds, each once: PSS moves with what else runs on the machine
+  ...([...bare, ...chromium].every((r) => r.own !== null) ? [['own pages after it', 'own', 'MiB', 1 / 1024]] : []),
 ]) {
   const a = pick(bare, key) * scale;
   const b = pick(chromium, key) * scale;

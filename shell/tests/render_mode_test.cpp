@@ -105,5 +105,32 @@ TEST_F(RenderMode, AUserWhoForcesTheGlCompositorOrGpuBuffersKeepsIt) {
     }
 }
 
+// The web process is started later with the shell's environment and aborts without a GL driver:
+// the window's own start without one must leave the environment as it found it.
+TEST_F(RenderMode, TheWindowsGlStartWithoutADriverLeavesTheEnvironmentAsItWas) {
+    const char* const driver_lists[] = {"__EGL_VENDOR_LIBRARY_FILENAMES", "__EGL_VENDOR_LIBRARY_DIRS"};
+    struct Case {
+        const char* users_own;  // a driver list the user set, or null
+        bool done;
+    } cases[] = {{nullptr, true}, {"__EGL_VENDOR_LIBRARY_FILENAMES", false}, {"__EGL_VENDOR_LIBRARY_DIRS", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.users_own != nullptr ? c.users_own : "none");
+        for (const char* name : driver_lists) {
+            unsetenv(name);
+        }
+        if (c.users_own != nullptr) {
+            setenv(c.users_own, "/opt/gl/vendor.json", 1);
+        }
+        EXPECT_EQ(start_gl_without_driver_in_this_process(), c.done);
+        for (const char* name : driver_lists) {
+            const bool own = c.users_own != nullptr && std::string(name) == c.users_own;
+            EXPECT_EQ(env_or_unset(name), own ? "/opt/gl/vendor.json" : "(unset)") << name;
+        }
+    }
+    for (const char* name : driver_lists) {
+        unsetenv(name);
+    }
+}
+
 }  // namespace
 }  // namespace tolvane::platform::gtk

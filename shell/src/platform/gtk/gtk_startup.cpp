@@ -70,6 +70,7 @@ startup_steps default_startup_steps() {
         // the start-up thread has ended: the environment is still this thread's alone
         if (platform::gtk::prefer_cpu_rendering_without_gpu()) {
             std::cerr << "[Render] no GPU render node: the window and its page paint on the CPU\n";
+            platform::gtk::start_gl_without_driver_in_this_process();
         }
         if (gtk_init_check(nullptr, nullptr) == FALSE) {
             return fail("the display could not be opened");

@@ -1,5 +1,7 @@
 #include "platform/gtk/render_mode.hpp"
 
+#include <EGL/egl.h>
+
 #include <cstdlib>
 #include <system_error>
 #include <utility>
@@ -35,6 +37,10 @@ const std::pair<const char*, const char*> cpu_rendering[] = {
 // or for GPU buffers leaves the drawing to them as well.
 const char* const users_drawing_choices[] = {"WEBKIT_FORCE_COMPOSITING_MODE", "WEBKIT_FORCE_DMABUF_RENDERER"};
 
+// libglvnd's list of GL driver files, read once, when the process first asks its GL library anything
+constexpr const char* gl_driver_files = "__EGL_VENDOR_LIBRARY_FILENAMES";
+const char* const users_gl_drivers[] = {gl_driver_files, "__EGL_VENDOR_LIBRARY_DIRS"};
+
 }  // namespace
 
 bool prefer_cpu_rendering_without_gpu(const std::filesystem::path& dri_dir) {
@@ -55,6 +61,19 @@ bool prefer_cpu_rendering_without_gpu(const std::filesystem::path& dri_dir) {
     for (const auto& [name, value] : cpu_rendering) {
         setenv(name, value, 0);
     }
+    return true;
+}
+
+bool start_gl_without_driver_in_this_process() {
+    for (const char* name : users_gl_drivers) {
+        if (std::getenv(name) != nullptr) {
+            return false;
+        }
+    }
+    setenv(gl_driver_files, "", 1);
+    // the client extensions are the drivers' own: asking for them makes the library read its list
+    (void)eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    unsetenv(gl_driver_files);
     return true;
 }
 
