@@ -67,3 +67,26 @@ it('shows each row as its page at 768 px with "Act 1" folded, where its row also
   const tree = await checkEachRowUnderThePointer();
   expect(tree.map((r) => r.title).slice(0, 4)).toEqual(['Manuscript', 'Act 1', 'Act 2', 'Act 3']);
 });
+
+// a row's tooltip is made once the pointer is on the row: one that comes straight onto the title
+// still gets the title's tooltip, and leaving takes it away
+it.each([
+  ['from outside the tree', null, 'Act 2'],
+  ['from the title of the row above', 'Act 2', 'Act 3'],
+])('shows a title under the pointer whole, the pointer coming %s', async (_, from, to) => {
+  const title = (text: string) => page.locator('#files .file-title', { hasText: text });
+  const centre = async (text: string) => {
+    const box = (await title(text).boundingBox())!;
+    return [box.x + box.width / 2, box.y + box.height / 2] as const;
+  };
+  const tooltip = (text: string) => page.locator('.q-tooltip', { hasText: text });
+  await page.mouse.move(700, 700);
+  if (from) {
+    await page.mouse.move(...(await centre(from)));
+    await tooltip(from).waitFor();
+  }
+  await page.mouse.move(...(await centre(to)));
+  await tooltip(to).waitFor();
+  await page.mouse.move(700, 700);
+  await tooltip(to).waitFor({ state: 'detached' });
+});

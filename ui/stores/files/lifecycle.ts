@@ -39,6 +39,18 @@ export function readOpenProjectMark(text: string | null): OpenProjectMark | null
   return null;
 }
 
+/** The start of the next frame; a hidden window draws none, so a short wait stands in for it. */
+function nextFrame(): Promise<void> {
+  return new Promise((resolve) => {
+    if (typeof requestAnimationFrame !== 'function') return resolve();
+    const hidden = setTimeout(resolve, 100);
+    requestAnimationFrame(() => {
+      clearTimeout(hidden);
+      resolve();
+    });
+  });
+}
+
 export interface PromptSettingsPort {
   restoreDefaultSettings(): void;
   applySettings(blob: UserProjectSettings): Promise<unknown> | unknown;
@@ -188,9 +200,12 @@ export function createFilesLifecycle(state: FilesState, ports: LifecyclePorts) {
 
   // Lets the page's thread go between the steps of a load, once the views have been drawn for the
   // last step: a timer set after that drawing, of 1 ms, since messages and timers of 0 ms run ahead
-  // of the timers already due.
+  // of the timers already due. It is set when the next frame starts, as the engine lays out and
+  // paints what changed only then: a timer set before would be due by the end of that work and run
+  // ahead of the others, making the step after it and the drawing one long stop.
   async function pageTurn(): Promise<void> {
     await nextTick();
+    await nextFrame();
     await new Promise((resolve) => setTimeout(resolve, 1));
   }
 
