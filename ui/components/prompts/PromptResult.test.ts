@@ -140,6 +140,15 @@ describe('inserting a result', () => {
 });
 
 describe('copying a result', () => {
+  // the notice's own timer would otherwise fire after the page is gone, once the file has ended
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+  });
+  afterEach(() => {
+    vi.runAllTimers();
+    vi.useRealTimers();
+  });
+
   it('copies the answer, not the diff markup, and says so', async () => {
     await show(changeRecord('The dog sat.'));
     await menuEntry('.prompt-result-copy-menu', 'Copy to clipboard');
