@@ -204,7 +204,7 @@ describe("repaints of the desktop window", () => {
   });
 
   // the frame that adds a modal dialog shows nothing of it yet (its backdrop and card start their
-  // fades from nothing): the page holds its next frame back, so what was drawn by then is that frame
+  // fades from nothing), so it has no need to draw the window
   for (const [name, button, card] of [
     ["the settings", "#settingsButton", ".app-settings"],
     ["the hub", "#hubButton", ".prompt-marketplace"],
@@ -218,24 +218,36 @@ describe("repaints of the desktop window", () => {
         const button = document.querySelector(arguments[0]);
         return [...document.querySelectorAll('#files [data-file-id]'), document.querySelector('#variables')].filter((e) => !e.contains(button)).map(box);`, [button]);
       assert.ok(panels.length >= 2, `the tree and the side buttons: ${JSON.stringify(panels)}`);
+      // from the frame that adds the dialog's boxes: the one after it is held back by 1.5 s, so what
+      // was drawn between the two is that frame
+      let began = 0;
       const areas = await redrawnAreas(
         windowId,
         async () => {
+          began = Date.now();
           await shell.execute(`
-            document.querySelector(arguments[0]).click();
-            const hold = () => { const end = performance.now() + 1500; while (performance.now() < end); };
-            requestAnimationFrame(() => requestAnimationFrame(hold));`, [button]);
-          await sleep(700);
+            const hold = () => { window.heldAt = Date.now(); const end = performance.now() + 1500; while (performance.now() < end); };
+            const added = new MutationObserver(() => {
+              if (!document.querySelector(arguments[1])) return;
+              added.disconnect();
+              window.addedAt = Date.now();
+              requestAnimationFrame(() => requestAnimationFrame(hold));
+            });
+            added.observe(document.body, { childList: true, subtree: true });
+            document.querySelector(arguments[0]).click();`, [button, card]);
+          await waitFor("the frame after the dialog's first", () => shell.execute("return window.heldAt ?? null;"));
         },
         { settle: 0 },
       );
+      const { addedAt, heldAt } = await shell.execute("const at = { addedAt: window.addedAt, heldAt: window.heldAt }; delete window.addedAt; delete window.heldAt; return at;");
+      const first = areas.filter((area) => began + area.t >= addedAt && began + area.t < heldAt + 500);
       await waitFor(`${name} shown`, () => shell.execute("return !!document.querySelector(arguments[0])?.offsetParent;", [card]));
       await sleep(800);
       const shown = await shell.execute("return getComputedStyle(document.querySelector('.q-dialog__backdrop')).opacity;");
       await xdotool("key", "Escape");
       await waitFor(`${name} closed`, () => shell.execute("return !document.querySelector(arguments[0]);", [card]));
       assert.equal(shown, "1", "the backdrop did not fade in");
-      const over = areas.filter((area) => panels.some((panel) => overlaps(area, panel)));
+      const over = first.filter((area) => panels.some((panel) => overlaps(area, panel)));
       assert.deepEqual(over, [], `areas drawn over ${panels.filter((panel) => over.some((area) => overlaps(area, panel))).map((panel) => panel.what)}`);
     });
   }
