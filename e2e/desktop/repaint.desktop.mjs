@@ -2,7 +2,8 @@
 // without another click (screenshots of the real window compared). Typing redraws the text it
 // changes, not the panels beside it, which nothing changed, and the menus at the caret and the
 // selection coming and going, the selection menu's AI prompts opening, the prompt selector
-// opening, or a tooltip going away, do not redraw the whole window (the areas the X server saw drawn).
+// opening, the first frame of a modal dialog (the settings, the hub), or a tooltip going away, do
+// not redraw the whole window (the areas the X server saw drawn).
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
@@ -201,6 +202,55 @@ describe("repaints of the desktop window", () => {
     const over = areas.filter((area) => rows.some((row) => overlaps(area, row)));
     assert.deepEqual(over, [], `areas drawn over ${rows.filter((row) => over.some((area) => overlaps(area, row))).map((row) => row.what)}`);
   });
+
+  // the frame that adds a modal dialog shows nothing of it yet (its backdrop and card start their
+  // fades from nothing), so it has no need to draw the window
+  for (const [name, button, card] of [
+    ["the settings", "#settingsButton", ".app-settings"],
+    ["the hub", "#hubButton", ".prompt-marketplace"],
+  ]) {
+    it(`opens ${name} with a first frame that does not redraw the page tree and the side buttons`, async () => {
+      await shell.execute("document.activeElement?.blur();");
+      await sleep(500);
+      // the button itself shows its dialog open: the strip that holds it is left out
+      const panels = await shell.execute(`
+        const box = (e) => { const r = e.getBoundingClientRect(); return { what: e.textContent.trim().slice(0, 20), x: r.left, y: r.top, width: r.width, height: r.height }; };
+        const button = document.querySelector(arguments[0]);
+        return [...document.querySelectorAll('#files [data-file-id]'), document.querySelector('#variables')].filter((e) => !e.contains(button)).map(box);`, [button]);
+      assert.ok(panels.length >= 2, `the tree and the side buttons: ${JSON.stringify(panels)}`);
+      // from the frame that adds the dialog's boxes: the one after it is held back by 1.5 s, so what
+      // was drawn between the two is that frame
+      let began = 0;
+      const areas = await redrawnAreas(
+        windowId,
+        async () => {
+          began = Date.now();
+          await shell.execute(`
+            const hold = () => { window.heldAt = Date.now(); const end = performance.now() + 1500; while (performance.now() < end); };
+            const added = new MutationObserver(() => {
+              if (!document.querySelector(arguments[1])) return;
+              added.disconnect();
+              window.addedAt = Date.now();
+              requestAnimationFrame(() => requestAnimationFrame(hold));
+            });
+            added.observe(document.body, { childList: true, subtree: true });
+            document.querySelector(arguments[0]).click();`, [button, card]);
+          await waitFor("the frame after the dialog's first", () => shell.execute("return window.heldAt ?? null;"));
+        },
+        { settle: 0 },
+      );
+      const { addedAt, heldAt } = await shell.execute("const at = { addedAt: window.addedAt, heldAt: window.heldAt }; delete window.addedAt; delete window.heldAt; return at;");
+      const first = areas.filter((area) => began + area.t >= addedAt && began + area.t < heldAt + 500);
+      await waitFor(`${name} shown`, () => shell.execute("return !!document.querySelector(arguments[0])?.offsetParent;", [card]));
+      await sleep(800);
+      const shown = await shell.execute("return getComputedStyle(document.querySelector('.q-dialog__backdrop')).opacity;");
+      await xdotool("key", "Escape");
+      await waitFor(`${name} closed`, () => shell.execute("return !document.querySelector(arguments[0]);", [card]));
+      assert.equal(shown, "1", "the backdrop did not fade in");
+      const over = first.filter((area) => panels.some((panel) => overlaps(area, panel)));
+      assert.deepEqual(over, [], `areas drawn over ${panels.filter((panel) => over.some((area) => overlaps(area, panel))).map((panel) => panel.what)}`);
+    });
+  }
 
   it("lets a button's tooltip go without redrawing the page tree and the side buttons", async () => {
     const button = await shell.execute(
