@@ -91,10 +91,15 @@ export interface RehearsalStage {
   writing: Promise<void>;
 }
 
+// the first page's opening, rehearsed before the writer opens a page: it is the first showing that
+// holds the page longest, and a bare editor away from any component touches no store
+const FIRST_PAGE_REHEARSAL = () => import('../editor/firstPage').then((module) => module.rehearseFirstPage());
+
 export async function warmSplitOffScreens(
   screens: readonly Component[] = SCREENS,
   stage?: RehearsalStage,
   rehearsals: readonly Rehearsal[] = REHEARSALS,
+  firstPage: () => Promise<void> = FIRST_PAGE_REHEARSAL,
 ): Promise<void> {
   for (const screen of screens) {
     await whenIdle();
@@ -102,6 +107,8 @@ export async function warmSplitOffScreens(
     await (screen as AsyncWrapper).__asyncLoader?.().catch(() => undefined);
   }
   if (!stage) return;
+  await whenIdle();
+  await firstPage().catch(() => undefined);
   const { context, writing } = stage;
   await writing;
   for (const { load, props } of rehearsals) {
