@@ -645,7 +645,7 @@ if (SESSION) {
     }
   if (PARTS.includes('first-uses')) console.log('first use of each split-off screen, click to painted, where the time goes:   shell     chromium');
   for (const use of PARTS.includes('first-uses') ? FIRST_USES : [])
-    for (const part of ['ms', 'handlers', 'update', 'to-shown', 'layout', 'to-next-frame', 'frames', 'gap']) {
+    for (const part of ['ms', 'handlers', 'update', 'to-shown', 'layout', 'to-next-frame', 'frames', 'gap', 'fade-gap']) {
       const key = part === 'ms' ? `first-use-${use}` : `first-use-${use}:${part}`;
       const [s, c] = pair(key);
       const each = part === 'ms' ? `   runs: shell ${shellRuns.map((r) => ms(r.session?.[key])).join(', ')}; chromium ${chromiumRuns.map((r) => ms(r.session?.[key])).join(', ')}` : '';

@@ -211,8 +211,11 @@ async function typeAt(where, seconds, label = where) {
  * views' update it queued, the frames until the screen
  * shows (a screen that waits on a load or a transition shows later), its style and layout, and the
  * frame that paints it; with the frames seen meanwhile and the longest gap between them (a long
- * task holds back both).
+ * task holds back both), and the longest frame of the opening's fade after it.
  */
+// longer than the pack's dialog and menu transitions
+const FADE_MS = 600;
+
 async function firstOpening(what, find, { open, start: given } = {}) {
   let gap = 0;
   let frames = 0;
@@ -236,10 +239,15 @@ async function firstOpening(what, find, { open, start: given } = {}) {
   const laidOut = performance.now();
   await Promise.race([frame(), sleep(10000)]);
   const painted = performance.now();
-  watching = false;
   gap = Math.max(gap, painted - last);
+  const shownGap = gap;
+  const shownFrames = frames;
+  // the opening's fade goes on after the first frame: its longest frame is what a writer sees stutter
+  gap = 0;
+  await sleep(FADE_MS);
+  watching = false;
   const figures = { ms: painted - start, handlers: handled - start, update: updated - handled, 'to-shown': shown - updated };
-  Object.assign(figures, { layout: laidOut - shown, 'to-next-frame': painted - laidOut, frames, gap });
+  Object.assign(figures, { layout: laidOut - shown, 'to-next-frame': painted - laidOut, frames: shownFrames, gap: shownGap, 'fade-gap': gap });
   return Object.fromEntries(Object.entries(figures).map(([k, v]) => [k, v.toFixed(1)]));
 }
 
