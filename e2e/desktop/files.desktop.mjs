@@ -76,12 +76,14 @@ async function answerDialog(title, text) {
   const dialog = await focusWindow(title);
   await run('xdotool', ['type', '--delay', '20', text]);
   // the name entry's completion settles after the last key, later on a busy machine: a Return it
-  // takes leaves the dialog open, and the next one answers it
+  // takes leaves the dialog open, and the next one answers it; a name that is taken keeps the
+  // dialog open under its "Replace File" question, which a further Return would answer
   for (let press = 0; press < 3; press++) {
     await sleep(700);
     await run('xdotool', ['windowfocus', '--sync', dialog]).catch(() => undefined);
     await run('xdotool', ['key', 'Return']);
-    const closed = await waitFor(`the "${title}" window to close`, async () => !(await visibleWindows(title)).includes(dialog), { timeout: 5000 }).catch(() => false);
+    const answered = async () => !(await visibleWindows(title)).includes(dialog) || (await visibleWindows('Replace File')).length > 0;
+    const closed = await waitFor(`the "${title}" window to close`, answered, { timeout: 5000 }).catch(() => false);
     if (closed) return;
   }
 }
