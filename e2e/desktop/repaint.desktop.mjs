@@ -234,7 +234,11 @@ describe("repaints of the desktop window", () => {
               requestAnimationFrame(() => requestAnimationFrame(hold));
             });
             added.observe(document.body, { childList: true, subtree: true });
-            document.querySelector(arguments[0]).click();`, [button, card]);
+            // at the button's middle, as the pointer would: a click at the window's corner starts
+            // the button's ripple from there, across the page tree
+            const pressed = document.querySelector(arguments[0]);
+            const at = pressed.getBoundingClientRect();
+            pressed.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, view: window, detail: 1, clientX: at.left + at.width / 2, clientY: at.top + at.height / 2 }));`, [button, card]);
           await waitFor("the frame after the dialog's first", () => shell.execute("return window.heldAt ?? null;"));
         },
         { settle: 0 },
