@@ -1,11 +1,11 @@
 // The state a new editor opens its first page with, and one such opening made away from the page
 // while it is idle, before the writer opens a page.
-import { Editor } from "@tiptap/vue-3";
-import { createDocument } from "@tiptap/core";
-import type { Node as PmNode } from "@tiptap/pm/model";
-import { EditorState, type Plugin } from "@tiptap/pm/state";
-import { createEditorExtensions } from "./editorExtensions";
-import { pageCharacters, pageHtml } from "./pageHtml";
+import { Editor } from '@tiptap/vue-3';
+import { createDocument } from '@tiptap/core';
+import type { Node as PmNode } from '@tiptap/pm/model';
+import { EditorState, type Plugin } from '@tiptap/pm/state';
+import { createEditorExtensions } from './editorExtensions';
+import { pageCharacters, pageHtml } from './pageHtml';
 
 /**
  * A fresh state for the first page. Marked as scrolled to its selection: otherwise the view keeps
@@ -23,7 +23,7 @@ export function firstPageState(
 // a little of each kind of block and mark, so that each one's code has run once
 const REHEARSED_PAGE =
   '<h1>A</h1><p>b <strong>c</strong> <em>d</em> <u>e</u> <a href="https://example.com">f</a><br>g</p>' +
-  "<ul><li><p>h</p></li></ul><ol><li><p>i</p></li></ol><blockquote><p>j</p></blockquote>" +
+  '<ul><li><p>h</p></li></ul><ol><li><p>i</p></li></ol><blockquote><p>j</p></blockquote>' +
   '<pre><code>k</code></pre><hr><details><summary>l</summary><div data-type="detailsContent"><p>m</p></div></details>';
 
 /**
@@ -37,9 +37,9 @@ export function rehearseFirstPage(): void {
   try {
     // the style element would restyle the whole document, now and again when it is taken out
     editor = new Editor({
-      content: "",
+      content: '',
       injectCSS: false,
-      extensions: createEditorExtensions(() => ""),
+      extensions: createEditorExtensions(() => ''),
     });
     const doc = createDocument(
       REHEARSED_PAGE,
