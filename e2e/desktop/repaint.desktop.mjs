@@ -210,7 +210,9 @@ describe("repaints of the desktop window", () => {
     ["the hub", "#hubButton", ".prompt-marketplace"],
   ]) {
     it(`opens ${name} with a first frame that does not redraw the page tree and the side buttons`, async () => {
-      await shell.execute("document.activeElement?.blur();");
+      // the engine draws a selection left in a page without the focus again in the dialog's first
+      // frame, whose area then spans from it to the button: what is watched is the dialog's own
+      await shell.execute("document.activeElement?.blur(); getSelection().removeAllRanges();");
       await sleep(500);
       // the button itself shows its dialog open: the strip that holds it is left out
       const panels = await shell.execute(`
