@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createDocumentNode } from './pageTree';
 import type { ProjectFile } from './types';
-import { TRASH_BIN_ID, focusAfterDelete, getThumbnailUrl, readDragIds, stripPlacements, treeKeyAction, treeLines, visibleRows } from './fileTree';
+import { TRASH_BIN_ID, focusAfterDelete, getThumbnailUrl, readDragIds, sameLines, stripPlacements, treeKeyAction, treeLines, visibleRows } from './fileTree';
 import { treeFixture } from '../test-support/filesTree';
 
 function page(id: string, parentId: string | null, order: number, extra: Partial<ProjectFile> = {}): ProjectFile {
@@ -82,6 +82,27 @@ describe('the tree drawn flat', () => {
     f.read.getFile(TRASH_BIN_ID)!.expanded = binOpen;
     expect(shown(f)).toEqual(expected);
     expect(treeLines(f.state.files).map((line) => line.page)).toEqual(visibleRows(f.state.files));
+  });
+
+  // a walk that tells the tree changed must see every change that moves a row or its drop strips
+  it.each<[string, (f: ReturnType<typeof fixture>) => void, boolean]>([
+    ['nothing changed', () => {}, true],
+    ['a page renamed', (f) => (f.read.getFile('A')!.title = 'Renamed'), true],
+    ['a folder collapsed', (f) => (f.read.getFile('B')!.expanded = false), false],
+    ['the bin opened', (f) => (f.read.getFile(TRASH_BIN_ID)!.expanded = true), false],
+    ['two pages swapped', (f) => f.state.files.splice(0, 2, f.state.files[1], f.state.files[0]), false],
+    ['a child moved up a level', (f) => f.state.files.splice(2, 0, f.read.getFile('B')!.children.pop()!), false],
+    [
+      'a child put in place of another',
+      (f) => f.read.getFile('B')!.children.splice(0, 1, page('B0', 'B', 0)),
+      false,
+    ],
+    ['the last child dropped, so that the one before closes the list', (f) => void f.read.getFile('B')!.children.pop(), false],
+  ])('sees the same lines again: %s', (_, change, same) => {
+    const f = fixture();
+    const before = treeLines(f.state.files);
+    change(f);
+    expect(sameLines(before, treeLines(f.state.files))).toBe(same);
   });
 });
 

@@ -42,6 +42,15 @@ export function treeLines(roots: readonly ProjectFile[]): TreeLine[] {
   return lines;
 }
 
+/** Whether two walks give the same rows: the same pages at the same depths, closing the same lists. */
+export function sameLines(a: readonly TreeLine[], b: readonly TreeLine[]): boolean {
+  if (a.length !== b.length) return false;
+  return a.every((line, i) => {
+    const other = b[i];
+    return line.page === other.page && line.level === other.level && line.closes.length === other.closes.length && line.closes.every((page, k) => page === other.closes[k]);
+  });
+}
+
 export type TreeKeyAction =
   | { kind: 'focus'; id: string }
   | { kind: 'expand'; page: ProjectFile }
