@@ -165,8 +165,9 @@ describe("repaints of the desktop window", () => {
     const popUp = await shell.execute("const r = document.querySelector('.ai-menu-popup').getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };");
     await xdotool("key", "Escape");
     await waitFor("the AI prompts closed", () => shell.execute("return !document.querySelector('.ai-menu-popup');"));
-    // the frames of the opening, before the button's tooltip has faded out (it takes 300 ms) and goes
-    const opening = areas.filter((area) => area.t < 300);
+    // the frames of the opening, before the button's tooltip has faded out (it takes 300 ms) and goes;
+    // from the first frame after the release, which comes late on a busy machine
+    const opening = areas.filter((area) => area.t < (areas[0]?.t ?? 0) + 300);
     assert.ok(opening.some((area) => overlaps(area, popUp)), `the pop-up was not drawn: ${JSON.stringify(areas.slice(0, 4))}`);
     const over = opening.filter((area) => panels.some((panel) => overlaps(area, panel)));
     assert.deepEqual(over, [], `areas drawn over ${panels.filter((panel) => over.some((area) => overlaps(area, panel))).map((panel) => panel.what)}`);
