@@ -170,6 +170,8 @@ describe("repaints of the desktop window", () => {
       shell.execute("const { state } = document.querySelector('.tiptap').editor; const t = state.selection.$from.parent.textContent; return t !== arguments[0] ? t : null;", [before.line]),
     );
     assert.equal(line, before.line.slice(0, before.at) + "Q" + before.line.slice(before.at + before.selected.length));
+    // the page's row shows it unsaved until it is saved: that change is not left to the next case's frames
+    await waitFor("the page saved", () => shell.execute("return ![...document.querySelectorAll('#files [data-file-id]')].some((row) => row.textContent.includes('*'));"), { timeout: 30000 });
   });
 
   it("opens the selection menu's AI prompts without redrawing the page tree and the side buttons", async () => {
