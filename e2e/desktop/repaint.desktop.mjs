@@ -1,7 +1,8 @@
 // What the writer sees after a dialog and a theme switch: the window shows the change at once,
 // without another click (screenshots of the real window compared). Typing redraws the text it
 // changes, not the panels beside it, which nothing changed, and the menus at the caret and the
-// selection coming and going, the selection menu's AI prompts opening, the prompt selector
+// selection coming and going, a button taking the focus from a selection, the selection menu's AI
+// prompts opening, the prompt selector
 // opening, the first frame of a modal dialog (the settings, the hub), or a tooltip going away, do
 // not redraw the whole window (the areas the X server saw drawn).
 import assert from "node:assert/strict";
@@ -134,6 +135,43 @@ describe("repaints of the desktop window", () => {
     assert.ok(areas.length > 0, "nothing was redrawn");
     const redrawn = panels.filter((panel) => areas.some((area) => overlaps(area, panel))).map((panel) => panel.what);
     assert.deepEqual(redrawn, [], `areas drawn: ${JSON.stringify(areas.slice(0, 4))}`);
+  });
+
+  it("lets the focus go from a selection to a button without redrawing the page tree, and the selection holds when it comes back", async () => {
+    const editor = await findElement(shell, "//*[contains(@class, 'tiptap')]", "the editor");
+    await focusEditor(shell, editor, windowId);
+    await shell.execute("document.querySelector('.tiptap').editor.commands.focus('end');");
+    await xdotool("key", "shift+Home");
+    await sleep(500);
+    const before = await shell.execute(`
+      const { state } = document.querySelector('.tiptap').editor;
+      const { from, to, $from } = state.selection;
+      return { selected: state.doc.textBetween(from, to), line: $from.parent.textContent, at: from - $from.start() };`);
+    assert.ok(before.selected.length > 0, "the line is selected");
+    const rows = await shell.execute(`
+      const box = (e) => { const r = e.getBoundingClientRect(); return { what: e.textContent.trim().slice(0, 20), x: r.left, y: r.top, width: r.width, height: r.height }; };
+      return [...document.querySelectorAll('#files [data-file-id]')].map(box);`);
+    const button = await shell.execute("const r = document.querySelector('#variables').getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + 20) };");
+    await xdotool("mousemove", "--window", windowId, button.x, button.y);
+    await sleep(800);
+    // the press takes the focus to the button; it is let go away from it, so that nothing opens
+    const areas = await redrawnAreas(windowId, () => xdotool("mousedown", 1));
+    const focused = await shell.execute("return !!document.activeElement?.closest('#variables button');");
+    await xdotool("mousemove", "--window", windowId, button.x, 20);
+    await xdotool("mouseup", 1);
+    assert.ok(focused, "the button took the focus");
+    const over = areas.filter((area) => rows.some((row) => overlaps(area, row)));
+    assert.deepEqual(over, [], `areas drawn over ${rows.filter((row) => over.some((area) => overlaps(area, row))).map((row) => row.what)}`);
+    // given back as a dialog gives it back: a key typed then takes the place of the selected words
+    await shell.execute("document.querySelector('.tiptap').focus();");
+    await sleep(300);
+    await xdotool("type", "Q");
+    const line = await waitFor("the line typed over", () =>
+      shell.execute("const { state } = document.querySelector('.tiptap').editor; const t = state.selection.$from.parent.textContent; return t !== arguments[0] ? t : null;", [before.line]),
+    );
+    assert.equal(line, before.line.slice(0, before.at) + "Q" + before.line.slice(before.at + before.selected.length));
+    // the page's row shows it unsaved until it is saved: that change is not left to the next case's frames
+    await waitFor("the page saved", () => shell.execute("return ![...document.querySelectorAll('#files [data-file-id]')].some((row) => row.textContent.includes('*'));"), { timeout: 30000 });
   });
 
   it("opens the selection menu's AI prompts without redrawing the page tree and the side buttons", async () => {

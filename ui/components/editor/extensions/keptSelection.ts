@@ -9,6 +9,19 @@ export const KEPT_SELECTION_CLASS = 'kept-selection';
 
 const keptSelectionKey = new PluginKey<boolean>('keptSelection');
 
+/**
+ * The page's own selection is let go once the focus has moved elsewhere in the page (not when the
+ * window alone lost it): no engine draws it there, and the view puts the editor's selection back
+ * when the focus returns. WebKit, though, drew the whole window anew when the decoration below
+ * replaced the text under it, and went on drawing a caret's place left in the page.
+ */
+function letGoOfPageSelection(view: EditorView): void {
+  const root = view.dom.ownerDocument;
+  if (root.activeElement === view.dom) return;
+  const selection = root.getSelection();
+  if (selection?.rangeCount && view.dom.contains(selection.anchorNode)) selection.removeAllRanges();
+}
+
 function markFocus(view: EditorView, away: boolean): boolean {
   if (keptSelectionKey.getState(view.state) !== away) {
     view.dispatch(view.state.tr.setMeta(keptSelectionKey, away).setMeta('addToHistory', false));
@@ -34,7 +47,10 @@ export const KeptSelection = Extension.create({
             return DecorationSet.create(state.doc, [Decoration.inline(from, to, { class: KEPT_SELECTION_CLASS })]);
           },
           handleDOMEvents: {
-            blur: (view) => markFocus(view, true),
+            blur: (view) => {
+              letGoOfPageSelection(view);
+              return markFocus(view, true);
+            },
             focus: (view) => markFocus(view, false),
           },
         },
