@@ -2,9 +2,8 @@
 // without another click (screenshots of the real window compared). Typing redraws the text it
 // changes, not the panels beside it, which nothing changed, and the menus at the caret and the
 // selection coming and going, a button taking the focus from a selection, the selection menu's AI
-// prompts opening, the prompt selector
-// opening, the first frame of a modal dialog (the settings, the hub), or a tooltip going away, do
-// not redraw the whole window (the areas the X server saw drawn).
+// prompts opening, the prompt selector opening, the first frame of a modal dialog (the settings, the
+// hub), or a tooltip going away, do not redraw the whole window (the areas the X server saw drawn).
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
