@@ -66,6 +66,8 @@ export class OpeningLines {
     let chunk = 20;
     // the next block to look at from the top down
     let next = this.from ?? 0;
+    // not in the task that ends the opening, which already draws the page without its progress
+    await afterFrame();
     while (wanted()) {
       const blocks = this.blocks;
       const caret = caretBlock();

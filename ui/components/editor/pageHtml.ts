@@ -1,7 +1,7 @@
 // The open page's HTML and character count, block by block. A transaction keeps every top-level
 // block it does not touch as the same node, so each block is serialised and counted once: a key
 // pressed in a long page costs the block it lands in, not the page.
-import { DOMSerializer, type Node as PmNode } from '@tiptap/pm/model';
+import { DOMSerializer, type Fragment, type Node as PmNode } from '@tiptap/pm/model';
 import { measurePhase } from '../../lib/phaseMarks';
 
 const htmlOf = new WeakMap<PmNode, string>();
@@ -55,13 +55,20 @@ export function preparePageHtml(doc: PmNode, wanted: () => boolean): void {
 /** The editor's character count: the text with blocks joined without separator, each leaf one character. */
 export function pageCharacters(doc: PmNode): number {
   let total = 0;
-  doc.forEach((block) => {
-    let n = charactersOf.get(block);
-    if (n === undefined) {
-      n = block.isLeaf ? 1 : block.textBetween(0, block.content.size, undefined, ' ').length;
-      charactersOf.set(block, n);
-    }
-    total += n;
-  });
+  doc.forEach((block) => (total += blockCharacters(block)));
   return total;
+}
+
+/** The characters of each block, kept for `pageCharacters`: a page's blocks counted as they come in are not counted again. */
+export function countBlockCharacters(blocks: Fragment): void {
+  blocks.forEach(blockCharacters);
+}
+
+function blockCharacters(block: PmNode): number {
+  let n = charactersOf.get(block);
+  if (n === undefined) {
+    n = block.isLeaf ? 1 : block.textBetween(0, block.content.size, undefined, ' ').length;
+    charactersOf.set(block, n);
+  }
+  return n;
 }

@@ -3,6 +3,7 @@
 // how far it has come.
 import { DOMParser as PmDOMParser, type Fragment, type ParseOptions, type Schema } from '@tiptap/pm/model';
 import { nextTask } from '../../lib/nextTask';
+import { countBlockCharacters } from './pageHtml';
 
 /** Pages with more HTML than this are loaded in pieces; shorter ones at once, as before. */
 export const LONG_PAGE_LENGTH = 256 * 1024;
@@ -86,6 +87,8 @@ export async function* pagePieces(
     dropLineBreaks(holder);
     const blocks = parser.parse(holder, parseOptions).content;
     holder.replaceChildren();
+    // here, a piece at a time: the page's count once it is all in would read all of its text in one task
+    countBlockCharacters(blocks);
     progress(0.5 + done / total / 2);
     yield blocks;
     await nextTask();

@@ -2,6 +2,7 @@
 // vocabulary when it loads, some 150 ms of script that would otherwise stop the page at the first
 // count after a project opens. Where there are no workers (unit tests) the same requests are
 // answered in the page.
+import { nextTask } from '../../lib/nextTask';
 import { tokenRequestHandler, type TokenAnswer, type TokenRequest } from './protocol';
 
 type Send = (request: TokenRequest) => void;
@@ -41,13 +42,32 @@ function inWorker(): Send {
   return (request) => worker.postMessage(request);
 }
 
+/**
+ * Text handed to the worker per task: a message is copied in the sending task, some 20 ms per
+ * megabyte in the shell's engine, and a page of megabytes in one would hold the page.
+ */
+export const TEXT_PART_LENGTH = 512 * 1024;
+
 function ask(request: Request): Promise<number | null> {
   send ??= typeof Worker === 'function' ? inWorker() : inPage();
   const full = { ...request, id: ++lastId } as TokenRequest;
   return new Promise<number | null>((resolve, reject) => {
     waiting.set(full.id, { request: full, resolve, reject });
-    send!(full);
+    void sendInParts(full);
   });
+}
+
+async function sendInParts(request: TokenRequest): Promise<void> {
+  const to = send!;
+  const text = 'text' in request ? request.text : '';
+  let from = 0;
+  for (; text.length - from > TEXT_PART_LENGTH; from += TEXT_PART_LENGTH) {
+    to({ id: request.id, kind: 'part', text: text.slice(from, from + TEXT_PART_LENGTH) });
+    await nextTask();
+    // a worker that failed meanwhile left the whole request to the page
+    if (send !== to) return;
+  }
+  to(from > 0 ? ({ ...request, text: text.slice(from) } as TokenRequest) : request);
 }
 
 /** Starts the tokenizer (once) and resolves when it is ready; a failed start is tried again by the next call. */

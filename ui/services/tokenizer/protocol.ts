@@ -4,6 +4,8 @@ import { countTokens, encodeTokens, loadTokenizer } from '../../lib/text/tokens'
 
 export type TokenRequest =
   | { id: number; kind: 'load' }
+  /** The start of the text of the request with this id that follows. */
+  | { id: number; kind: 'part'; text: string }
   | { id: number; kind: 'length'; text: string }
   | { id: number; kind: 'count'; text: string };
 
@@ -19,16 +21,22 @@ const rest = () => new Promise<void>((resolve) => setTimeout(resolve, COUNT_REST
 /** Answers the page's requests in the worker: a count asked later makes an earlier one still running stop. */
 export function tokenRequestHandler(post: (answer: TokenAnswer) => void): (request: TokenRequest) => Promise<void> {
   let latestCount = 0;
+  const parts = new Map<number, string[]>();
   return async (request) => {
     const { id } = request;
+    if (request.kind === 'part') {
+      parts.set(id, [...(parts.get(id) ?? []), request.text]);
+      return;
+    }
+    const start = parts.get(id);
+    parts.delete(id);
+    const text = 'text' in request && start ? start.join('') + request.text : 'text' in request ? request.text : '';
+    if (request.kind === 'count') latestCount = id;
     try {
       await loadTokenizer();
       if (request.kind === 'load') post({ id, value: 0 });
-      else if (request.kind === 'length') post({ id, value: encodeTokens(request.text).length });
-      else {
-        latestCount = id;
-        post({ id, value: await countTokens(request.text, () => latestCount !== id, rest) });
-      }
+      else if (request.kind === 'length') post({ id, value: encodeTokens(text).length });
+      else post({ id, value: await countTokens(text, () => latestCount !== id, rest) });
     } catch (error) {
       post({ id, error: error instanceof Error ? error.message : String(error) });
     }
