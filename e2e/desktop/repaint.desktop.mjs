@@ -97,19 +97,23 @@ describe("repaints of the desktop window", () => {
     await xdotool("type", "--delay", 40, " And");
     await sleep(500);
     // the open page's row shows it unsaved and then saved (every few seconds): the frame of such
-    // a change may span the rows between it and the text
-    const rows = await shell.execute(`
+    // a change may span the rows between it and the text, and the text's column down to the foot
+    const { rows, open } = await shell.execute(`
       const box = (e) => { const r = e.getBoundingClientRect(); return { what: e.textContent.trim(), x: r.left, y: r.top, width: r.width, height: r.height }; };
       const open = document.querySelector('#files .bg-file-list-selected');
       window.openRowChanges = 0;
       new MutationObserver(() => window.openRowChanges++).observe(open, { subtree: true, childList: true, characterData: true });
-      return [...document.querySelectorAll('#files [data-file-id]')].filter((row) => row !== open).map(box);`);
+      return { rows: [...document.querySelectorAll('#files [data-file-id]')].filter((row) => row !== open).map(box), open: box(open) };`);
     const buttons = await shell.execute("const r = document.querySelector('#variables').getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };");
     assert.ok(rows.length >= 2, `the tree shows other pages: ${JSON.stringify(rows)}`);
     const areas = await redrawnAreas(windowId, () => xdotool("type", "--delay", 150, " the zebras slept"));
     const openRowChanges = await shell.execute("return window.openRowChanges;");
     assert.ok(areas.some((a) => a.width * a.height > 20), "typing redrew nothing");
-    assert.deepEqual(areas.filter((area) => overlaps(area, buttons)), [], "the side buttons were drawn anew");
+    const overButtons = areas.filter((area) => overlaps(area, buttons));
+    assert.ok(
+      overButtons.length <= openRowChanges && overButtons.every((area) => overlaps(area, open)),
+      `the side buttons were drawn anew, with ${openRowChanges} changes of the open row: ${JSON.stringify(overButtons.slice(0, 3))}`,
+    );
     const overRows = areas.filter((area) => rows.some((row) => overlaps(area, row)));
     assert.ok(overRows.length <= openRowChanges, `${overRows.length} redraws over the other rows with ${openRowChanges} changes of the open one: ${JSON.stringify(overRows.slice(0, 3))}`);
   });
