@@ -295,12 +295,19 @@ async function backendCall<T>(harness: Harness, writer: Writer, method: string, 
   return (text ? JSON.parse(text) : null) as T;
 }
 
-/** The id of the writer's cloud project with this name, as the backend lists it. */
-export async function cloudProjectId(harness: Harness, writer: Writer, name: string): Promise<string> {
-  const list = await backendCall<{ projectId: string; projectName: string }[]>(harness, writer, 'GET', 'Project/Projects');
-  const found = list.find((p) => p.projectName === name);
-  if (!found) throw new Error(`no cloud project "${name}" for ${writer.email}`);
-  return found.projectId;
+/**
+ * The id of the writer's cloud project with this name, as the backend lists it; the backend logs
+ * an upload as it arrives, and lists the project a moment later.
+ */
+export async function cloudProjectId(harness: Harness, writer: Writer, name: string, timeout = 15000): Promise<string> {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const list = await backendCall<{ projectId: string; projectName: string }[]>(harness, writer, 'GET', 'Project/Projects');
+    const found = list.find((p) => p.projectName === name);
+    if (found) return found.projectId;
+    if (Date.now() > end) throw new Error(`no cloud project "${name}" for ${writer.email}`);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
 }
 
 /**
