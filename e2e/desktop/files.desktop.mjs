@@ -3,7 +3,7 @@
 // added extension replaces a file, filter extensions the page may not give, and one dialog at a time.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { chmodSync, mkdirSync, readdirSync, readFileSync, renameSync, statSync, writeFileSync, existsSync } from 'node:fs';
+import { chmodSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, it } from 'node:test';
@@ -71,11 +71,10 @@ const outcome = (shell, slot) => waitFor(`the answer in ${slot}`, () => shell.ex
 
 const projectFilter = { name: 'Tolvane Project File', extensions: ['tolva'] };
 
-// Types into the GTK dialog of that title once it shows, then presses Return; `typed` runs between.
-async function answerDialog(title, text, typed = () => undefined) {
+// Types into the GTK dialog of that title once it shows, then presses Return.
+async function answerDialog(title, text) {
   const dialog = await focusWindow(title);
   await run('xdotool', ['type', '--delay', '20', text]);
-  typed();
   // the name entry's completion settles after the last key, later on a busy machine: a Return it
   // takes leaves the dialog open, and the next one answers it; a name that is taken keeps the
   // dialog open under its "Replace File" question, which a further Return would answer
@@ -210,12 +209,9 @@ describe('files at picked paths', () => {
 
   it('asks before an added extension replaces an existing file; a refusal is a cancel', async () => {
     const existing = join(work, 'novel.tolva');
-    const aside = join(work, 'earlier');
-    writeFileSync(aside, 'the earlier novel');
-    // the file comes once the name is typed: a name that matches a file shows the entry's completion
-    // list as it is typed, and on a busy machine the dialog then once answered without the question
+    writeFileSync(existing, 'the earlier novel');
     const question = async (slot) => {
-      await answerDialog('Save File', join(work, 'novel'), () => renameSync(aside, existing));
+      await answerDialog('Save File', join(work, 'novel'));
       await focusWindow('Replace File').catch(async (error) => {
         throw new Error(`${error.message}; the dialog answered ${JSON.stringify(await shell.execute('return window[arguments[0]];', [slot]))}`);
       });
@@ -228,7 +224,6 @@ describe('files at picked paths', () => {
     assert.equal(readFileSync(existing, 'utf8'), 'the earlier novel');
     assert.deepEqual(await writeText(shell, existing, 'replaced'), { error: `forbidden path: ${existing}` });
 
-    renameSync(existing, aside);
     await startCall(shell, '__replaced', 'dialog|save', { options: { filters: [projectFilter] } });
     await question('__replaced');
     await run('xdotool', ['key', 'alt+r']);
