@@ -66,7 +66,9 @@ export class OpeningLines {
     let chunk = 20;
     // the next block to look at from the top down
     let next = this.from ?? 0;
-    // not in the task that ends the opening, which already draws the page without its progress
+    // not in the task that ends the opening, which already draws the page without its progress;
+    // a page gone meanwhile has no frame to wait for
+    if (!wanted()) return;
     await afterFrame();
     while (wanted()) {
       const blocks = this.blocks;
